@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what building and testing Kelvaro needs on Debian 12 (run as root, or with sudo).
+set -euo pipefail
+packages=(
+  cmake ninja-build                              # build
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64  # Windows cross compilers
+  googletest                                     # GoogleTest sources, built with the cross compiler
+  wine wine64                                    # runs the x86_64 build and its tests
+  xvfb xauth xdotool x11-apps imagemagick        # a virtual display, input and screenshots
+  e2fsprogs util-linux                           # filefrag / FIEMAP for the shredder's on-disk test
+  coreutils procps
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=; [ "$(id -u)" = 0 ] || SUDO=sudo
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
