@@ -1,0 +1,21 @@
+#pragma once
+// Kelvaro's pictures, drawn with GDI at any size: banner, footer, page and panel icons, buttons.
+
+#include <windows.h>
+
+namespace art {
+
+enum class Icon { Home, Settings, Shredder, Advanced, Mail, Plugins, About, Help };
+
+void Gradient(HDC dc, RECT rc, COLORREF top, COLORREF bottom, bool horizontal = false);
+// The left, middle (stretching) and right parts of the banner and the footer.
+void BannerLeft(HDC dc, const RECT& rc);
+void BannerMiddle(HDC dc, const RECT& rc);
+void BannerRight(HDC dc, const RECT& rc);
+void Footer(HDC dc, const RECT& rc);
+// An icon drawn in the square of the given size at x, y.
+void DrawIcon(HDC dc, Icon icon, int x, int y, int size);
+// A round image button face (About, Help).
+void RoundButton(HDC dc, const RECT& rc, Icon icon, bool pressed);
+
+} // namespace art

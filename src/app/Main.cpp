@@ -1,0 +1,170 @@
+// The main window: creation, showing, hiding, resizing, destruction and its own buttons.
+#include "app/Main.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "removal/RecurseDir.h"
+#include "run/Report.h"
+#include "run/Status.h"
+
+namespace {
+
+// Posted at the first showing so that the start-up steps run once the showing has completed.
+constexpr UINT WM_KELVARO_STARTUP = WM_APP + 1;
+
+const char* const kHomePage = "https://kelvaro.example/";
+
+} // namespace
+
+TMainForm::TMainForm() : ui::TForm(nullptr)
+{
+    BuildWindow();
+    reportLog_ = std::make_unique<TReportLog>(ExeFolder() + "Log.txt");
+    OnShow = [this] {
+        RestoreOptions();
+        FormShow();
+    };
+    OnHide = [this] { FormHide(); };
+    OnResize = [this] { FormResize(); };
+    OnClose = [this] { SaveOptions(); };
+    OnMessage = [this](UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+        return HandleWindowMessage(msg, wp, lp, result);
+    };
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+}
+
+std::string TMainForm::ExePath()
+{
+    char path[MAX_PATH * 2];
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    return std::string(path, n);
+}
+
+std::string TMainForm::ExeFolder()
+{
+    std::string path = ExePath();
+    return path.substr(0, path.find_last_of('\\') + 1);
+}
+
+void TMainForm::FormCreate()
+{
+    StatusForm = std::make_unique<TStatusForm>(*this);
+    DoubleBuffered = true;
+    Notebook->SetPageIndex(0);
+    RegisterHotKeys();
+    FoundFiles.clear();
+    FoundDirs.clear();
+    LoadPlugins();
+    LoadSettings();
+}
+
+void TMainForm::FormShow()
+{
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    if (Handle())
+        PostMessageA(Handle(), WM_KELVARO_STARTUP, 0, 0);
+    else
+        RunStartupSteps();
+}
+
+void TMainForm::RunStartupSteps()
+{
+    if (chkRunStealth->Checked())
+        ToggleMainWindow();
+    if (chkLoadToTray->Checked())
+        ToggleMainWindow(); // the tray icon comes with the tray code
+    std::string commandLine = GetCommandLineA();
+    std::transform(commandLine.begin(), commandLine.end(), commandLine.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (commandLine.find("/clean") != std::string::npos)
+        PerformCleanup(false);
+}
+
+bool TMainForm::HandleWindowMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
+{
+    if (msg == WM_KELVARO_STARTUP) {
+        RunStartupSteps();
+        result = 0;
+        return true;
+    }
+    return false;
+}
+
+void TMainForm::FormHide()
+{
+    SaveOptions();
+}
+
+void TMainForm::FormResize()
+{
+    btnHelp->SetLeft(Width() - 69);
+    btnAbout->SetLeft(Width() - 129);
+}
+
+void TMainForm::FormDestroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    // Each step runs whatever the one before it did: a settings file that cannot be written must
+    // not keep the hotkeys registered.
+    ui::Application->Guard([this] { SaveSettings(); });
+    ui::Application->Guard([this] { UnregisterHotKeys(); });
+    FoundFiles = {};
+    FoundDirs = {};
+    ui::Application->Guard([this] { ReleasePlugins(); });
+    StatusForm.reset();
+}
+
+void TMainForm::NavigationBarChange()
+{
+    Notebook->SetPageIndex(5 - NavigationBar->ActivePanelIndex());
+}
+
+std::vector<ui::TCheckBox*> TMainForm::SelectAllBoxes() const
+{
+    return {chkClearCookies,       chkClearBrowserHistory,  chkClearTemporaryInternetFiles,
+            chkClearHiddenIndexDat, chkClearTypedURLs,      chkClearVisitedURLs,
+            chkClearAutoCompleteForms, chkClearAutoCompletePasswords, chkEmergencyBossKey,
+            chkClearTempFiles,     chkClearRecycleBin,      chkClearRecentDocuments,
+            chkClearRunHistory,    chkClearClipboard,       chkClearFindHistory,
+            chkClearOutlookHistory, chkClearThumbnails,     chkClearScanDiskTemp,
+            chkClearTemporaryBackups, chkClearRegistryBackups, chkClearSystemSwap,
+            chkClearScanDiskFragments, chkClearDateTimeStamp, chkUseSecureDelete,
+            chkClearYM,            chkClearWindowsLive,     chkClearICQ,
+            chkClearTrillian,      chkClearAIM,             chkIE,
+            chkAOL,                chkNetscape,             chkFirefox,
+            chkOpera};
+}
+
+void TMainForm::btnSelectAllClick()
+{
+    for (ui::TCheckBox* box : SelectAllBoxes())
+        box->SetChecked(true);
+}
+
+void TMainForm::btnUnselectAllClick()
+{
+    for (ui::TCheckBox* box : SelectAllBoxes())
+        box->SetChecked(false);
+}
+
+void TMainForm::btnHelpClick()
+{
+    ShellExecuteA(Handle(), "open", "Kelvaro.chm", nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void TMainForm::btnAboutClick()
+{
+    ShellExecuteA(Handle(), "open", kHomePage, nullptr, nullptr, SW_SHOWNORMAL);
+}

@@ -1,0 +1,481 @@
+// The main window's controls: names, captions, defaults and places of every control.
+#include <span>
+#include <tuple>
+
+#include "app/Artwork.h"
+#include "app/Main.h"
+#include "removal/RecurseDir.h"
+
+using namespace ui;
+
+namespace {
+
+constexpr int kClientWidth = 781; // the client area of a 797 x 677 window
+constexpr int kClientHeight = 639;
+constexpr int kBannerHeight = 88;
+constexpr int kFooterHeight = 29;
+constexpr int kNavWidth = 216;
+constexpr int kPageWidth = kClientWidth - kNavWidth;
+constexpr int kPageHeight = kClientHeight - kBannerHeight - kFooterHeight;
+constexpr int kRow = 19; // height of one check-box row
+
+struct CheckDef {
+    TCheckBox* TMainForm::*member;
+    const char* name;
+    const char* caption;
+    bool checked;
+};
+
+struct PageDef {
+    const char* name;
+    const char* heading;
+    const char* description;
+    art::Icon icon;
+};
+
+const PageDef kPages[] = {
+    {"Home", "Welcome",
+     "Kelvaro removes the traces that browsing, messaging and daily work leave on this computer. Press Analyze to see "
+     "how much space they take, or Perform Cleanup to remove them now.",
+     art::Icon::Home},
+    {"Settings", "Configure Your Settings",
+     "Choose which traces every cleanup removes and for which browsers. The same choices serve the hotkey, the "
+     "schedule and the cleanups at start-up and shut-down.",
+     art::Icon::Settings},
+    {"File Shredder", "Securely Delete Your Files",
+     "List files and folders to destroy at every cleanup, and choose how every file the program removes is deleted: "
+     "plainly, or overwritten several times first.",
+     art::Icon::Shredder},
+    {"Advanced", "Perform Advanced Operations",
+     "Set the system-wide hotkeys, what happens when Windows starts and shuts down, and a schedule for cleaning.",
+     art::Icon::Advanced},
+    {"Internet E-Mail Support", "Internet E-Mail Support",
+     "In this page you can configure what accounts to use when cleaning your email inbox from the most popular email "
+     "accounts currently available on the Internet. Use this feature with care, as the emails that are automatically "
+     "deleted may not be always recoverable!",
+     art::Icon::Mail},
+    {"Additional Plugins", "Configure Additional Plugins",
+     "Plugins teach Kelvaro about further programs whose traces it can remove. Check the ones to run with every "
+     "cleanup.",
+     art::Icon::Plugins},
+};
+
+struct NavDef {
+    const char* name;
+    int panelIndex;
+    const char* caption;
+    const char* hint;
+    const char* description;
+    const char* remember;
+    art::Icon icon;
+};
+
+// In the order the bar shows them; the page shown for panel index i is 5 - i.
+const NavDef kNavPanels[] = {
+    {"P0", 5, "Welcome to Kelvaro", "Welcome to Kelvaro",
+     "The home page shows what the last cleanup did, line by line, and how much disk space Kelvaro has freed.",
+     "Analyze shows what would be removed without touching anything.", art::Icon::Home},
+    {"P1", 4, "Configure Your Settings", "Configure Your Settings",
+     "Choose the kinds of traces to remove and the browsers you use.",
+     "Unchecked options are left alone by every cleanup.", art::Icon::Settings},
+    {"P2", 3, "Securely Delete Your Files", "Securely Delete Your Files",
+     "Files and folders listed here are destroyed at every cleanup. Secure erase overwrites a file before it is "
+     "deleted.",
+     "What is shredded cannot be recovered. The lists stay until you remove their entries.", art::Icon::Shredder},
+    {"P3", 2, "Perform Advanced Operations", "Perform Advanced Operations",
+     "Hotkeys, start-up and shut-down cleaning and scheduled cleaning.",
+     "The hotkeys work in every program while Kelvaro runs.", art::Icon::Advanced},
+    {"P5", 1, "Internet E-Mail Support", "",
+     "Internet e-mail support allows you to automatically delete all your inbox e-mail from the most popular Internet "
+     "mail accounts, such as Yahoo! Mail, GMail, HotMail, AOL and Windows Live!.",
+     "Use this feature with caution! You may lose important e-mails if you use this feature with the inappropiate "
+     "email accounts, as the program automatically deletes all your inbox emails!",
+     art::Icon::Mail},
+    {"P4", 0, "Configure Additional Plugins", "Configure Messenger Plugins",
+     "Plugins remove the traces of further programs: registry entries, settings and files.",
+     "Only checked plugins run during a cleanup.", art::Icon::Plugins},
+};
+
+const CheckDef kBrowserSettings[] = {
+    {&TMainForm::chkClearCookies, "chkClearCookies", "Clear cookies", true},
+    {&TMainForm::chkClearBrowserHistory, "chkClearBrowserHistory", "Clear browser history", true},
+    {&TMainForm::chkClearTemporaryInternetFiles, "chkClearTemporaryInternetFiles", "Clear temporary Internet files",
+     true},
+    {&TMainForm::chkClearHiddenIndexDat, "chkClearHiddenIndexDat", "Clear hidden INDEX.DAT files (all)", true},
+    {&TMainForm::chkClearTypedURLs, "chkClearTypedURLs", "Clear browser typed URLs", true},
+    {&TMainForm::chkClearVisitedURLs, "chkClearVisitedURLs", "Clear visited URLs", true},
+    {&TMainForm::chkClearAutoCompleteForms, "chkClearAutoCompleteForms", "Clear AutoComplete forms data", true},
+    {&TMainForm::chkClearAutoCompletePasswords, "chkClearAutoCompletePasswords", "Clear AutoComplete passwords", true},
+};
+
+const CheckDef kSystemSettings[] = {
+    {&TMainForm::chkClearTempFiles, "chkClearTempFiles", "Clear operating system temporary files", true},
+    {&TMainForm::chkClearRecycleBin, "chkClearRecycleBin", "Clear Recycle Bin (securely)", true},
+    {&TMainForm::chkClearRecentDocuments, "chkClearRecentDocuments", "Clear Recent Documents list", true},
+    {&TMainForm::chkClearRunHistory, "chkClearRunHistory", "Clear operating system Run history", true},
+    {&TMainForm::chkClearClipboard, "chkClearClipboard", "Clear operating system clipboard", true},
+    {&TMainForm::chkClearFindHistory, "chkClearFindHistory", "Clear Find Files/Folders searches", true},
+    {&TMainForm::chkClearOutlookHistory, "chkClearOutlookHistory", "Clear Microsoft Outlook email history", false},
+    {&TMainForm::chkClearThumbnails, "chkClearThumbnails", "Clear cached thumbnails on all drives", true},
+    {&TMainForm::chkClearScanDiskTemp, "chkClearScanDiskTemp", "Clear ScanDisk temporary files", true},
+    {&TMainForm::chkClearTemporaryBackups, "chkClearTemporaryBackups", "Clear temporary backup (*.BAK) files", true},
+    {&TMainForm::chkClearRegistryBackups, "chkClearRegistryBackups", "Clear system registry backups", true},
+    {&TMainForm::chkClearSystemSwap, "chkClearSystemSwap", "Clear system swap files", true},
+    {&TMainForm::chkClearScanDiskFragments, "chkClearScanDiskFragments", "Clear ScanDisk file fragments (*.CHK)", true},
+    {&TMainForm::chkClearDateTimeStamp, "chkClearDateTimeStamp", "Clear files/folders date and time stamp", true},
+};
+
+const CheckDef kMessengerSettings[] = {
+    {&TMainForm::chkClearYM, "chkClearYM", "Clear Yahoo! Messenger history", true},
+    {&TMainForm::chkClearWindowsLive, "chkClearWindowsLive", "Clear Windows Live history", true},
+    {&TMainForm::chkClearICQ, "chkClearICQ", "Clear ICQ history", true},
+    {&TMainForm::chkClearTrillian, "chkClearTrillian", "Clear Trillian history", true},
+    {&TMainForm::chkClearAIM, "chkClearAIM", "Clear AIM history", true},
+};
+
+const CheckDef kGeneralSettings[] = {
+    {&TMainForm::chkUseSecureDelete, "chkUseSecureDelete", "Use secure file shredder", false},
+};
+
+const CheckDef kBrowsers[] = {
+    {&TMainForm::chkIE, "chkIE", "Internet Explorer", true},
+    {&TMainForm::chkNetscape, "chkNetscape", "Netscape Navigator", true},
+    {&TMainForm::chkOpera, "chkOpera", "Opera", true},
+    {&TMainForm::chkAOL, "chkAOL", "AOL Explorer", true},
+    {&TMainForm::chkFirefox, "chkFirefox", "Mozilla Firefox", true},
+};
+
+const CheckDef kHotkeyOptions[] = {
+    {&TMainForm::chkCleanMySystem, "chkCleanMySystem", "Clean my system (Ctrl+Alt+C)", true},
+    {&TMainForm::chkMinimizeAllWindows, "chkMinimizeAllWindows", "Minimize all windows (Ctrl+Alt+M)", true},
+    {&TMainForm::chkLogoffUser, "chkLogoffUser", "Log off current user (Ctrl+Alt+L)", true},
+    {&TMainForm::chkShutdownWindows, "chkShutdownWindows", "Shutdown Windows (Ctrl+Alt+X)", true},
+    {&TMainForm::chkHideProgram, "chkHideProgram", "Show/hide the program (Ctrl+Alt+P)", true},
+    {&TMainForm::chkEmergencyBossKey, "chkEmergencyBossKey", "Emergency boss key (Ctrl+Alt+O)", true},
+};
+
+const CheckDef kStartupOptions[] = {
+    {&TMainForm::chkRunStealth, "chkRunStealth", "Run in stealth mode", false},
+    {&TMainForm::chkCleanOnStartup, "chkCleanOnStartup", "Clean when Windows starts up", false},
+    {&TMainForm::chkCleanOnShutdown, "chkCleanOnShutdown", "Clean when Windows shuts down", false},
+    {&TMainForm::chkAutorun, "chkAutorun", "Load program when Windows starts", false},
+    {&TMainForm::chkLoadToTray, "chkLoadToTray", "Load the program to the system tray", false},
+};
+
+} // namespace
+
+void TMainForm::BuildWindow()
+{
+    Name = "MainForm";
+    SetCaption("Kelvaro");
+    SetSize(797, 677);
+    MinWidth = 797;
+    MinHeight = 677;
+    Position(true);
+    Color = RGB(255, 255, 255);
+
+    // Shortcuts for making controls: owned by the window, placed in a parent.
+    auto label = [this](TWinControl* parent, const char* name, const char* caption, int x, int y, int w, int h = 14,
+                        bool bold = false) {
+        auto* c = Make<TLabel>(parent);
+        c->Name = name;
+        c->SetCaption(caption);
+        c->SetBounds(x, y, w, h);
+        c->SetBold(bold);
+        return c;
+    };
+    auto button = [this](TWinControl* parent, const char* name, const char* caption, int x, int y, int w,
+                         std::function<void()> onClick) {
+        auto* c = Make<TButton>(parent);
+        c->Name = name;
+        c->SetCaption(caption);
+        c->SetBounds(x, y, w, 25);
+        c->OnClick = std::move(onClick);
+        return c;
+    };
+    auto group = [this](TWinControl* parent, const char* caption, int x, int y, int w, int h) {
+        auto* c = Make<TGroupBox>(parent);
+        c->SetCaption(caption);
+        c->SetBounds(x, y, w, h);
+        return c;
+    };
+    // Check boxes of a table in rows (and columns), inside a group box's frame.
+    auto checks = [this](TWinControl* parent, std::span<const CheckDef> defs, int x, int y, int columns,
+                         int columnWidth) {
+        int i = 0;
+        for (const CheckDef& d : defs) {
+            auto* c = Make<TCheckBox>(parent);
+            c->Name = d.name;
+            c->SetCaption(d.caption);
+            c->SetBounds(x + (i % columns) * columnWidth, y + (i / columns) * kRow, columnWidth - 8, 17);
+            c->SetChecked(d.checked);
+            this->*d.member = c;
+            ++i;
+        }
+    };
+    auto radio = [this](TWinControl* parent, const char* name, const char* caption, int x, int y, int w, bool checked) {
+        auto* c = Make<TRadioButton>(parent);
+        c->Name = name;
+        c->SetCaption(caption);
+        c->SetBounds(x, y, w, 17);
+        c->SetChecked(checked);
+        return c;
+    };
+
+    // Banner, buttons, navigation bar, notebook, footer.
+    imgBannerLeft = Make<TPaintBox>(this);
+    imgBannerLeft->SetBounds(0, 0, 260, kBannerHeight);
+    imgBannerLeft->Painter = art::BannerLeft;
+    imgBanner = Make<TPaintBox>(this);
+    imgBanner->SetBounds(260, 0, kClientWidth - 260 - 200, kBannerHeight);
+    imgBanner->Anchors = akLeft | akTop | akRight;
+    imgBanner->Painter = art::BannerMiddle;
+    imgBannerRight = Make<TPaintBox>(this);
+    imgBannerRight->SetBounds(kClientWidth - 200, 0, 200, kBannerHeight);
+    imgBannerRight->Anchors = akTop | akRight;
+    imgBannerRight->Painter = art::BannerRight;
+    Label9 = Make<TGraphicLabel>(this);
+    Label9->Name = "Label9";
+    Label9->SetCaption("Your privacy, cleaned up.");
+    Label9->SetBounds(88, 60, 300, 16);
+    Label9->SetBold(true);
+    Label9->Color = RGB(255, 214, 120);
+
+    btnAbout = Make<TImageButton>(this);
+    btnAbout->Name = "btnAbout";
+    btnAbout->SetBounds(797 - 129, 20, 48, 48);
+    btnAbout->SetHint("About Kelvaro");
+    btnAbout->Painter = [](HDC dc, const RECT& rc, bool pressed) { art::RoundButton(dc, rc, art::Icon::About, pressed); };
+    btnAbout->OnClick = [this] { btnAboutClick(); };
+    btnHelp = Make<TImageButton>(this);
+    btnHelp->Name = "btnHelp";
+    btnHelp->SetBounds(797 - 69, 20, 48, 48);
+    btnHelp->SetHint("Open the help manual");
+    btnHelp->Painter = [](HDC dc, const RECT& rc, bool pressed) { art::RoundButton(dc, rc, art::Icon::Help, pressed); };
+    btnHelp->OnClick = [this] { btnHelpClick(); };
+
+    NavigationBar = Make<TNavBar>(this);
+    NavigationBar->Name = "NavigationBar";
+    NavigationBar->SetBounds(0, kBannerHeight, kNavWidth, kPageHeight);
+    NavigationBar->Anchors = akLeft | akTop | akBottom;
+    for (const NavDef& d : kNavPanels) {
+        TNavPanel p;
+        p.Caption = d.caption;
+        p.Hint = d.hint;
+        p.Description = d.description;
+        p.Remember = d.remember;
+        p.PanelIndex = d.panelIndex;
+        art::Icon icon = d.icon;
+        p.DrawIcon = [icon](HDC dc, int x, int y) { art::DrawIcon(dc, icon, x, y, 24); };
+        NavigationBar->Panels.push_back(std::move(p));
+    }
+    NavigationBar->SetActivePanelIndex(5); // Welcome
+    NavigationBar->OnChange = [this] { NavigationBarChange(); };
+
+    Notebook = Make<TNotebook>(this);
+    Notebook->Name = "Notebook";
+    Notebook->SetBounds(kNavWidth, kBannerHeight, kPageWidth, kPageHeight);
+    Notebook->Anchors = akLeft | akTop | akRight | akBottom;
+    TPanel* pages[6];
+    for (int i = 0; i < 6; ++i) {
+        const PageDef& d = kPages[i];
+        TPanel* page = pages[i] = Notebook->AddPage(d.name);
+        auto* image = Make<TPaintBox>(page);
+        art::Icon icon = d.icon;
+        image->SetBounds(14, 12, 48, 48);
+        image->Painter = [icon](HDC dc, const RECT& rc) { art::DrawIcon(dc, icon, rc.left, rc.top, 48); };
+        auto* heading = label(page, "", d.heading, 74, 12, kPageWidth - 90, 20);
+        heading->Heading = true;
+        label(page, "", d.description, 74, 34, kPageWidth - 90, 40);
+    }
+
+    imgFooterLeft = Make<TPaintBox>(this);
+    imgFooterLeft->SetBounds(0, kClientHeight - kFooterHeight, kNavWidth, kFooterHeight);
+    imgFooterLeft->Anchors = akLeft | akBottom;
+    imgFooterLeft->Painter = art::Footer;
+    imgFooter = Make<TPaintBox>(this);
+    imgFooter->SetBounds(kNavWidth, kClientHeight - kFooterHeight, kClientWidth - kNavWidth - 40, kFooterHeight);
+    imgFooter->Anchors = akLeft | akRight | akBottom;
+    imgFooter->Painter = art::Footer;
+    imgFooterRight = Make<TPaintBox>(this);
+    imgFooterRight->SetBounds(kClientWidth - 40, kClientHeight - kFooterHeight, 40, kFooterHeight);
+    imgFooterRight->Anchors = akRight | akBottom;
+    imgFooterRight->Painter = art::Footer;
+    ProgressBar = Make<TProgressBar>(this);
+    ProgressBar->Name = "ProgressBar";
+    ProgressBar->SetBounds(kNavWidth + 10, kClientHeight - kFooterHeight + 7, kPageWidth - 20, 16);
+    ProgressBar->Anchors = akLeft | akRight | akBottom;
+    ProgressBar->SetVisible(false);
+
+    struct HotKeyDef {
+        THotKey* TMainForm::*member;
+        const char* name;
+        char key;
+    };
+    for (const HotKeyDef& h : {HotKeyDef{&TMainForm::HotKeyClean, "HotKeyClean", 'C'},
+                               HotKeyDef{&TMainForm::HotKeyBoss, "HotKeyBoss", 'O'},
+                               HotKeyDef{&TMainForm::HotKeyLogoff, "HotKeyLogoff", 'L'},
+                               HotKeyDef{&TMainForm::HotKeyMinimize, "HotKeyMinimize", 'M'},
+                               HotKeyDef{&TMainForm::HotKeyShutdown, "HotKeyShutdown", 'X'},
+                               HotKeyDef{&TMainForm::HotKeyShowHide, "HotKeyShowHide", 'P'}}) {
+        THotKey* k = Make<THotKey>();
+        k->Name = h.name;
+        k->Key = UINT(h.key);
+        k->Modifiers = MOD_CONTROL | MOD_ALT;
+        this->*h.member = k;
+    }
+
+    const int W = kPageWidth - 24; // usable width of a page
+    const int bottom = kPageHeight - 36;
+
+    // Page 0, Home.
+    TPanel* home = pages[0];
+    Report = Make<TListView>(home);
+    Report->Name = "Report";
+    Report->Columns = {{"Cleaning Status", W - 130 - 24}, {"Date/Time", 130}};
+    Report->RowSelect = true;
+    Report->SetBounds(12, 84, W, bottom - 84 - 80);
+    Report->Anchors = akLeft | akTop | akRight | akBottom;
+    const int statusTop = bottom - 70;
+    Label16 = label(home, "Label16", "Current item being processed:", 12, statusTop, 232, 14, true);
+    lblCurrentItem = label(home, "lblCurrentItem", "No action to perform yet.", 248, statusTop, W - 236);
+    lblCurrentItem->WordWrap = false;
+    lblCurrentItem->PathEllipsis = true;
+    Label31 = label(home, "Label31", "Total space freed up this session:", 12, statusTop + 20, 232, 14, true);
+    lblTotalNow = label(home, "lblTotalNow", "0 MB", 248, statusTop + 20, 200);
+    Label17 = label(home, "Label17", "Total space freed up so far:", 12, statusTop + 40, 232, 14, true);
+    lblTotalFree = label(home, "lblTotalFree", "0 MB", 248, statusTop + 40, 200);
+    for (TLabel* l : {Label16, lblCurrentItem, Label31, lblTotalNow, Label17, lblTotalFree})
+        l->Anchors = akLeft | akBottom | (l == lblCurrentItem ? akRight : 0);
+    btnModes = button(home, "btnModes", "Modes", 12, bottom, 90, nullptr);
+    btnModes->Anchors = akLeft | akBottom;
+    btnAnalyze = button(home, "btnAnalyze", "Analyze", W + 12 - 250, bottom, 120, [this] { btnAnalyzeClick(); });
+    btnQuickClean = button(home, "btnQuickClean", "Perform Cleanup", W + 12 - 120, bottom, 120,
+                           [this] { btnQuickCleanClick(); });
+    btnAnalyze->Anchors = btnQuickClean->Anchors = akRight | akBottom;
+
+    // Page 1, Settings.
+    TPanel* settings = pages[1];
+    label(settings, "Label1", "Please place a checkmark next to each option by clicking it, to activate it:", 12, 76,
+          W, 14, true);
+    const int colW = (W - 10) / 2;
+    const int right = 12 + colW + 10;
+    group(settings, "Browser settings", 12, 96, colW, 8 * kRow + 26);
+    checks(settings, kBrowserSettings, 22, 116, 1, colW - 16);
+    group(settings, "Instant messenger chat history", 12, 278, colW, 5 * kRow + 26);
+    checks(settings, kMessengerSettings, 22, 298, 1, colW - 16);
+    group(settings, "General preferences", 12, 407, colW, kRow + 26);
+    checks(settings, kGeneralSettings, 22, 427, 1, colW - 16);
+    group(settings, "Operating system settings", right, 96, colW, 14 * kRow + 26);
+    checks(settings, kSystemSettings, right + 10, 116, 1, colW - 16);
+    group(settings, "Supported browsers", right, 96 + 14 * kRow + 34, colW, 3 * kRow + 26);
+    checks(settings, kBrowsers, right + 10, 96 + 14 * kRow + 54, 2, (colW - 16) / 2);
+    btnSelectAll = button(settings, "btnSelectAll", "Select All", 12, bottom, 110, [this] { btnSelectAllClick(); });
+    btnUnselectAll = button(settings, "btnUnselectAll", "Unselect All", 130, bottom, 110, [this] { btnUnselectAllClick(); });
+
+    // Page 2, File Shredder.
+    TPanel* shredder = pages[2];
+    Label18 = label(shredder, "Label18", "Please select how to delete the files and directories:", 12, 80, W, 14, true);
+    radioNormalDelete = radio(shredder, "radioNormalDelete", "Normal delete", 24, 100, 130, true);
+    radioSecureErase = radio(shredder, "radioSecureErase", "Secure erase", 160, 100, 120, false);
+    lblCurrent = label(shredder, "lblCurrent", "(currently selected 3 passes for each file)", 290, 101, W - 280);
+    Label19 = label(shredder, "Label19", "Choose how secure you would like the deletion to be:", 12, 128, W, 14, true);
+    trackEraseLevel = Make<TTrackBar>(shredder);
+    trackEraseLevel->Name = "trackEraseLevel";
+    trackEraseLevel->SetRange(0, 32);
+    trackEraseLevel->SetBounds(12, 146, W, 30);
+    trackEraseLevel->OnChange = [this] { trackEraseLevelChange(); };
+    Label20 = label(shredder, "Label20", "3 passes for each file", 12, 178, 160);
+    Label28 = label(shredder, "Label28", "19 passes for each file", 12 + W / 2 - 70, 178, 140);
+    Label28->Centered = true;
+    Label21 = label(shredder, "Label21", "35 passes for each file", 12 + W - 160, 178, 160);
+    const int listW = W - 150;
+    Label22 = label(shredder, "Label22", "Choose the files to erase:", 12, 204, W, 14, true);
+    FilesToErase = Make<TListBox>(shredder);
+    FilesToErase->Name = "FilesToErase";
+    FilesToErase->SetBounds(12, 222, listW, 112);
+    btnAdd = button(shredder, "btnAdd", "Add", listW + 22, 222, 130, [this] { btnAddClick(); });
+    btnRemove = button(shredder, "btnRemove", "Remove from List", listW + 22, 252, 130, [this] { btnRemoveClick(); });
+    btnRemoveAll =
+        button(shredder, "btnRemoveAll", "Remove All from List", listW + 22, 282, 130, [this] { btnRemoveAllClick(); });
+    Label23 = label(shredder, "Label23", "Choose the directories to erase:", 12, 344, W, 14, true);
+    DirectoriesToErase = Make<TListBox>(shredder);
+    DirectoriesToErase->Name = "DirectoriesToErase";
+    DirectoriesToErase->SetBounds(12, 362, listW, 112);
+    btnAddDir = button(shredder, "btnAddDir", "Add", listW + 22, 362, 130, [this] { btnAddDirClick(); });
+    btnRemoveDir =
+        button(shredder, "btnRemoveDir", "Remove from List", listW + 22, 392, 130, [this] { btnRemoveDirClick(); });
+    btnRemoveAllDir = button(shredder, "btnRemoveAllDir", "Remove All from List", listW + 22, 422, 130,
+                             [this] { btnRemoveAllDirClick(); });
+
+    // Page 3, Advanced.
+    TPanel* advanced = pages[3];
+    group(advanced, " Please select which hotkeys to enable... ", 12, 80, W, 3 * kRow + 30);
+    checks(advanced, kHotkeyOptions, 24, 102, 2, (W - 24) / 2);
+    group(advanced, " What to perform on startup... ", 12, 80 + 3 * kRow + 40, W, 3 * kRow + 30);
+    checks(advanced, kStartupOptions, 24, 80 + 3 * kRow + 62, 2, (W - 24) / 2);
+    const int schedTop = 80 + 6 * kRow + 80;
+    group(advanced, " Scheduled cleaning... ", 12, schedTop, W, 4 * kRow + 32);
+    chkScheduledCleaning = Make<TCheckBox>(advanced);
+    chkScheduledCleaning->Name = "chkScheduledCleaning";
+    chkScheduledCleaning->SetCaption("Enable scheduled cleaning");
+    chkScheduledCleaning->SetBounds(24, schedTop + 20, 250, 17);
+    radioOnceDay = radio(advanced, "radioOnceDay", "Clean system once each day", 44, schedTop + 20 + kRow, 260, true);
+    radioOnceHour = radio(advanced, "radioOnceHour", "Clear system once each hour", 44, schedTop + 20 + 2 * kRow, 260, false);
+    radioOnceMinutes = radio(advanced, "radioOnceMinutes", "Clean system once every              minutes", 44,
+                             schedTop + 20 + 3 * kRow, 300, false);
+    editCleanMinutes = Make<TSpinEdit>(advanced);
+    editCleanMinutes->Name = "editCleanMinutes";
+    editCleanMinutes->SetBounds(44 + 170, schedTop + 18 + 3 * kRow, 56, 20);
+    editCleanMinutes->SetValue(30);
+    ScheduleTimer = Make<TTimer>();
+    ScheduleTimer->Name = "ScheduleTimer";
+    ScheduleTimer->SetEnabled(false);
+    ScheduleTimer->SetInterval(1000);
+
+    // Page 4, Internet E-Mail Support.
+    TPanel* mail = pages[4];
+    EmailAccounts = Make<TListView>(mail);
+    EmailAccounts->Name = "EmailAccounts";
+    EmailAccounts->Columns = {{"E-Mail Account", W / 2}, {"Provider", W / 2 - 24}};
+    EmailAccounts->RowSelect = true;
+    EmailAccounts->SetBounds(12, 96, W, bottom - 96 - 12);
+    EmailAccounts->Anchors = akLeft | akTop | akRight | akBottom;
+    int x = 12;
+    for (auto [member, name, caption] : {std::tuple{&TMainForm::btnAddAccount, "btnAddAccount", "Add Account"},
+                                          std::tuple{&TMainForm::btnEditAccount, "btnEditAccount", "Edit Account"},
+                                          std::tuple{&TMainForm::btnRemoveAccount, "btnRemoveAccount", "Remove Account"},
+                                          std::tuple{&TMainForm::btnRemoveAllAccounts, "btnRemoveAllAccounts",
+                                                     "Remove All Accounts"}}) {
+        this->*member = button(mail, name, caption, x, bottom, 130, nullptr);
+        (this->*member)->Anchors = akLeft | akBottom;
+        x += 138;
+    }
+    WB = Make<TPanel>(mail);
+    WB->Name = "WB";
+    WB->SetBounds(-5000, -5000, 300, 150);
+
+    // Page 5, Additional Plugins.
+    TPanel* plugins = pages[5];
+    label(plugins, "Label24", "Check the items you would also like removed when cleaning starts:", 12, 80, W, 14, true);
+    Plugins = Make<TCheckListBox>(plugins);
+    Plugins->Name = "Plugins";
+    Plugins->SetBounds(12, 98, W, 200);
+    label(plugins, "Label25", "Additional plugin information:", 12, 308, W, 14, true);
+    PluginInfo = Make<TMemo>(plugins);
+    PluginInfo->Name = "PluginInfo";
+    PluginInfo->SetCaption("No plugin selected. Please select a plugin from the list at the top.");
+    PluginInfo->SetBounds(12, 326, W, bottom - 326 - 12);
+    btnSelectAllPlugins = button(plugins, "btnSelectAllPlugins", "Select All", 12, bottom, 110, nullptr);
+    btnDeselectAllPlugins = button(plugins, "btnDeselectAllPlugins", "Deselect All", 130, bottom, 110, nullptr);
+    btnDownloadMorePlugins =
+        button(plugins, "btnDownloadMorePlugins", "Download More Plugins...", W + 12 - 180, bottom, 180, nullptr);
+
+    // Directory walkers.
+    RecurseDir = std::make_unique<TRecurseDir>();
+    RecurseDir->Mask = "*.*";
+    RecurseDir->OnFileFound = [this](TRecurseDir*, const std::string& f) { RecurseDirFileFound(f); };
+    RecurseDir->OnDirFound = [this](TRecurseDir*, const std::string& d) { RecurseDirDirFound(d); };
+    RecurseDir2 = std::make_unique<TRecurseDir>();
+    RecurseDir2->Mask = "*.*";
+}

@@ -1,0 +1,4 @@
+// Whole-drive sweep: not built yet.
+#include "app/Main.h"
+
+void TMainForm::SweepAllDrives() {}

@@ -1,0 +1,272 @@
+// The cleanup driver: one run over the fixed table of cleaner steps, the shredder lists, the
+// webmail accounts and the checked plugins.
+#include <iterator>
+
+#include "app/Main.h"
+#include "removal/RecurseDir.h"
+#include "run/Report.h"
+#include "run/Status.h"
+
+namespace {
+
+using Option = ui::TCheckBox* TMainForm::*;
+using Routine = void (TMainForm::*)();
+
+enum class Browser { None, IEorAOL, Netscape, Opera, Firefox };
+
+// One step: taken when any of its option boxes is checked and its browser box (if any) too.
+struct CleanerStep {
+    Option options[5];
+    Browser browser;
+    Routine routine;
+    const char* name;
+};
+
+#define STEP(option, browser, routine) {{&TMainForm::option}, Browser::browser, &TMainForm::routine, #routine}
+
+const CleanerStep kCleanerSteps[] = {
+    STEP(chkClearCookies, IEorAOL, CleanIECookies),
+    STEP(chkClearCookies, Netscape, CleanNetscapeCookies),
+    STEP(chkClearCookies, Opera, CleanOperaCookies),
+    STEP(chkClearCookies, Firefox, CleanFirefoxCookies),
+    STEP(chkClearBrowserHistory, IEorAOL, CleanIEHistory),
+    STEP(chkClearBrowserHistory, Netscape, CleanNetscapeHistory),
+    STEP(chkClearBrowserHistory, Opera, CleanOperaHistory),
+    STEP(chkClearBrowserHistory, Firefox, CleanFirefoxHistory),
+    STEP(chkClearTemporaryInternetFiles, IEorAOL, CleanIETemporaryFiles),
+    STEP(chkClearTemporaryInternetFiles, Netscape, CleanNetscapeTemporaryFiles),
+    STEP(chkClearTemporaryInternetFiles, Opera, CleanOperaTemporaryFiles),
+    STEP(chkClearTemporaryInternetFiles, Firefox, CleanFirefoxTemporaryFiles),
+    STEP(chkClearHiddenIndexDat, IEorAOL, CleanIEIndexDat),
+    STEP(chkClearTypedURLs, IEorAOL, CleanIETypedURLs),
+    STEP(chkClearTypedURLs, Netscape, CleanNetscapeTypedURLs),
+    STEP(chkClearTypedURLs, Opera, CleanOperaTypedURLs),
+    STEP(chkClearTypedURLs, Firefox, CleanFirefoxTypedURLs),
+    STEP(chkClearVisitedURLs, IEorAOL, CleanIEVisitedURLs),
+    STEP(chkClearVisitedURLs, Netscape, CleanNetscapeTypedURLs), // its history file holds both
+    STEP(chkClearVisitedURLs, Opera, CleanOperaVisitedURLs),
+    STEP(chkClearVisitedURLs, Firefox, CleanFirefoxVisitedURLs),
+    STEP(chkClearAutoCompleteForms, IEorAOL, CleanIEAutoCompleteForms),
+    STEP(chkClearAutoCompleteForms, Netscape, CleanNetscapeForms),
+    STEP(chkClearAutoCompleteForms, Opera, CleanOperaForms),
+    STEP(chkClearAutoCompleteForms, Firefox, CleanFirefoxForms),
+    STEP(chkClearAutoCompletePasswords, IEorAOL, CleanIEAutoCompletePasswords),
+    STEP(chkClearAutoCompletePasswords, Netscape, CleanNetscapePasswords),
+    STEP(chkClearAutoCompletePasswords, Opera, CleanOperaPasswords),
+    STEP(chkClearAutoCompletePasswords, Firefox, CleanFirefoxPasswords),
+    STEP(chkClearTempFiles, None, CleanTempFiles),
+    STEP(chkClearRecycleBin, None, CleanRecycleBin),
+    STEP(chkClearRecentDocuments, None, CleanRecentDocuments),
+    STEP(chkClearRunHistory, None, CleanRunHistory),
+    STEP(chkClearClipboard, None, ClearClipboard),
+    STEP(chkClearFindHistory, None, CleanFindHistory),
+    STEP(chkClearOutlookHistory, None, CleanOutlookHistory),
+    {{&TMainForm::chkClearDateTimeStamp, &TMainForm::chkClearScanDiskFragments, &TMainForm::chkClearTemporaryBackups,
+      &TMainForm::chkClearScanDiskTemp, &TMainForm::chkClearThumbnails},
+     Browser::None, &TMainForm::SweepAllDrives, "SweepAllDrives"}, // once, however many are checked
+    STEP(chkClearSystemSwap, None, ClearSwapAtShutdown),
+    STEP(chkClearRegistryBackups, None, CleanRegistryBackups),
+    STEP(chkClearYM, None, CleanYahooMessenger),
+    STEP(chkClearWindowsLive, None, CleanWindowsLiveMessenger),
+    STEP(chkClearICQ, None, CleanICQ),
+    STEP(chkClearTrillian, None, CleanTrillian),
+    STEP(chkClearAIM, None, CleanAIM),
+};
+
+#undef STEP
+
+static_assert(std::size(kCleanerSteps) == 44);
+
+using Webmail = void (TMainForm::*)(const std::string& login, const std::string& password);
+
+const struct {
+    const char* provider;
+    Webmail routine;
+} kWebmail[] = {
+    {"Yahoo! Mail", &TMainForm::CleanYahooMailInbox},
+    {"GMail", &TMainForm::CleanGMailInbox},
+    {"AOL", &TMainForm::CleanAOLMailInbox},
+    {"Windows Live!", &TMainForm::CleanWindowsLiveMailInbox},
+    {"HotMail", &TMainForm::CleanHotMailInbox},
+};
+
+} // namespace
+
+void TMainForm::btnQuickCleanClick()
+{
+    PerformCleanup(false);
+}
+
+void TMainForm::btnAnalyzeClick()
+{
+    PerformCleanup(true);
+    if (AnalyzeFreedMB == 0) {
+        ui::Application->MessageDlg("No privacy violations have been found for your current settings.",
+                                    "No Privacy Violations Found", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    std::string prompt = "Kelvaro has found privacy violations that occupy " + FormatMegabytes(AnalyzeFreedMB) +
+                         " MB of disk space. Would you like to correct these privacy violations now?";
+    if (ui::Application->MessageDlg(prompt, "Privacy Violations Found", MB_YESNO | MB_ICONQUESTION) == IDYES)
+        PerformCleanup(false);
+}
+
+void TMainForm::PerformCleanup(bool simulate)
+{
+    // One run at a time. The run pumps messages, so a timer tick, a hotkey or the end-of-session
+    // query can ask for a cleanup while one is going: that request is refused, the running
+    // cleanup covers it (and a session end still gets its shut-down: the flag is read at the end).
+    if (running_)
+        return;
+    running_ = true;
+
+    AnalyzeFreedMB = 0;
+    SessionFreedMB = 0;
+    SimulateOnly = simulate;
+    CancelRequested = false;
+    SetEnabled(false);
+    if (Visible())
+        StatusForm->Show();
+    ProgressBar->SetPosition(ProgressBar->Min());
+    ProgressBar->Show();
+    Report->BeginUpdate();
+    Report->Clear();
+    Report->EndUpdate();
+    reportLog_->Reset();
+    SetProgressDeferred(true);
+
+    RunCleanupSteps();
+    EndCleanup();
+}
+
+void TMainForm::RunCleanupSteps()
+{
+    // An error that escapes a step is logged and the run goes on with the next step.
+    auto guarded = [this](const char* name, auto&& step) {
+        try {
+            step();
+        } catch (...) {
+            AddReport(std::string("[Kelvaro] ") + name + " stopped with an error: " +
+                      ui::ExceptionText(std::current_exception()));
+        }
+    };
+
+    for (const CleanerStep& step : kCleanerSteps) {
+        if (CancelRequested)
+            break;
+        bool selected = false;
+        for (Option option : step.options)
+            if (option && (this->*option)->Checked())
+                selected = true;
+        switch (step.browser) {
+        case Browser::None: break;
+        case Browser::IEorAOL: selected = selected && (chkIE->Checked() || chkAOL->Checked()); break;
+        case Browser::Netscape: selected = selected && chkNetscape->Checked(); break;
+        case Browser::Opera: selected = selected && chkOpera->Checked(); break;
+        case Browser::Firefox: selected = selected && chkFirefox->Checked(); break;
+        }
+        if (!selected)
+            continue;
+        if (OnStep)
+            OnStep(step.name);
+        guarded(step.name, [&] { (this->*step.routine)(); });
+    }
+
+    // The user's own files.
+    const int files = FilesToErase->Count();
+    for (int i = 0; i < files && i < FilesToErase->Count(); ++i) {
+        if (CancelRequested)
+            continue;
+        const std::string entry = FilesToErase->Items()[size_t(i)];
+        guarded("Secure Erase", [&] {
+            if (RemoveFile(entry, false, true)) {
+                AddReport("[Secure Erase] File \"" + entry + "\" securely deleted successfully.");
+            } else {
+                MoveFileExA(entry.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+                AddReport("[Secure Erase] Unable to remove file \"" + entry +
+                          "\". File will be deleted on system reboot.");
+            }
+        });
+    }
+
+    // The user's own folders, with everything in them.
+    const int dirs = DirectoriesToErase->Count();
+    for (int i = 0; i < dirs && i < DirectoriesToErase->Count(); ++i) {
+        if (CancelRequested)
+            continue;
+        const std::string entry = DirectoriesToErase->Items()[size_t(i)];
+        guarded("Secure Erase", [&] {
+            FoundFiles.clear();
+            FoundDirs.clear();
+            RecurseDir->Mask = "*.*";
+            RecurseDir->Directory = entry;
+            RecurseDir->Stopped = CancelRequested;
+            RecurseDir->Execute();
+            for (const std::string& path : std::vector<std::string>(FoundFiles)) {
+                if (RemoveFile(path, false, true)) {
+                    AddReport("[Secure Erase] File \"" + path + "\" securely deleted successfully.");
+                } else {
+                    MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+                    AddReport("[Secure Erase] Unable to remove file \"" + path +
+                              "\". File will be removed on system reboot.");
+                }
+            }
+            if (RemoveDirectoryTree(entry))
+                AddReport("[Secure Erase] Directory \"" + entry + "\" removed successfully.");
+            else
+                AddReport("[Secure Erase] Unable to remove directory \"" + entry + "\"!");
+        });
+    }
+
+    // Webmail inboxes.
+    const int accounts = EmailAccounts->Count();
+    for (int i = 0; i < accounts && i < EmailAccounts->Count(); ++i) {
+        if (CancelRequested)
+            continue;
+        const ui::TListItem account = EmailAccounts->Item(i);
+        const std::string provider = account.SubItems.size() > 0 ? account.SubItems[0] : "";
+        const std::string password = account.SubItems.size() > 1 ? account.SubItems[1] : "";
+        for (const auto& w : kWebmail)
+            if (provider == w.provider)
+                guarded(w.provider, [&] { (this->*w.routine)(account.Caption, password); });
+    }
+
+    // Checked plugins.
+    const int plugins = Plugins->Count();
+    for (int i = 0; i < plugins && i < Plugins->Count(); ++i) {
+        if (CancelRequested || !Plugins->Checked(i))
+            continue;
+        const std::string text = Plugins->Text(i);
+        const auto* path = static_cast<const std::string*>(Plugins->Data(i));
+        guarded("Plugin", [&] { RunPlugin(path ? *path : std::string()); });
+        AddReport("[" + text + "] This plugin has been activated and the data was cleaned.");
+    }
+}
+
+void TMainForm::EndCleanup()
+{
+    if (CancelRequested)
+        AddReport("The scan was cancelled by the user!");
+    ProgressBar->Hide();
+    lblCurrentItem->SetCaption("Cleanup performed successfully.");
+    StatusForm->lblCurrentItem->SetCaption("Cleanup performed successfully.");
+    SetProgressDeferred(false);
+    Repaint();
+    StatusForm->Repaint();
+    ui::Application->ProcessMessages();
+    SetEnabled(true);
+    if (Visible())
+        StatusForm->Hide();
+    StatusForm->btnCancel->SetEnabled(true);
+    reportLog_->Close();
+    running_ = false;
+
+    if (reportLog_->TakeFailure() && !logFailureShown_) {
+        logFailureShown_ = true;
+        ui::Application->MessageDlg("Kelvaro could not write its log file:\n" + reportLog_->Path() +
+                                        "\n\nEvery line of the cleanup is in the report list on the Home page.",
+                                    "Kelvaro", MB_OK | MB_ICONWARNING);
+    }
+    if (SessionEnding)
+        ShutDownComputer();
+}

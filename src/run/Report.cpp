@@ -1,0 +1,235 @@
+// The activity log, progress display and freed-space accounting.
+#include "run/Report.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/Main.h"
+#include "run/Status.h"
+
+// ---------------------------------------------------------------------------------------------
+// TReportLog
+
+std::string TReportLog::LineOf(const ui::TListItem& item)
+{
+    std::string line = item.SubItems.empty() ? std::string() : item.SubItems[0];
+    line += " - ";
+    line += item.Caption;
+    line += "\r\n";
+    return line;
+}
+
+bool TReportLog::Write(const std::string& bytes)
+{
+    DWORD written = 0;
+    bool ok = WriteFile(file_, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
+    bytesWritten_ += written;
+    return ok;
+}
+
+bool TReportLog::Rewrite(const ui::TListView& report)
+{
+    Close();
+    file_ = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                        nullptr);
+    if (file_ == INVALID_HANDLE_VALUE)
+        return false;
+    std::string all;
+    for (int i = 0; i < report.Count(); ++i)
+        all += LineOf(report.Item(i));
+    if (!Write(all))
+        return false;
+    linesInFile_ = report.Count();
+    return true;
+}
+
+bool TReportLog::Append(const ui::TListView& report)
+{
+    if (file_ == INVALID_HANDLE_VALUE) {
+        // Between runs the file is closed; it still holds the list's lines.
+        file_ = CreateFileA(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file_ == INVALID_HANDLE_VALUE)
+            return false;
+    }
+    if (!Write(LineOf(report.Item(report.Count() - 1))))
+        return false;
+    ++linesInFile_;
+    return true;
+}
+
+void TReportLog::LineAdded(const ui::TListView& report)
+{
+    bool ok = inSync_ && linesInFile_ == report.Count() - 1 && Append(report);
+    if (!ok)
+        ok = Rewrite(report); // first line of a run, or the file fell behind
+    inSync_ = ok;
+    if (!ok) {
+        failed_ = true;
+        Close();
+    }
+}
+
+void TReportLog::Close()
+{
+    if (file_ != INVALID_HANDLE_VALUE) {
+        CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Report lines
+
+namespace {
+
+// The local date and time as the user's short date and long time formats write them. The text
+// is made anew only when the second changes: a run adds many lines a second.
+std::string DateTimeText()
+{
+    static SYSTEMTIME last{};
+    static std::string text;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    if (!text.empty() && now.wSecond == last.wSecond && now.wMinute == last.wMinute && now.wHour == last.wHour &&
+        now.wDay == last.wDay && now.wMonth == last.wMonth && now.wYear == last.wYear)
+        return text;
+    last = now;
+    char date[128] = "", time[128] = "";
+    GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, date, sizeof date);
+    GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &now, nullptr, time, sizeof time);
+    text = std::string(date) + " " + time;
+    return text;
+}
+
+} // namespace
+
+void TMainForm::AddReport(const std::string& message)
+{
+    ui::TListItem& item = Report->Add(SimulateOnly ? "[SIMULATED] " + message : message);
+    item.SubItems.push_back(DateTimeText());
+    reportLog_->LineAdded(*Report);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Progress
+
+void TMainForm::ShowProgress(const std::string& item)
+{
+    ui::Application->ProcessMessages();
+    StatusForm->lblCurrentItem->SetCaption(item);
+    StatusForm->ProgressBar->StepAround();
+    lblCurrentItem->SetCaption(item);
+    ProgressBar->StepAround();
+    // The model follows every item; the windows are brought up to date at a bounded rate.
+    DWORD now = GetTickCount();
+    if (now - lastProgressPaint_ >= 30) {
+        lastProgressPaint_ = now;
+        FlushProgress();
+    }
+}
+
+void TMainForm::FlushProgress()
+{
+    for (ui::TControl* c : {static_cast<ui::TControl*>(StatusForm->lblCurrentItem), static_cast<ui::TControl*>(StatusForm->ProgressBar),
+                            static_cast<ui::TControl*>(StatusForm->lblTotalFree), static_cast<ui::TControl*>(StatusForm->lblTotalNow),
+                            static_cast<ui::TControl*>(lblCurrentItem), static_cast<ui::TControl*>(ProgressBar),
+                            static_cast<ui::TControl*>(lblTotalFree), static_cast<ui::TControl*>(lblTotalNow)})
+        c->SyncWindow();
+    if (StatusForm->Handle() && IsWindowVisible(StatusForm->Handle()))
+        UpdateWindow(StatusForm->Handle());
+    if (Handle() && IsWindowVisible(Handle()))
+        UpdateWindow(Handle());
+}
+
+void TMainForm::SetProgressDeferred(bool deferred)
+{
+    for (ui::TControl* c : {static_cast<ui::TControl*>(StatusForm->lblCurrentItem), static_cast<ui::TControl*>(StatusForm->ProgressBar),
+                            static_cast<ui::TControl*>(StatusForm->lblTotalFree), static_cast<ui::TControl*>(StatusForm->lblTotalNow),
+                            static_cast<ui::TControl*>(lblCurrentItem), static_cast<ui::TControl*>(ProgressBar),
+                            static_cast<ui::TControl*>(lblTotalFree), static_cast<ui::TControl*>(lblTotalNow)})
+        c->SetDeferred(deferred);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Freed space
+
+unsigned long long TMainForm::FileSizeOf(const std::string& path)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(h, &size);
+    CloseHandle(h);
+    return ok && size.QuadPart > 0 ? (unsigned long long)size.QuadPart : 0;
+}
+
+void TMainForm::AddFreedSpace(const std::string& path)
+{
+    const Megabytes mb = Megabytes(FileSizeOf(path)) / 1048576.0L;
+    if (SimulateOnly) {
+        AnalyzeFreedMB += mb;
+        const std::string found = FormatMegabytes(AnalyzeFreedMB) + " MB";
+        lblTotalNow->SetCaption(found);
+        StatusForm->lblTotalNow->SetCaption(found);
+        return;
+    }
+    SessionFreedMB += mb;
+    TotalFreedMB += mb;
+    const std::string session = FormatMegabytes(SessionFreedMB) + " MB";
+    const std::string total = FormatMegabytes(TotalFreedMB) + " MB";
+    lblTotalNow->SetCaption(session);
+    lblTotalFree->SetCaption(total);
+    StatusForm->lblTotalNow->SetCaption(session);
+    StatusForm->lblTotalFree->SetCaption(total);
+}
+
+namespace {
+
+std::string LocaleText(LCID locale, LCTYPE type, const char* fallback)
+{
+    char buf[16];
+    int n = GetLocaleInfoA(locale, type, buf, sizeof buf);
+    return n > 1 ? std::string(buf, size_t(n - 1)) : std::string(fallback);
+}
+
+// "3;0" -> 3, "3;2;0" -> 32, "3" -> 30: the NUMBERFMT form of the locale's digit grouping.
+UINT GroupingOf(const std::string& grouping)
+{
+    UINT value = 0;
+    for (char c : grouping)
+        if (c >= '0' && c <= '9')
+            value = value * 10 + UINT(c - '0');
+    if (grouping.size() >= 2 && grouping.compare(grouping.size() - 2, 2, ";0") == 0)
+        value /= 10;
+    else
+        value *= 10;
+    return value;
+}
+
+} // namespace
+
+std::string TMainForm::FormatMegabytes(Megabytes value, LCID locale)
+{
+    // 18 significant digits, then three decimals.
+    char digits[96];
+    snprintf(digits, sizeof digits, "%.17Le", value);
+    Megabytes rounded = strtold(digits, nullptr);
+    snprintf(digits, sizeof digits, "%.3Lf", rounded);
+
+    const std::string decimal = LocaleText(locale, LOCALE_SDECIMAL, ".");
+    const std::string thousand = LocaleText(locale, LOCALE_STHOUSAND, ",");
+    NUMBERFMTA fmt{};
+    fmt.NumDigits = 3;
+    fmt.LeadingZero = UINT(std::atoi(LocaleText(locale, LOCALE_ILZERO, "1").c_str()));
+    fmt.Grouping = GroupingOf(LocaleText(locale, LOCALE_SGROUPING, "3;0"));
+    fmt.lpDecimalSep = const_cast<char*>(decimal.c_str());
+    fmt.lpThousandSep = const_cast<char*>(thousand.c_str());
+    fmt.NegativeOrder = 1; // a leading minus sign
+    char out[128];
+    if (GetNumberFormatA(locale, 0, digits, &fmt, out, sizeof out) > 0)
+        return out;
+    return digits;
+}

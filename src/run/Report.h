@@ -1,0 +1,47 @@
+#pragma once
+// Log.txt: after every line it holds exactly the lines of the Report list, but a run of N lines
+// costs O(N) bytes written: the first line of a run rewrites the file, every later one appends.
+
+#include <windows.h>
+
+#include <string>
+
+#include "ui/Controls.h"
+
+class TReportLog {
+public:
+    explicit TReportLog(std::string path) : path_(std::move(path)) {}
+    ~TReportLog() { Close(); }
+    TReportLog(const TReportLog&) = delete;
+    TReportLog& operator=(const TReportLog&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // The list was emptied: the next line replaces the whole file.
+    void Reset() { inSync_ = false; }
+    // Brings the file up to date with the list after one item was appended to it.
+    void LineAdded(const ui::TListView& report);
+    // Lets go of the file between runs.
+    void Close();
+    // True once after a write failed (the lines are still in the list).
+    bool TakeFailure()
+    {
+        bool f = failed_;
+        failed_ = false;
+        return f;
+    }
+    unsigned long long BytesWritten() const { return bytesWritten_; }
+
+    static std::string LineOf(const ui::TListItem& item);
+
+private:
+    bool Append(const ui::TListView& report);
+    bool Rewrite(const ui::TListView& report);
+    bool Write(const std::string& bytes);
+
+    std::string path_;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    int linesInFile_ = 0;
+    bool inSync_ = false;
+    bool failed_ = false;
+    unsigned long long bytesWritten_ = 0;
+};

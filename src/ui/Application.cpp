@@ -1,0 +1,150 @@
+#include "ui/Application.h"
+
+#include <commctrl.h>
+
+#include "ui/Controls.h"
+#include "ui/Timer.h"
+
+namespace ui {
+
+static TApplication theApplication;
+TApplication* Application = &theApplication;
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication()
+{
+    if (utility_)
+        DestroyWindow(utility_);
+    for (HGDIOBJ o : {HGDIOBJ(font_), HGDIOBJ(boldFont_), HGDIOBJ(headingFont_), HGDIOBJ(whiteBrush_)})
+        if (o)
+            DeleteObject(o);
+}
+
+static HFONT MakeFont(int points, int weight, int dpi)
+{
+    return CreateFontA(-MulDiv(points, dpi, 72), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, "Verdana");
+}
+
+void TApplication::Initialize()
+{
+    if (initialized_)
+        return;
+    initialized_ = true;
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_BAR_CLASSES |
+                                              ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&icc);
+    HDC screen = GetDC(nullptr);
+    dpi_ = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    if (dpi_ <= 0)
+        dpi_ = 96;
+    font_ = MakeFont(8, FW_NORMAL, dpi_);
+    boldFont_ = MakeFont(8, FW_BOLD, dpi_);
+    headingFont_ = MakeFont(12, FW_BOLD, dpi_);
+    whiteBrush_ = CreateSolidBrush(RGB(255, 255, 255));
+}
+
+void TApplication::SetTitle(const std::string& title)
+{
+    title_ = title;
+}
+
+void TApplication::Run()
+{
+    Initialize();
+    if (mainForm_)
+        mainForm_->Show();
+    MSG msg;
+    while (!terminated_ && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        HWND top = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+        if (top && IsDialogMessageA(top, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    terminated_ = true;
+}
+
+void TApplication::ProcessMessages()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            terminated_ = true;
+            PostQuitMessage(int(msg.wParam)); // leave it for the main loop
+            return;
+        }
+        HWND top = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+        if (top && IsDialogMessageA(top, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    PostQuitMessage(0);
+}
+
+std::string ExceptionText(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return "Unknown error";
+}
+
+void TApplication::HandleException(std::exception_ptr error) noexcept
+{
+    try {
+        std::string what = ExceptionText(error);
+        if (ExceptionHook) {
+            ExceptionHook(what);
+            return;
+        }
+        MessageDlg(what, title_.empty() ? "Error" : title_, MB_OK | MB_ICONERROR);
+    } catch (...) {
+    }
+}
+
+int TApplication::MessageDlg(const std::string& text, const std::string& caption, UINT flags)
+{
+    if (MessageBoxHook)
+        return MessageBoxHook(text, caption, flags);
+    HWND owner = mainForm_ && mainForm_->Handle() && IsWindowVisible(mainForm_->Handle()) ? mainForm_->Handle()
+                                                                                        : nullptr;
+    return ::MessageBoxA(owner, text.c_str(), caption.c_str(), flags | MB_TASKMODAL);
+}
+
+static LRESULT CALLBACK UtilityProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_TIMER) {
+        Application->Guard([&] { TTimer::Dispatch(UINT_PTR(wp)); });
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+HWND TApplication::UtilityWindow()
+{
+    if (!utility_) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = UtilityProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "KelvaroUtility";
+        RegisterClassA(&wc);
+        utility_ = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    }
+    return utility_;
+}
+
+} // namespace ui

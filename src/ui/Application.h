@@ -1,0 +1,82 @@
+#pragma once
+// The application object: title, main form, message loop, message pumping, fonts and the general
+// handler for errors that escape an event handler (none may cross a window procedure).
+
+#include <windows.h>
+
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace ui {
+
+class TForm;
+
+class TApplication {
+public:
+    TApplication();
+    ~TApplication();
+
+    void Initialize();
+    std::string Title() const { return title_; }
+    void SetTitle(const std::string& title);
+
+    TForm* MainForm() const { return mainForm_; }
+    void SetMainForm(TForm* form) { mainForm_ = form; }
+
+    // Shows the main form and runs the message loop until it is closed.
+    void Run();
+    // Handles every message waiting in the queue, then returns.
+    void ProcessMessages();
+    bool Terminated() const { return terminated_; }
+    void Terminate();
+
+    // Called with the error that escaped an event handler; shows it and the program goes on.
+    void HandleException(std::exception_ptr error) noexcept;
+    // Runs fn, routing any error to HandleException.
+    template <class Fn>
+    void Guard(Fn&& fn) noexcept
+    {
+        try {
+            fn();
+        } catch (...) {
+            HandleException(std::current_exception());
+        }
+    }
+
+    // Message boxes go through here so that tests can answer them.
+    int MessageDlg(const std::string& text, const std::string& caption, UINT flags);
+    std::function<int(const std::string& text, const std::string& caption, UINT flags)> MessageBoxHook;
+    // Receives escaped errors instead of a message box (tests).
+    std::function<void(const std::string& what)> ExceptionHook;
+
+    bool ShowHint = true;
+
+    // Shared GDI objects.
+    HFONT Font() const { return font_; }
+    HFONT BoldFont() const { return boldFont_; }
+    HFONT HeadingFont() const { return headingFont_; }
+    HBRUSH WhiteBrush() const { return whiteBrush_; }
+    int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+    int Dpi() const { return dpi_; }
+
+    // A hidden window that receives timer messages.
+    HWND UtilityWindow();
+
+private:
+    std::string title_ = "";
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    bool initialized_ = false;
+    HFONT font_ = nullptr, boldFont_ = nullptr, headingFont_ = nullptr;
+    HBRUSH whiteBrush_ = nullptr;
+    int dpi_ = 96;
+    HWND utility_ = nullptr;
+};
+
+// The one application object.
+extern TApplication* Application;
+
+std::string ExceptionText(std::exception_ptr error);
+
+} // namespace ui

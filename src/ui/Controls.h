@@ -1,0 +1,543 @@
+#pragma once
+// The control layer: model-first wrappers over Win32 controls.
+//
+// Every control keeps its state in members; a window exists only once its form has been shown,
+// and then every control of the form gets its window at once. Setters change the model and, when
+// a window exists, the window; user input updates the model first and then fires the event.
+// Programmatic changes that must behave like the user's (checking a box runs its click handling)
+// go through the same setter that fires the event.
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/Application.h"
+#include "ui/Component.h"
+
+namespace ui {
+
+class TWinControl;
+
+enum TAnchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+
+class TControl : public TComponent {
+public:
+    TControl(TComponent* owner, TWinControl* parent);
+    ~TControl() override;
+
+    TWinControl* Parent() const { return parent_; }
+    HWND Handle() const { return hwnd_; }
+    bool HandleAllocated() const { return hwnd_ != nullptr; }
+
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetBounds(int left, int top, int width, int height);
+    void SetLeft(int left) { SetBounds(left, top_, width_, height_); }
+    void SetTop(int top) { SetBounds(left_, top, width_, height_); }
+    void SetWidth(int width) { SetBounds(left_, top_, width, height_); }
+    void SetHeight(int height) { SetBounds(left_, top_, width_, height); }
+    // Which edges keep their distance to the parent's edges when the parent is resized.
+    unsigned Anchors = akLeft | akTop;
+
+    bool Visible() const { return visible_; }
+    virtual void SetVisible(bool visible);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    bool Enabled() const { return enabled_; }
+    virtual void SetEnabled(bool enabled);
+    const std::string& Caption() const { return caption_; }
+    virtual void SetCaption(const std::string& caption);
+    const std::string& Hint() const { return hint_; }
+    void SetHint(const std::string& hint) { hint_ = hint; }
+    bool Bold() const { return bold_; }
+    void SetBold(bool bold);
+    void Repaint();
+    // While deferred, setters change only the model; SyncWindow brings the window up to date.
+    // For controls that change many times a second during a run (progress, current item).
+    void SetDeferred(bool deferred);
+    virtual void SyncWindow();
+
+    std::function<void()> OnClick;
+
+    // Creates this control's window (and its children's) inside the parent's window.
+    virtual void CreateHandle();
+    virtual void DestroyHandle();
+
+    // Notifications reflected from the parent window.
+    virtual void HandleCommand(WORD code) {}
+    virtual LRESULT HandleNotify(NMHDR* hdr) { return 0; }
+    virtual void HandleScroll(WORD code) {}
+    virtual void HandleDrawItem(DRAWITEMSTRUCT* dis) {}
+
+    static TControl* FromHandle(HWND hwnd);
+
+protected:
+    struct CreateParams {
+        const char* className = "STATIC";
+        DWORD style = 0;
+        DWORD exStyle = 0;
+    };
+    virtual void GetCreateParams(CreateParams& params) = 0;
+    virtual HFONT FontHandle() const { return bold_ ? Application->BoldFont() : Application->Font(); }
+    // Called once the window exists: push the model's state into it.
+    virtual void AfterCreate() {}
+    void Click()
+    {
+        if (OnClick)
+            OnClick();
+    }
+    HWND ParentHandle() const;
+
+    HWND hwnd_ = nullptr;
+    TWinControl* parent_;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    bool visible_ = true;
+    bool enabled_ = true;
+    bool bold_ = false;
+    bool deferred_ = false;
+    std::string caption_;
+    std::string hint_;
+
+private:
+    friend class TWinControl;
+    RECT anchorMargins_{}; // distances to the parent's right and bottom when anchored
+    bool marginsKnown_ = false;
+};
+
+// A control that holds other controls (a form, a page, a panel).
+class TWinControl : public TControl {
+public:
+    using TControl::TControl;
+
+    const std::vector<TControl*>& Controls() const { return children_; }
+    // Paints the windowless controls that lie under the rectangle of child (in its coordinates).
+    void PaintGraphicsUnder(const TControl* child, HDC dc);
+    int ClientWidth() const;
+    int ClientHeight() const;
+    void CreateHandle() override;
+    void DestroyHandle() override;
+
+    // Moves anchored children after this control's size changed.
+    void AlignChildren();
+
+    static LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+protected:
+    void GetCreateParams(CreateParams& params) override;
+    // Messages the container handles itself; return true when handled.
+    virtual bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+    // Creates the children's windows, noting how far each anchored child is from the edges.
+    void CreateChildren();
+    static void RegisterContainerClass(const char* name, UINT classStyle = 0);
+
+private:
+    friend class TControl;
+    std::vector<TControl*> children_;
+};
+
+class TPanel : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+};
+
+class TLabel : public TControl {
+public:
+    TLabel(TComponent* owner, TWinControl* parent) : TControl(owner, parent) {}
+    bool WordWrap = true;
+    bool PathEllipsis = false;
+    bool Centered = false;
+    bool Transparent = false; // for text over a picture; keep opaque where the text changes
+    bool Heading = false;     // the large bold font of page headings
+    COLORREF Color = CLR_INVALID; // text colour; CLR_INVALID = the system's
+    COLORREF TextColor() const { return Color; }
+
+protected:
+    void GetCreateParams(CreateParams& params) override;
+    HFONT FontHandle() const override { return Heading ? Application->HeadingFont() : TControl::FontHandle(); }
+};
+
+class TButton : public TControl {
+public:
+    using TControl::TControl;
+    void HandleCommand(WORD code) override;
+
+protected:
+    void GetCreateParams(CreateParams& params) override;
+};
+
+// A flat owner-drawn button that paints itself with Painter (pressed, hot).
+class TImageButton : public TControl {
+public:
+    using TControl::TControl;
+    std::function<void(HDC dc, const RECT& rc, bool pressed)> Painter;
+    void HandleCommand(WORD code) override;
+    void HandleDrawItem(DRAWITEMSTRUCT* dis) override;
+
+protected:
+    void GetCreateParams(CreateParams& params) override;
+};
+
+class TCheckBox : public TControl {
+public:
+    using TControl::TControl;
+    bool Checked() const { return checked_; }
+    // Changing the state runs the click handling, as a click by the user does.
+    void SetChecked(bool checked);
+    void HandleCommand(WORD code) override;
+
+protected:
+    void GetCreateParams(CreateParams& params) override;
+    void AfterCreate() override;
+
+private:
+    bool checked_ = false;
+};
+
+// Radio buttons with the same parent form one group: checking one unchecks the others.
+class TRadioButton : public TControl {
+public:
+    using TControl::TControl;
+    bool Checked() const { return checked_; }
+    void SetChecked(bool checked);
+    void HandleCommand(WORD code) override;
+
+protected:
+    void GetCreateParams(CreateParams& params) override;
+    void AfterCreate() override;
+
+private:
+    void SetState(bool checked);
+    bool checked_ = false;
+};
+
+class TGroupBox : public TControl {
+public:
+    using TControl::TControl;
+
+protected:
+    void GetCreateParams(CreateParams& params) override;
+};
+
+// A control without a window of its own: its parent paints it (pictures, bevels, shapes).
+class TGraphicControl : public TControl {
+public:
+    using TControl::TControl;
+    void CreateHandle() override {}
+    void SetVisible(bool visible) override;
+    void Invalidate();
+    virtual void Paint(HDC dc, const RECT& rc) = 0;
+
+protected:
+    void GetCreateParams(CreateParams& params) override {}
+};
+
+class TPaintBox : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    std::function<void(HDC dc, const RECT& rc)> Painter;
+    void Paint(HDC dc, const RECT& rc) override
+    {
+        if (Painter)
+            Painter(dc, rc);
+    }
+};
+
+// A line of text without a window of its own, drawn over whatever its parent paints (a picture).
+class TGraphicLabel : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    COLORREF Color = RGB(0, 0, 0);
+    void Paint(HDC dc, const RECT& rc) override;
+};
+
+// A rectangle drawn with a pen over a brush (the brush may be hollow).
+class TShape : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    COLORREF PenColor = RGB(0, 0, 0);
+    COLORREF BrushColor = RGB(255, 255, 255);
+    bool BrushClear = false;
+    void Paint(HDC dc, const RECT& rc) override;
+};
+
+// A framed, sunken rectangle.
+class TBevel : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    void Paint(HDC dc, const RECT& rc) override;
+};
+
+class TListBox : public TControl {
+public:
+    using TControl::TControl;
+    const std::vector<std::string>& Items() const { return items_; }
+    int Count() const { return int(items_.size()); }
+    void Add(const std::string& item);
+    void Delete(int index);
+    void Clear();
+    void SetItems(std::vector<std::string> items);
+    int ItemIndex() const { return itemIndex_; }
+    void SetItemIndex(int index);
+    void HandleCommand(WORD code) override;
+
+protected:
+    void GetCreateParams(CreateParams& params) override;
+    void AfterCreate() override;
+
+private:
+    std::vector<std::string> items_;
+    int itemIndex_ = -1;
+};
+
+struct TListItem {
+    std::string Caption;
+    std::vector<std::string> SubItems;
+    bool Checked = false;
+    void* Data = nullptr;
+};
+
+struct TListColumn {
+    std::string Caption;
+    int Width;
+};
+
+// A report-style list view over a vector of items; the window shows the model through
+// LVS_OWNERDATA, so a million items cost no more than their strings.
+class TListView : public TControl {
+public:
+    using TControl::TControl;
+    std::vector<TListColumn> Columns;
+    bool RowSelect = false;
+    bool ShowColumnHeaders = true;
+
+    int Count() const { return int(items_.size()); }
+    const TListItem& Item(int i) const { return items_[size_t(i)]; }
+    TListItem& Add(std::string caption);
+    void Delete(int index);
+    void Clear();
+    void BeginUpdate();
+    void EndUpdate();
+    void SetItem(int index, TListItem item);
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    // Brings the window up to date after items were changed through Item().
+    void Refresh();
+
+    LRESULT HandleNotify(NMHDR* hdr) override;
+    std::function<void()> OnSelectItem;
+
+protected:
+    void GetCreateParams(CreateParams& params) override;
+    void AfterCreate() override;
+
+private:
+    void SyncCount();
+    std::vector<TListItem> items_;
+    int updating_ = 0;
+    int selected_ = -1;
+};
+
+// A list of texts with a check box each.
+class TCheckListBox : public TControl {
+public:
+    using TControl::TControl;
+    int Count() const { return int(items_.size()); }
+    const std::string& Text(int i) const { return items_[size_t(i)].Caption; }
+    void* Data(int i) const { return items_[size_t(i)].Data; }
+    void SetData(int i, void* data) { items_[size_t(i)].Data = data; }
+    bool Checked(int i) const { return items_[size_t(i)].Checked; }
+    void SetChecked(int i, bool checked);
+    int Add(const std::string& text, void* data = nullptr);
+    void Clear();
+    int ItemIndex() const { return itemIndex_; }
+    void SetItemIndex(int index);
+    LRESULT HandleNotify(NMHDR* hdr) override;
+    std::function<void()> OnClickCheck;
+    std::function<void()> OnSelect;
+
+protected:
+    void GetCreateParams(CreateParams& params) override;
+    void AfterCreate() override;
+
+private:
+    std::vector<TListItem> items_;
+    int itemIndex_ = -1;
+    bool syncing_ = false;
+};
+
+class TTrackBar : public TControl {
+public:
+    using TControl::TControl;
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    void SetRange(int min, int max);
+    int Position() const { return position_; }
+    // Fires OnChange when the position changes, whoever changes it.
+    void SetPosition(int position);
+    std::function<void()> OnChange;
+    void HandleScroll(WORD code) override;
+
+protected:
+    void GetCreateParams(CreateParams& params) override;
+    void AfterCreate() override;
+
+private:
+    int min_ = 0, max_ = 10, position_ = 0;
+};
+
+// A number field with up/down arrows; MinValue = MaxValue = 0 means no limits.
+class TSpinEdit : public TControl {
+public:
+    using TControl::TControl;
+    ~TSpinEdit() override;
+    int Value() const { return value_; }
+    void SetValue(int value);
+    int MinValue = 0, MaxValue = 0;
+    std::function<void()> OnChange;
+    void HandleCommand(WORD code) override;
+    void CreateHandle() override;
+    void DestroyHandle() override;
+    void SetVisible(bool visible) override;
+    void SetEnabled(bool enabled) override;
+
+protected:
+    void GetCreateParams(CreateParams& params) override;
+
+private:
+    int Clamp(int v) const;
+    int value_ = 0;
+    HWND updown_ = nullptr;
+    bool syncing_ = false;
+};
+
+class TProgressBar : public TControl {
+public:
+    using TControl::TControl;
+    int Min() const { return min_; }
+    int Max() const { return max_; }
+    int Position() const { return position_; }
+    void SetPosition(int position);
+    // One step forward; at the maximum it starts again from the minimum.
+    void StepAround();
+    void SyncWindow() override;
+
+protected:
+    void GetCreateParams(CreateParams& params) override;
+    void AfterCreate() override;
+
+private:
+    int min_ = 0, max_ = 100, position_ = 0;
+};
+
+class TMemo : public TControl {
+public:
+    using TControl::TControl;
+    bool ReadOnly = true;
+
+protected:
+    void GetCreateParams(CreateParams& params) override;
+};
+
+// Pages of which one is shown at a time.
+class TNotebook : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    TPanel* AddPage(const std::string& name);
+    int PageCount() const { return int(pages_.size()); }
+    TPanel* Page(int i) const { return pages_[size_t(i)]; }
+    int PageIndex() const { return pageIndex_; }
+    void SetPageIndex(int index);
+
+private:
+    std::vector<TPanel*> pages_;
+    int pageIndex_ = 0;
+};
+
+// The navigation bar: panels with an icon, a caption, a hint and description texts. The panel
+// index is the bar's own number of a panel; headers are drawn in the order panels were added.
+struct TNavPanel {
+    std::string Caption;
+    std::string Hint;
+    std::string Description;
+    std::string Remember;
+    int PanelIndex = 0;
+    std::function<void(HDC dc, int x, int y)> DrawIcon; // 24 x 24
+};
+
+class TNavBar : public TControl {
+public:
+    using TControl::TControl;
+    std::vector<TNavPanel> Panels;
+    int ActivePanelIndex() const { return active_; }
+    // Fires OnChange when the active panel changes.
+    void SetActivePanelIndex(int index);
+    std::function<void()> OnChange;
+    static LRESULT CALLBACK NavProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+protected:
+    void GetCreateParams(CreateParams& params) override;
+
+private:
+    void Paint(HDC dc);
+    int HeaderAt(int y) const;
+    int HeaderTop(size_t position) const;
+    int active_ = 0;
+    int hot_ = -1;
+};
+
+// A keyboard shortcut held for a global hotkey; it has no window.
+class THotKey : public TComponent {
+public:
+    using TComponent::TComponent;
+    UINT Key = 0;       // virtual-key code
+    UINT Modifiers = 0; // MOD_ALT, MOD_CONTROL, MOD_SHIFT
+};
+
+// The top-level window.
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    void SetCaption(const std::string& caption) override;
+    void SetVisible(bool visible) override;
+    void CreateHandle() override;
+    void DestroyHandle() override;
+    void Close();
+    void Position(bool screenCenter) { center_ = screenCenter; }
+    // Size limits of the outer window (0 = none).
+    int MinWidth = 0, MinHeight = 0;
+    bool Borderless = false;
+    bool ToolWindow = false;
+    bool DoubleBuffered = false;
+    COLORREF Color = RGB(255, 255, 255);
+
+    std::function<void()> OnShow;
+    std::function<void()> OnHide;
+    std::function<void()> OnResize;
+    std::function<void()> OnClose;
+    // Window messages the form's owner handles itself; return true when handled.
+    std::function<bool(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)> OnMessage;
+
+    // Outer size; before the window exists this is the size it will be created with.
+    void SetSize(int width, int height) { SetBounds(left_, top_, width, height); }
+    HWND TooltipHandle() const { return tooltip_; }
+
+protected:
+    void GetCreateParams(CreateParams& params) override;
+    bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
+private:
+    void AddTooltips(TWinControl* container);
+    bool center_ = true;
+    HWND tooltip_ = nullptr;
+    bool closing_ = false;
+};
+
+} // namespace ui
