@@ -82,12 +82,13 @@ using Webmail = void (TMainForm::*)(const std::string& login, const std::string&
 const struct {
     const char* provider;
     Webmail routine;
+    const char* name;
 } kWebmail[] = {
-    {"Yahoo! Mail", &TMainForm::CleanYahooMailInbox},
-    {"GMail", &TMainForm::CleanGMailInbox},
-    {"AOL", &TMainForm::CleanAOLMailInbox},
-    {"Windows Live!", &TMainForm::CleanWindowsLiveMailInbox},
-    {"HotMail", &TMainForm::CleanHotMailInbox},
+    {"Yahoo! Mail", &TMainForm::CleanYahooMailInbox, "CleanYahooMailInbox"},
+    {"GMail", &TMainForm::CleanGMailInbox, "CleanGMailInbox"},
+    {"AOL", &TMainForm::CleanAOLMailInbox, "CleanAOLMailInbox"},
+    {"Windows Live!", &TMainForm::CleanWindowsLiveMailInbox, "CleanWindowsLiveMailInbox"},
+    {"HotMail", &TMainForm::CleanHotMailInbox, "CleanHotMailInbox"},
 };
 
 } // namespace
@@ -167,9 +168,11 @@ void TMainForm::RunCleanupSteps()
         }
         if (!selected)
             continue;
-        if (OnStep)
-            OnStep(step.name);
-        guarded(step.name, [&] { (this->*step.routine)(); });
+        guarded(step.name, [&] {
+            if (OnStep)
+                OnStep(step.name);
+            (this->*step.routine)();
+        });
     }
 
     // The user's own files.
@@ -228,7 +231,11 @@ void TMainForm::RunCleanupSteps()
         const std::string password = account.SubItems.size() > 1 ? account.SubItems[1] : "";
         for (const auto& w : kWebmail)
             if (provider == w.provider)
-                guarded(w.provider, [&] { (this->*w.routine)(account.Caption, password); });
+                guarded(w.name, [&] {
+                    if (OnStep)
+                        OnStep(w.name);
+                    (this->*w.routine)(account.Caption, password);
+                });
     }
 
     // Checked plugins.
@@ -238,7 +245,11 @@ void TMainForm::RunCleanupSteps()
             continue;
         const std::string text = Plugins->Text(i);
         const auto* path = static_cast<const std::string*>(Plugins->Data(i));
-        guarded("Plugin", [&] { RunPlugin(path ? *path : std::string()); });
+        guarded("RunPlugin", [&] {
+            if (OnStep)
+                OnStep("RunPlugin");
+            RunPlugin(path ? *path : std::string());
+        });
         AddReport("[" + text + "] This plugin has been activated and the data was cleaned.");
     }
 }

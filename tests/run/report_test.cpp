@@ -1,0 +1,202 @@
+// The activity log, the progress bars and the freed-space counters.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/Main.h"
+#include "run/Report.h"
+#include "run/Status.h"
+
+using testing_support::ReadText;
+using testing_support::TempDir;
+
+namespace {
+
+// The file's lines must be exactly the list's lines: date/time + " - " + caption, CR LF each.
+std::string Expected(const TMainForm& form)
+{
+    std::string all;
+    for (int i = 0; i < form.Report->Count(); ++i)
+        all += form.Report->Item(i).SubItems.at(0) + " - " + form.Report->Item(i).Caption + "\r\n";
+    return all;
+}
+
+void StartRun(TMainForm& form, bool simulate)
+{
+    for (ui::TCheckBox* box : form.SelectAllBoxes())
+        box->SetChecked(false);
+    form.FilesToErase->Clear();
+    form.DirectoriesToErase->Clear();
+    form.PerformCleanup(simulate); // empties the list; logs nothing
+}
+
+} // namespace
+
+TEST(Log, FileHoldsExactlyTheRunsLinesAfterEveryCall)
+{
+    TMainForm form;
+    StartRun(form, false);
+    for (int i = 0; i < 3; ++i) {
+        form.AddReport("first run, line " + std::to_string(i));
+        EXPECT_EQ(ReadText(form.ReportLog().Path()), Expected(form));
+    }
+    EXPECT_EQ(form.Report->Count(), 3);
+
+    // A new run replaces the file at its first line, in real and simulated runs alike.
+    StartRun(form, true);
+    form.AddReport("second run");
+    EXPECT_EQ(form.Report->Item(0).Caption, "[SIMULATED] second run");
+    const std::string log = ReadText(form.ReportLog().Path());
+    EXPECT_EQ(log, Expected(form));
+    EXPECT_NE(log.find(" - [SIMULATED] second run\r\n"), std::string::npos);
+    EXPECT_EQ(log.find("first run"), std::string::npos);
+
+    form.ReportLog().Close(); // between runs the file is let go; a later line still appends
+    form.AddReport("after the run");
+    EXPECT_EQ(ReadText(form.ReportLog().Path()), Expected(form));
+}
+
+TEST(Log, ARunOfNLinesWritesLinearlyManyBytes)
+{
+    TMainForm form;
+    StartRun(form, false);
+    const unsigned long long before = form.ReportLog().BytesWritten();
+    for (int i = 0; i < 2000; ++i)
+        form.AddReport("[Test] File \"C:\\some\\folder\\file" + std::to_string(i) + ".tmp\" has been removed.");
+    const unsigned long long written = form.ReportLog().BytesWritten() - before;
+    EXPECT_EQ(written, ReadText(form.ReportLog().Path()).size());
+}
+
+TEST(Log, AFileThatCannotBeWrittenNeverStopsTheRun)
+{
+    TMainForm form;
+    int boxes = 0;
+    ui::Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT) {
+        ++boxes;
+        EXPECT_NE(text.find("Log.txt"), std::string::npos);
+        return IDOK;
+    };
+    StartRun(form, false);
+    form.AddReport("before the lock");
+    form.ReportLog().Close();
+    HANDLE lock = CreateFileA(form.ReportLog().Path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+
+    form.Plugins->Add("P (d)");
+    form.Plugins->SetChecked(0, true);
+    form.PerformCleanup(false); // logs one line that cannot reach the file
+    form.PerformCleanup(false);
+    EXPECT_EQ(form.Report->Count(), 1) << "the list keeps the line";
+    EXPECT_TRUE(form.Enabled());
+    EXPECT_FALSE(form.Running());
+    EXPECT_EQ(boxes, 1) << "the user learns of it once";
+    CloseHandle(lock);
+
+    form.AddReport("after the lock");
+    EXPECT_EQ(ReadText(form.ReportLog().Path()), Expected(form)) << "the file catches up in full";
+    ui::Application->MessageBoxHook = nullptr;
+}
+
+TEST(Megabytes, FormattedWithTheLocalesSeparators)
+{
+    const LCID enUS = MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT);
+    const LCID deDE = MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT);
+    struct Case {
+        LCID locale;
+        Megabytes value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {enUS, 0, "0.000"},
+        {enUS, 1, "1.000"},
+        {enUS, 1234.5L, "1,234.500"},
+        {enUS, 1500.0L / 1048576.0L, "0.001"},
+        {enUS, 0.00051L, "0.001"},
+        {enUS, 0.00049L, "0.000"},
+        {enUS, 1234567.891L, "1,234,567.891"},
+        {enUS, -2.5L, "-2.500"},
+        {enUS, 999.9996L, "1,000.000"},
+        {deDE, 1234.5L, "1.234,500"},
+        {deDE, 0.25L, "0,250"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TMainForm::FormatMegabytes(c.value, c.locale), c.text) << double(c.value);
+}
+
+TEST(FileSize, SizesAbove4GBAndFilesOthersHold)
+{
+    TempDir dir;
+    const std::string big = dir / "sparse.bin";
+    HANDLE h = CreateFileA(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER at;
+    at.QuadPart = 5LL << 30; // 5 GB, sparse on the host's file system
+    ASSERT_TRUE(SetFilePointerEx(h, at, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(h));
+    CloseHandle(h);
+    EXPECT_EQ(TMainForm::FileSizeOf(big), 5ULL << 30);
+
+    EXPECT_EQ(TMainForm::FileSizeOf(dir / "missing"), 0u);
+    EXPECT_EQ(TMainForm::FileSizeOf(""), 0u);
+
+    const std::string shared = dir / "shared.bin";
+    testing_support::WriteText(shared, std::string(1500, 'x'));
+    HANDLE writer = CreateFileA(shared.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(TMainForm::FileSizeOf(shared), 1500u) << "a writer that shares does not hide the size";
+    CloseHandle(writer);
+    HANDLE exclusive = CreateFileA(shared.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(TMainForm::FileSizeOf(shared), 0u) << "held without sharing";
+    CloseHandle(exclusive);
+}
+
+TEST(FreedSpace, RealRunsCountSessionAndTotalAnalyzeCountsApart)
+{
+    TempDir dir;
+    const std::string mb = dir / "one-megabyte.bin";
+    testing_support::WriteText(mb, std::string(1048576, 'x'));
+    TMainForm form;
+    form.TotalFreedMB = 10;
+    StartRun(form, false);
+    form.AddFreedSpace(mb);
+    EXPECT_EQ(form.SessionFreedMB, 1);
+    EXPECT_EQ(form.TotalFreedMB, 11);
+    const std::string one = TMainForm::FormatMegabytes(1) + " MB", eleven = TMainForm::FormatMegabytes(11) + " MB";
+    EXPECT_EQ(form.lblTotalNow->Caption(), one);
+    EXPECT_EQ(form.lblTotalFree->Caption(), eleven);
+    EXPECT_EQ(form.StatusForm->lblTotalNow->Caption(), one);
+    EXPECT_EQ(form.StatusForm->lblTotalFree->Caption(), eleven);
+
+    StartRun(form, true);
+    EXPECT_EQ(form.lblTotalNow->Caption(), one) << "resetting a counter does not refresh its label";
+    form.AddFreedSpace(mb);
+    form.AddFreedSpace(mb);
+    form.AddFreedSpace(dir / "missing");
+    EXPECT_EQ(form.AnalyzeFreedMB, 2);
+    EXPECT_EQ(form.SessionFreedMB, 0);
+    EXPECT_EQ(form.TotalFreedMB, 11);
+    EXPECT_EQ(form.lblTotalNow->Caption(), TMainForm::FormatMegabytes(2) + " MB");
+    EXPECT_EQ(form.StatusForm->lblTotalFree->Caption(), eleven) << "analysis leaves the total alone";
+}
+
+TEST(Progress, BarsStepAndStartOverAtTheMaximum)
+{
+    TMainForm form;
+    StartRun(form, false);
+    form.StatusForm->ProgressBar->SetPosition(40);
+    for (int i = 1; i <= 99; ++i)
+        form.ShowProgress("item " + std::to_string(i));
+    EXPECT_EQ(form.ProgressBar->Position(), 99);
+    EXPECT_EQ(form.lblCurrentItem->Caption(), "item 99");
+    EXPECT_EQ(form.StatusForm->lblCurrentItem->Caption(), "item 99");
+    form.ShowProgress("item 100");
+    EXPECT_EQ(form.ProgressBar->Position(), 0) << "the hundredth call falls back to 0";
+    EXPECT_EQ(form.StatusForm->ProgressBar->Position(), (40 + 100) % 100);
+
+    StartRun(form, false);
+    EXPECT_EQ(form.ProgressBar->Position(), 0) << "the main bar starts every run at 0";
+    EXPECT_EQ(form.StatusForm->ProgressBar->Position(), 40) << "the status bar goes on";
+}

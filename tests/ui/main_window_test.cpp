@@ -1,0 +1,166 @@
+// The main window: its pages and navigation, Select All, resizing, and the windows it creates.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/Main.h"
+#include "run/Status.h"
+
+TEST(MainWindow, NavigationShowsPageFiveMinusPanelIndex)
+{
+    TMainForm form;
+    EXPECT_EQ(form.NavigationBar->ActivePanelIndex(), 5);
+    EXPECT_EQ(form.Notebook->PageIndex(), 0);
+    const char* pages[] = {"Home", "Settings", "File Shredder", "Advanced", "Internet E-Mail Support",
+                           "Additional Plugins"};
+    ASSERT_EQ(form.NavigationBar->Panels.size(), 6u);
+    for (const ui::TNavPanel& panel : form.NavigationBar->Panels) {
+        form.NavigationBar->SetActivePanelIndex(panel.PanelIndex);
+        ASSERT_EQ(form.Notebook->PageIndex(), 5 - panel.PanelIndex) << panel.Caption;
+        for (int p = 0; p < form.Notebook->PageCount(); ++p)
+            EXPECT_EQ(form.Notebook->Page(p)->Visible(), p == 5 - panel.PanelIndex);
+    }
+    form.NavigationBar->SetActivePanelIndex(5);
+    EXPECT_STREQ(pages[form.Notebook->PageIndex()], form.Notebook->Page(0)->Name.c_str());
+    form.NavigationBar->SetActivePanelIndex(0);
+    EXPECT_EQ(form.Notebook->Page(form.Notebook->PageIndex())->Name, "Additional Plugins");
+    EXPECT_EQ(form.NavigationBar->Panels.front().Caption, "Welcome to Kelvaro");
+}
+
+TEST(MainWindow, SelectAllAndUnselectAllTouchExactlyTheirBoxes)
+{
+    TMainForm form;
+    auto boxes = form.SelectAllBoxes();
+    ASSERT_EQ(boxes.size(), 34u);
+    EXPECT_EQ(std::set<ui::TCheckBox*>(boxes.begin(), boxes.end()).size(), 34u);
+    int bossClicks = 0;
+    form.chkEmergencyBossKey->OnClick = [&] { ++bossClicks; };
+    form.chkRunStealth->SetChecked(true);
+
+    form.btnUnselectAllClick();
+    for (auto* b : boxes)
+        EXPECT_FALSE(b->Checked()) << b->Name;
+    EXPECT_EQ(bossClicks, 1) << "its click handling runs when its state changes";
+    EXPECT_TRUE(form.chkCleanMySystem->Checked());
+    EXPECT_TRUE(form.chkRunStealth->Checked());
+
+    form.btnSelectAllClick();
+    for (auto* b : boxes)
+        EXPECT_TRUE(b->Checked()) << b->Name;
+    EXPECT_TRUE(form.chkUseSecureDelete->Checked());
+    EXPECT_EQ(bossClicks, 2);
+    form.btnSelectAllClick();
+    EXPECT_EQ(bossClicks, 2) << "no change, no click";
+    EXPECT_FALSE(form.chkCleanOnStartup->Checked());
+    EXPECT_FALSE(form.chkScheduledCleaning->Checked());
+}
+
+TEST(MainWindow, DefaultsOfTheOptionBoxes)
+{
+    TMainForm form;
+    for (auto* b : form.SelectAllBoxes()) {
+        bool off = b == form.chkClearOutlookHistory || b == form.chkUseSecureDelete;
+        EXPECT_EQ(b->Checked(), !off) << b->Name;
+    }
+    for (auto* b : {form.chkRunStealth, form.chkCleanOnStartup, form.chkCleanOnShutdown, form.chkAutorun,
+                    form.chkLoadToTray, form.chkScheduledCleaning})
+        EXPECT_FALSE(b->Checked()) << b->Name;
+    EXPECT_TRUE(form.radioNormalDelete->Checked());
+    EXPECT_FALSE(form.radioSecureErase->Checked());
+    EXPECT_TRUE(form.radioOnceDay->Checked());
+    EXPECT_EQ(form.trackEraseLevel->Min(), 0);
+    EXPECT_EQ(form.trackEraseLevel->Max(), 32);
+    EXPECT_EQ(form.editCleanMinutes->Value(), 30);
+    EXPECT_FALSE(form.ScheduleTimer->Enabled());
+    EXPECT_EQ(form.Caption(), "Kelvaro");
+    EXPECT_FALSE(form.ProgressBar->Visible());
+}
+
+TEST(MainWindow, ResizeKeepsTheImageButtonsAndTheMinimumSize)
+{
+    TMainForm form;
+    form.SetSize(1000, 700);
+    EXPECT_EQ(form.btnHelp->Left(), 931);
+    EXPECT_EQ(form.btnAbout->Left(), 871);
+    form.SetSize(500, 400);
+    EXPECT_EQ(form.Width(), 797);
+    EXPECT_EQ(form.Height(), 677);
+
+    // The same with a real window: the system resizes it, the handler follows.
+    form.Show();
+    ASSERT_NE(form.Handle(), nullptr);
+    SetWindowPos(form.Handle(), nullptr, 0, 0, 1000, 720, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(form.Width(), 1000);
+    EXPECT_EQ(form.btnHelp->Left(), 931);
+    RECT rc;
+    GetWindowRect(form.btnHelp->Handle(), &rc);
+    POINT p{rc.left, rc.top};
+    ScreenToClient(form.Handle(), &p);
+    EXPECT_EQ(p.x, MulDiv(931, ui::Application->Dpi(), 96));
+    SetWindowPos(form.Handle(), nullptr, 0, 0, 300, 300, SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(form.Handle(), &rc);
+    EXPECT_GE(rc.right - rc.left, MulDiv(797, ui::Application->Dpi(), 96));
+    EXPECT_GE(rc.bottom - rc.top, MulDiv(677, ui::Application->Dpi(), 96));
+    form.Hide();
+}
+
+TEST(MainWindow, ShowingCreatesEveryWindowAndTheBrowserStaysOffScreen)
+{
+    TMainForm form;
+    form.Show();
+    for (ui::TControl* c : {static_cast<ui::TControl*>(form.Report), static_cast<ui::TControl*>(form.chkClearAIM),
+                            static_cast<ui::TControl*>(form.FilesToErase), static_cast<ui::TControl*>(form.Plugins),
+                            static_cast<ui::TControl*>(form.editCleanMinutes)}) {
+        ASSERT_NE(c->Handle(), nullptr) << c->Name << ": controls of hidden pages get windows too";
+        char cls[64];
+        GetClassNameA(c->Handle(), cls, sizeof cls);
+        EXPECT_NE(std::string(cls), "");
+    }
+    EXPECT_TRUE(IsWindowVisible(form.Report->Handle()));
+    EXPECT_FALSE(IsWindowVisible(form.Plugins->Handle()));
+
+    // A check box clicked by the user updates the model first.
+    ASSERT_TRUE(form.chkClearAIM->Checked());
+    form.NavigationBar->SetActivePanelIndex(4);
+    SendMessageA(form.chkClearAIM->Handle(), BM_CLICK, 0, 0);
+    EXPECT_FALSE(form.chkClearAIM->Checked());
+    EXPECT_EQ(SendMessageA(form.chkClearAIM->Handle(), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+
+    RECT rc;
+    GetWindowRect(form.WB->Handle(), &rc);
+    EXPECT_LT(rc.right, 0);
+    EXPECT_LT(rc.bottom, 0);
+    form.SetSize(3000, 3000);
+    GetWindowRect(form.WB->Handle(), &rc);
+    EXPECT_LT(rc.right, 0);
+    form.Hide();
+}
+
+TEST(MainWindow, ARunWithTheWindowShownShowsAndHidesTheStatusWindow)
+{
+    TMainForm form;
+    form.Show();
+    for (ui::TCheckBox* box : form.SelectAllBoxes())
+        box->SetChecked(false);
+    form.chkClearClipboard->SetChecked(true);
+    bool statusShown = false, mainDisabled = false;
+    form.OnStep = [&](std::string_view) {
+        statusShown = IsWindowVisible(form.StatusForm->Handle());
+        mainDisabled = !IsWindowEnabled(form.Handle());
+    };
+    form.PerformCleanup(false);
+    EXPECT_TRUE(statusShown);
+    EXPECT_TRUE(mainDisabled);
+    EXPECT_FALSE(IsWindowVisible(form.StatusForm->Handle()));
+    EXPECT_TRUE(IsWindowEnabled(form.Handle()));
+    RECT rc;
+    GetClientRect(form.StatusForm->Handle(), &rc);
+    EXPECT_EQ(rc.right, MulDiv(496, ui::Application->Dpi(), 96));
+    EXPECT_EQ(rc.bottom, MulDiv(174, ui::Application->Dpi(), 96));
+    form.Hide();
+
+    // With the main window hidden a run shows no window at all.
+    statusShown = true;
+    form.PerformCleanup(false);
+    EXPECT_FALSE(statusShown);
+}
