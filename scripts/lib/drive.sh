@@ -1,0 +1,62 @@
+# Functions for driving the real kelvaro.exe in a sandbox under an X display (sourced by the
+# end-to-end test and the screenshot script). Needs DISPLAY, xdotool and ImageMagick's import.
+#
+#   kelvaro_start SANDBOX EXE [ARGS...]   start it in the background (sets KELVARO_PID)
+#   kelvaro_window                        wait for the main window (sets KELVARO_WID)
+#   kelvaro_click X Y                     click at client coordinates of the main window
+#   kelvaro_shot FILE                     save a picture of the main window (and what is over it)
+#   kelvaro_stop                          close the window and wait for the program to end
+
+# Where the client area starts inside the X window (Wine's own frame and caption bar).
+KELVARO_CLIENT_DX=${KELVARO_CLIENT_DX:-4}
+KELVARO_CLIENT_DY=${KELVARO_CLIENT_DY:-23}
+_drive_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+kelvaro_start() {
+  local sandbox=$1 exe=$2; shift 2
+  "$_drive_root/scripts/wine-run.sh" --sandbox "$sandbox" "$exe" "$@" >/dev/null 2>&1 &
+  KELVARO_PID=$!
+  KELVARO_SANDBOX_DIR=$sandbox
+}
+
+kelvaro_window() {
+  local i
+  KELVARO_WID=
+  for i in $(seq 1 120); do
+    KELVARO_WID=$(xdotool search --onlyvisible --name '^Kelvaro$' 2>/dev/null | head -1)
+    [ -n "$KELVARO_WID" ] && break
+    sleep 0.5
+  done
+  [ -n "$KELVARO_WID" ] || { echo "kelvaro: no main window" >&2; return 1; }
+  sleep 1.5 # first paint
+}
+
+kelvaro_geometry() {
+  eval "$(xdotool getwindowgeometry --shell "$KELVARO_WID")"
+  KX=$X; KY=$Y; KW=$WIDTH; KH=$HEIGHT
+}
+
+kelvaro_click() {
+  kelvaro_geometry
+  xdotool mousemove $((KX + KELVARO_CLIENT_DX + $1)) $((KY + KELVARO_CLIENT_DY + $2)) click 1
+  sleep 0.4
+}
+
+kelvaro_shot() {
+  kelvaro_geometry
+  import -window root -crop "${KW}x${KH}+${KX}+${KY}" +repage "$1"
+}
+
+kelvaro_stop() {
+  [ -n "${KELVARO_WID:-}" ] && xdotool windowclose "$KELVARO_WID" 2>/dev/null
+  local i
+  for i in $(seq 1 40); do kill -0 "$KELVARO_PID" 2>/dev/null || break; sleep 0.25; done
+  kill "$KELVARO_PID" 2>/dev/null || true
+  wait "$KELVARO_PID" 2>/dev/null || true
+}
+
+# Client coordinates of things on the main window (at 96 DPI).
+KELVARO_BTN_QUICKCLEAN="709 586"
+KELVARO_BTN_ANALYZE="589 586"
+# The centre of navigation header N (0 = Welcome ... 5 = Additional Plugins).
+kelvaro_nav_xy() { echo "100 $((627 - (6 - $1) * 34))"; }

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Saves pictures of Kelvaro's six pages and of the status window during a run to docs/screenshots,
+# from the real program in a sandbox of its own under a virtual display.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"; fi
+"$root/scripts/build.sh" >/dev/null
+source "$root/scripts/lib/drive.sh"
+sandbox="$root/build/shots-sandbox"
+out="$root/docs/screenshots"
+mkdir -p "$out"
+rm -rf "$sandbox"
+"$root/scripts/sandbox.sh" create "$sandbox" >/dev/null
+eval "$("$root/scripts/sandbox.sh" env "$sandbox")"
+c="$WINEPREFIX/drive_c"
+
+# Something to show: a few entries in the shredder lists, and a folder of many files so that the
+# status window stays up for a moment.
+mkdir -p "$c/Shred/Old letters" "$c/Shred/Many"
+for i in $(seq 1 3000); do echo "$i" > "$c/Shred/Many/file$i.tmp"; done
+for f in tax-2019.xls diary.doc passwords.txt; do echo x > "$c/Shred/$f"; done
+mkdir -p "$c/windows"
+cat > "$c/windows/Kelvaro.ini" <<'INI'
+[Settings]
+trackEraseLevel_Position=8
+lblCurrent_Caption=(currently selected 11 passes for each file)
+[Settings.FilesToErase_Items]
+Count=3
+Item0=C:\Shred\tax-2019.xls
+Item1=C:\Shred\diary.doc
+Item2=C:\Shred\passwords.txt
+[Settings.DirectoriesToErase_Items]
+Count=2
+Item0=C:\Shred\Old letters
+Item1=C:\Shred\Many
+INI
+
+kelvaro_start "$sandbox" "$root/build/x64/bin/kelvaro.exe"
+kelvaro_window
+names=(home settings file-shredder advanced email plugins)
+for page in 0 1 2 3 4 5; do
+  # Page p is shown by the panel with index 5 - p, whose header is the p-th from the top.
+  kelvaro_click $(kelvaro_nav_xy $page)
+  sleep 0.6
+  kelvaro_shot "$out/$page-${names[$page]}.png"
+done
+kelvaro_click $(kelvaro_nav_xy 0)
+kelvaro_click $KELVARO_BTN_QUICKCLEAN
+sleep 1.2
+kelvaro_shot "$out/6-status-during-run.png"
+for i in $(seq 1 100); do grep -q 'Many"' "$c/kelvaro/Log.txt" 2>/dev/null && break; sleep 0.3; done
+sleep 1
+kelvaro_shot "$out/7-home-after-run.png"
+kelvaro_stop
+wineserver -k 2>/dev/null || true
+ls "$out"
