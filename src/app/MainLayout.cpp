@@ -17,7 +17,7 @@ constexpr int kFooterHeight = 29;
 constexpr int kNavWidth = 216;
 constexpr int kPageWidth = kClientWidth - kNavWidth;
 constexpr int kPageHeight = kClientHeight - kBannerHeight - kFooterHeight;
-constexpr int kRow = 19; // height of one check-box row
+constexpr int kRow = 18; // height of one check-box row
 
 struct CheckDef {
     TCheckBox* TMainForm::*member;
@@ -39,8 +39,7 @@ const PageDef kPages[] = {
      "how much space they take, or Perform Cleanup to remove them now.",
      art::Icon::Home},
     {"Settings", "Configure Your Settings",
-     "Choose which traces every cleanup removes and for which browsers. The same choices serve the hotkey, the "
-     "schedule and the cleanups at start-up and shut-down.",
+     "Choose which traces every cleanup removes, and for which browsers. Every cleanup uses these choices.",
      art::Icon::Settings},
     {"File Shredder", "Securely Delete Your Files",
      "List files and folders to destroy at every cleanup, and choose how every file the program removes is deleted: "
@@ -201,13 +200,14 @@ void TMainForm::BuildWindow()
     };
     // Check boxes of a table in rows (and columns), inside a group box's frame.
     auto checks = [this](TWinControl* parent, std::span<const CheckDef> defs, int x, int y, int columns,
-                         int columnWidth) {
+                         int columnWidth, int boxWidth = 0) {
         int i = 0;
         for (const CheckDef& d : defs) {
             auto* c = Make<TCheckBox>(parent);
             c->Name = d.name;
             c->SetCaption(d.caption);
-            c->SetBounds(x + (i % columns) * columnWidth, y + (i / columns) * kRow, columnWidth - 8, 17);
+            c->SetBounds(x + (i % columns) * columnWidth, y + (i / columns) * kRow,
+                         boxWidth && i % columns == columns - 1 ? boxWidth : columnWidth - 8, 17);
             c->SetChecked(d.checked);
             this->*d.member = c;
             ++i;
@@ -286,7 +286,7 @@ void TMainForm::BuildWindow()
         image->Painter = [icon](HDC dc, const RECT& rc) { art::DrawIcon(dc, icon, rc.left, rc.top, 48); };
         auto* heading = label(page, "", d.heading, 74, 12, kPageWidth - 90, 20);
         heading->Heading = true;
-        label(page, "", d.description, 74, 34, kPageWidth - 90, 40);
+        label(page, "", d.description, 74, 34, kPageWidth - 90, 54);
     }
 
     imgFooterLeft = Make<TPaintBox>(this);
@@ -362,14 +362,15 @@ void TMainForm::BuildWindow()
     const int right = 12 + colW + 10;
     group(settings, "Browser settings", 12, 96, colW, 8 * kRow + 26);
     checks(settings, kBrowserSettings, 22, 116, 1, colW - 16);
-    group(settings, "Instant messenger chat history", 12, 278, colW, 5 * kRow + 26);
-    checks(settings, kMessengerSettings, 22, 298, 1, colW - 16);
-    group(settings, "General preferences", 12, 407, colW, kRow + 26);
-    checks(settings, kGeneralSettings, 22, 427, 1, colW - 16);
+    const int imTop = 96 + 8 * kRow + 34, generalTop = imTop + 5 * kRow + 34;
+    group(settings, "Instant messenger chat history", 12, imTop, colW, 5 * kRow + 26);
+    checks(settings, kMessengerSettings, 22, imTop + 20, 1, colW - 16);
+    group(settings, "General preferences", 12, generalTop, colW, kRow + 26);
+    checks(settings, kGeneralSettings, 22, generalTop + 20, 1, colW - 16);
     group(settings, "Operating system settings", right, 96, colW, 14 * kRow + 26);
     checks(settings, kSystemSettings, right + 10, 116, 1, colW - 16);
-    group(settings, "Supported browsers", right, 96 + 14 * kRow + 34, colW, 3 * kRow + 26);
-    checks(settings, kBrowsers, right + 10, 96 + 14 * kRow + 54, 2, (colW - 16) / 2);
+    group(settings, "Supported browsers", right, 96 + 14 * kRow + 34, colW, 5 * kRow + 26);
+    checks(settings, kBrowsers, right + 10, 96 + 14 * kRow + 54, 1, colW - 16);
     btnSelectAll = button(settings, "btnSelectAll", "Select All", 12, bottom, 110, [this] { btnSelectAllClick(); });
     btnUnselectAll = button(settings, "btnUnselectAll", "Unselect All", 130, bottom, 110, [this] { btnUnselectAllClick(); });
 
@@ -426,7 +427,7 @@ void TMainForm::BuildWindow()
                              schedTop + 20 + 3 * kRow, 300, false);
     editCleanMinutes = Make<TSpinEdit>(advanced);
     editCleanMinutes->Name = "editCleanMinutes";
-    editCleanMinutes->SetBounds(44 + 170, schedTop + 18 + 3 * kRow, 56, 20);
+    editCleanMinutes->SetBounds(44 + 162, schedTop + 18 + 3 * kRow, 48, 20);
     editCleanMinutes->SetValue(30);
     ScheduleTimer = Make<TTimer>();
     ScheduleTimer->Name = "ScheduleTimer";
@@ -439,7 +440,7 @@ void TMainForm::BuildWindow()
     EmailAccounts->Name = "EmailAccounts";
     EmailAccounts->Columns = {{"E-Mail Account", W / 2}, {"Provider", W / 2 - 24}};
     EmailAccounts->RowSelect = true;
-    EmailAccounts->SetBounds(12, 96, W, bottom - 96 - 12);
+    EmailAccounts->SetBounds(12, 94, W, bottom - 94 - 10);
     EmailAccounts->Anchors = akLeft | akTop | akRight | akBottom;
     int x = 12;
     for (auto [member, name, caption] : {std::tuple{&TMainForm::btnAddAccount, "btnAddAccount", "Add Account"},

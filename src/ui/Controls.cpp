@@ -453,11 +453,6 @@ void TRadioButton::HandleCommand(WORD code)
         SetChecked(true);
 }
 
-void TGroupBox::GetCreateParams(CreateParams& params)
-{
-    params.className = "BUTTON";
-    params.style = BS_GROUPBOX;
-}
 
 void TGraphicControl::SetVisible(bool visible)
 {
@@ -484,6 +479,24 @@ void TShape::Paint(HDC dc, const RECT& rc)
     DeleteObject(pen);
     if (!BrushClear)
         DeleteObject(brush);
+}
+
+void TGroupBox::Paint(HDC dc, const RECT& rc)
+{
+    HGDIOBJ old = SelectObject(dc, FontHandle());
+    SIZE text{};
+    GetTextExtentPoint32A(dc, caption_.data(), int(caption_.size()), &text);
+    RECT frame{rc.left, rc.top + text.cy / 2, rc.right, rc.bottom};
+    DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+    if (!caption_.empty()) {
+        RECT label{rc.left + Sc(8), rc.top, rc.left + Sc(8) + text.cx + Sc(4), rc.top + text.cy};
+        FillRect(dc, &label, Application->WhiteBrush());
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(21, 66, 139));
+        label.left += Sc(2);
+        DrawTextA(dc, caption_.c_str(), -1, &label, DT_SINGLELINE | DT_NOPREFIX);
+    }
+    SelectObject(dc, old);
 }
 
 void TGraphicLabel::Paint(HDC dc, const RECT& rc)
@@ -565,7 +578,6 @@ void TListBox::AfterCreate()
     for (const auto& s : items_)
         SendMessageA(hwnd_, LB_ADDSTRING, 0, LPARAM(s.c_str()));
     SendMessageA(hwnd_, LB_SETCURSEL, WPARAM(itemIndex_), 0);
-    SendMessageA(hwnd_, LB_SETHORIZONTALEXTENT, 2000, 0);
     SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
 }
 

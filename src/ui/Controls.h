@@ -216,13 +216,6 @@ private:
     bool checked_ = false;
 };
 
-class TGroupBox : public TControl {
-public:
-    using TControl::TControl;
-
-protected:
-    void GetCreateParams(CreateParams& params) override;
-};
 
 // A control without a window of its own: its parent paints it (pictures, bevels, shapes).
 class TGraphicControl : public TControl {
@@ -253,6 +246,14 @@ class TGraphicLabel : public TGraphicControl {
 public:
     using TGraphicControl::TGraphicControl;
     COLORREF Color = RGB(0, 0, 0);
+    void Paint(HDC dc, const RECT& rc) override;
+};
+
+// A frame with a caption around a group of controls. It has no window of its own, so that it
+// never covers the controls it frames.
+class TGroupBox : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
     void Paint(HDC dc, const RECT& rc) override;
 };
 
