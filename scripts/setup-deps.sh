@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build                              # build
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64  # Windows cross compilers
   googletest                                     # GoogleTest sources, built with the cross compiler
-  wine wine64                                    # runs the x86_64 build and its tests
+  wine wine64 fonts-wine                         # runs the x86_64 build and its tests (and Wine's own fonts)
   xvfb xauth xdotool x11-apps imagemagick        # a virtual display, input and screenshots
   e2fsprogs util-linux                           # filefrag / FIEMAP for the shredder's on-disk test
   coreutils procps

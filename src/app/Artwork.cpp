@@ -184,6 +184,48 @@ void DrawIcon(HDC dc, Icon icon, int x, int y, int size)
     }
 }
 
+HICON MakeIcon(int size)
+{
+    BITMAPV5HEADER bh{};
+    bh.bV5Size = sizeof(bh);
+    bh.bV5Width = size;
+    bh.bV5Height = -size;
+    bh.bV5Planes = 1;
+    bh.bV5BitCount = 32;
+    bh.bV5Compression = BI_BITFIELDS;
+    bh.bV5RedMask = 0x00FF0000;
+    bh.bV5GreenMask = 0x0000FF00;
+    bh.bV5BlueMask = 0x000000FF;
+    bh.bV5AlphaMask = 0xFF000000;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP color = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&bh), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (!color)
+        return nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, color);
+    const COLORREF key = RGB(255, 0, 255);
+    HBRUSH keyBrush = CreateSolidBrush(key);
+    RECT rc{0, 0, size, size};
+    FillRect(dc, &rc, keyBrush);
+    DeleteObject(keyBrush);
+    Shield(dc, 0, 0, size);
+    GdiFlush();
+    // Opaque where drawn, clear where the key colour is left.
+    auto* px = static_cast<DWORD*>(bits);
+    for (int i = 0; i < size * size; ++i)
+        px[i] = (px[i] & 0xFFFFFF) == 0xFF00FF ? 0 : (px[i] | 0xFF000000);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, nullptr);
+    ICONINFO ii{TRUE, 0, 0, mask, color};
+    HICON icon = CreateIconIndirect(&ii);
+    DeleteObject(mask);
+    DeleteObject(color);
+    return icon;
+}
+
 void RoundButton(HDC dc, const RECT& rc, Icon icon, bool pressed)
 {
     int size = std::min(rc.right - rc.left, rc.bottom - rc.top) - 4;

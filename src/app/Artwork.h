@@ -15,6 +15,8 @@ void BannerRight(HDC dc, const RECT& rc);
 void Footer(HDC dc, const RECT& rc);
 // An icon drawn in the square of the given size at x, y.
 void DrawIcon(HDC dc, Icon icon, int x, int y, int size);
+// The program's icon (the emblem) at size x size pixels; the caller destroys it.
+HICON MakeIcon(int size);
 // A round image button face (About, Help).
 void RoundButton(HDC dc, const RECT& rc, Icon icon, bool pressed);
 

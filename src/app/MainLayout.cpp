@@ -172,6 +172,8 @@ void TMainForm::BuildWindow()
     MinHeight = 677;
     Position(true);
     Color = RGB(255, 255, 255);
+    Icon = art::MakeIcon(32);
+    SmallIcon = art::MakeIcon(16);
 
     // Shortcuts for making controls: owned by the window, placed in a parent.
     auto label = [this](TWinControl* parent, const char* name, const char* caption, int x, int y, int w, int h = 14,
@@ -346,7 +348,7 @@ void TMainForm::BuildWindow()
     Label17 = label(home, "Label17", "Total space freed up so far:", 12, statusTop + 40, 232, 14, true);
     lblTotalFree = label(home, "lblTotalFree", "0 MB", 248, statusTop + 40, 200);
     for (TLabel* l : {Label16, lblCurrentItem, Label31, lblTotalNow, Label17, lblTotalFree})
-        l->Anchors = akLeft | akBottom | (l == lblCurrentItem ? akRight : 0);
+        l->Anchors = akLeft | akBottom | (l == lblCurrentItem ? unsigned(akRight) : 0u);
     btnModes = button(home, "btnModes", "Modes", 12, bottom, 90, nullptr);
     btnModes->Anchors = akLeft | akBottom;
     btnAnalyze = button(home, "btnAnalyze", "Analyze", W + 12 - 250, bottom, 120, [this] { btnAnalyzeClick(); });

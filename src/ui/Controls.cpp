@@ -66,7 +66,7 @@ void TControl::SetBounds(int left, int top, int width, int height)
     if (hwnd_) {
         // WM_SIZE brings the children and the resize event along.
         MoveWindow(hwnd_, Sc(left), Sc(top), Sc(width), Sc(height), TRUE);
-    } else if (auto* g = dynamic_cast<TGraphicControl*>(this)) {
+    } else if (dynamic_cast<TGraphicControl*>(this)) {
         if (HWND parent = ParentHandle())
             InvalidateRect(parent, nullptr, FALSE);
     } else if (resized) {
@@ -1284,6 +1284,9 @@ TForm::~TForm()
 {
     DestroyHandle();
     DestroyComponents(); // while the form can still be told that its controls go
+    for (HICON icon : {Icon, SmallIcon})
+        if (icon)
+            DestroyIcon(icon);
 }
 
 void TForm::GetCreateParams(CreateParams& params)
@@ -1327,6 +1330,10 @@ void TForm::CreateHandle()
     if (!hwnd_)
         return;
     SendMessageA(hwnd_, WM_SETFONT, WPARAM(Application->Font()), FALSE);
+    if (Icon)
+        SendMessageA(hwnd_, WM_SETICON, ICON_BIG, LPARAM(Icon));
+    if (SmallIcon)
+        SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, LPARAM(SmallIcon));
     CreateChildren();
     tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,
                                0, 0, hwnd_, nullptr, Instance(), nullptr);

@@ -518,6 +518,7 @@ public:
     bool ToolWindow = false;
     bool DoubleBuffered = false;
     COLORREF Color = RGB(255, 255, 255);
+    HICON Icon = nullptr, SmallIcon = nullptr; // the caption bar's and the taskbar's; the form frees them
 
     std::function<void()> OnShow;
     std::function<void()> OnHide;
