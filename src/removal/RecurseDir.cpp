@@ -1,0 +1,86 @@
+#include "removal/RecurseDir.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "removal/SafeDelete.h"
+
+bool TRecurseDir::Execute()
+{
+    // An empty start would list the current drive's root: walk nothing at all.
+    if (!removal::IsBlank(Directory))
+        WalkDirectory(Directory, RecurseSubDirs, Mask);
+    if (OnEnd)
+        OnEnd(this);
+    return !Stopped;
+}
+
+// Depth first with one search per directory of the current path, kept on a stack rather than
+// the call stack, and one path buffer that each entry's name is appended to in place: the cost
+// per entry does not grow with the depth or the width of the tree.
+void TRecurseDir::WalkDirectory(const std::string& directory, bool recurse, const std::string& mask)
+{
+    struct Level {
+        HANDLE search;
+        size_t prefix; // length of the directory's path with its backslash
+    };
+    std::vector<Level> levels;
+    std::string path;
+    WIN32_FIND_DATAA entry;
+
+    // Reports the directory that `path` holds and opens its search; false when it yields nothing.
+    auto enter = [&] {
+        if (OnDirFound)
+            OnDirFound(this, path);
+        if (!removal::EndsWithBackslash(path))
+            path += '\\';
+        size_t prefix = path.size();
+        path += mask;
+        HANDLE search = FindFirstFileExA(path.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                                         FIND_FIRST_EX_LARGE_FETCH);
+        if (search == INVALID_HANDLE_VALUE)
+            return false;
+        levels.push_back({search, prefix});
+        return true;
+    };
+
+    if (Stopped)
+        return;
+    path = directory;
+    // A start that is itself a link is reported but not listed: what it points to is not the
+    // tree the caller named (a listed link is removed as a link, never emptied through).
+    const DWORD start = GetFileAttributesA(directory.c_str());
+    if (start != INVALID_FILE_ATTRIBUTES && (start & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (OnDirFound)
+            OnDirFound(this, path);
+        return;
+    }
+    bool more = enter();
+    while (!levels.empty()) {
+        if (!more) {
+            FindClose(levels.back().search);
+            levels.pop_back();
+            more = !levels.empty() && FindNextFileA(levels.back().search, &entry);
+            continue;
+        }
+        if (Stopped)
+            break;
+        path.resize(levels.back().prefix);
+        path += entry.cFileName;
+        DWORD attributes = entry.dwFileAttributes;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            const char* name = entry.cFileName;
+            bool dots = name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+            // A link to a directory leads out of the tree: never entered.
+            if (recurse && !dots && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && enter())
+                continue; // its first entry is next; the whole sub-tree comes before our next entry
+        } else if (OnFileFound) {
+            OnFileFound(this, path);
+        }
+        more = FindNextFileA(levels.back().search, &entry);
+    }
+    // Stopped: end the search of every directory on the current path.
+    for (Level& open : levels)
+        FindClose(open.search);
+}
