@@ -1,0 +1,317 @@
+// File removal primitives: every file and directory the program removes goes through here.
+// Success is judged by the effect (the file or directory no longer exists), never by a call's
+// result; nothing here follows a symbolic link or junction, and no command interpreter runs.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/Main.h"
+#include "ui/Application.h"
+#include "removal/RecurseDir.h"
+#include "removal/SafeDelete.h"
+
+namespace {
+
+bool IsFile(DWORD attributes)
+{
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsDirectory(DWORD attributes)
+{
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FileExists(const std::string& path)
+{
+    return IsFile(GetFileAttributesA(path.c_str()));
+}
+
+bool DirectoryExists(const std::string& path)
+{
+    return IsDirectory(GetFileAttributesA(path.c_str()));
+}
+
+bool IsLink(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool NotFound(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// The exclusive open of the lock test: read and write, no sharing. A link is opened as itself.
+HANDLE OpenExclusive(const std::string& path, DWORD extraAccess, DWORD extraFlags)
+{
+    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | extraAccess, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | extraFlags, nullptr);
+}
+
+// Runs cacls on one path, account name and path quoted. A link is left alone: the access list
+// that cacls would change is that of the link's target.
+void RunCacls(TMainForm& form, const std::string& path, const char* option, const char* rights)
+{
+    if (removal::IsBlank(path) || IsLink(path))
+        return;
+    const std::string account = removal::AccountName();
+    const std::string quotedPath = removal::QuoteArgument(path);
+    const std::string quotedAccount = removal::QuoteArgument(account + rights);
+    if (account.empty() || quotedPath.empty() || quotedAccount.empty())
+        return;
+    form.RunHiddenAndWait("cacls " + quotedPath + " /E " + option + " " + quotedAccount);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+bool TMainForm::RemoveFile(const std::string& path, bool forceSecure, bool countSize)
+{
+    if (countSize)
+        AddFreedSpace(path);
+    ShowProgress(path);
+    // A missing file and an Analyze run both end here with true and without a trace.
+    if (removal::IsBlank(path) || SimulateOnly)
+        return true;
+
+    const bool plainDelete = radioNormalDelete->Checked() && !forceSecure;
+    try {
+        // The lock test's exclusive open also answers whether the file exists, and for a plain
+        // delete it carries the delete itself (on close): one open instead of an existence test,
+        // a lock test and a DeleteFileA. Its failures take the long way below.
+        HANDLE file = OpenExclusive(path, plainDelete ? DELETE : 0, plainDelete ? FILE_FLAG_DELETE_ON_CLOSE : 0);
+        const DWORD error = GetLastError();
+        if (file != INVALID_HANDLE_VALUE) {
+            std::unique_ptr<void, decltype(&CloseHandle)> open(file, &CloseHandle);
+            AddReport("Preparing to remove \"" + path + "\"...");
+            open.reset(); // unlocks the file; for a plain delete, deletes it
+            if (!plainDelete)
+                ShredFile(path, PassCount(), countSize);
+        } else if (NotFound(error)) {
+            return true;
+        } else {
+            if (!FileExists(path))
+                return true;
+            AddReport("Preparing to remove \"" + path + "\"...");
+            if (IsFileLocked(path)) {
+                // held by another process, read-only or not writable: left alone
+            } else if (plainDelete) {
+                DeleteFileNormally(path);
+            } else {
+                ShredFile(path, PassCount(), countSize);
+            }
+        }
+    } catch (...) {
+        // judged by existence alone
+    }
+    return !FileExists(path);
+}
+
+void TMainForm::ShredFile(const std::string& path, int passes, bool extraOption)
+{
+    const std::string quoted = removal::QuoteArgument(path);
+    if (quoted.empty())
+        return;
+    RunHiddenAndWait("kv -p " + std::to_string(passes) + (extraOption ? " -s -q -x " : " -s -q ") + quoted);
+}
+
+bool TMainForm::DeleteFileNormally(const std::string& path)
+{
+    if (!FileExists(path))
+        return true;
+    if (DeleteFileA(path.c_str()))
+        return true;
+    // What "del" was meant to do, without a command interpreter that would read %NAME%, & or ^
+    // in the path: clear the read-only attribute, then delete by the \\?\ form.
+    removal::DeleteStubbornFile(path);
+    return !FileExists(path);
+}
+
+bool TMainForm::IsFileLocked(const std::string& path)
+{
+    HANDLE file = OpenExclusive(path, 0, 0);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    return FileExists(path); // a missing file is not locked
+}
+
+bool TMainForm::OverwriteFile(const std::string& path)
+{
+    if (SimulateOnly)
+        return true;
+    GrantFullAccess(path);
+    const int passes = chkUseSecureDelete->Checked() ? 1 : PassCount();
+    std::vector<char> zeros;
+    for (int pass = 0; pass < passes; ++pass) {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        // Only the file's own bytes: never through a link, never into one.
+        FILE_ATTRIBUTE_TAG_INFO tag{};
+        LARGE_INTEGER size{};
+        bool ok = GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
+                  !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && GetFileSizeEx(file, &size);
+        if (ok && zeros.empty() && size.QuadPart > 0)
+            zeros.resize(size_t(std::min<LONGLONG>(size.QuadPart, 1 << 20)));
+        for (LONGLONG left = size.QuadPart; ok && left > 0;) {
+            DWORD chunk = DWORD(std::min<LONGLONG>(left, LONGLONG(zeros.size()))), written = 0;
+            ok = WriteFile(file, zeros.data(), chunk, &written, nullptr) && written == chunk;
+            left -= chunk;
+        }
+        ok = ok && FlushFileBuffers(file);
+        CloseHandle(file);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Directories
+
+bool TMainForm::RemoveDirectoryTree(const std::string& path)
+{
+    ShowProgress(path);
+    if (!DirectoryExists(path) || SimulateOnly)
+        return true;
+    AddReport("Preparing to remove directory \"" + path + "\"...");
+    GrantFullAccess(path);
+    const size_t slash = removal::LastBackslash(path);
+    GrantFullAccess(StripTrailingBackslash(slash == std::string::npos ? std::string() : path.substr(0, slash + 1)));
+
+    ui::Application->ProcessMessages();
+    // The shell's delete may walk through a link into what it points to: a tree that holds one
+    // is removed in-process, each link as itself.
+    if (removal::TreeHasLinks(path)) {
+        removal::RemoveTree(path);
+    } else {
+        std::string from = path;
+        from.append(2, '\0'); // a list of one entry, ended by an empty one
+        SHFILEOPSTRUCTA operation{};
+        operation.wFunc = FO_DELETE;
+        operation.pFrom = from.c_str();
+        operation.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR;
+        if (SHFileOperationA(&operation) != 0)
+            RemoveDirectoryA(path.c_str());
+    }
+    // What "rd /s /q" was meant to do, without a command interpreter.
+    if (DirectoryExists(path))
+        removal::RemoveTree(path);
+    return !DirectoryExists(path);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Access rights and processes
+
+void TMainForm::GrantFullAccess(const std::string& path)
+{
+    RunCacls(*this, path, "/G", ":F");
+}
+
+void TMainForm::RevokeAccess(const std::string& path)
+{
+    RunCacls(*this, path, "/R", "");
+}
+
+int TMainForm::RunHiddenAndWait(const std::string& commandLine)
+{
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process{};
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0'); // CreateProcessA may write into its command line
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return -1;
+    int result = -1;
+    DWORD exitCode = 0;
+    if (WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&
+        GetExitCodeProcess(process.hProcess, &exitCode))
+        result = int(exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return result;
+}
+
+std::string TMainForm::StripTrailingBackslash(const std::string& path)
+{
+    return removal::EndsWithBackslash(path) ? path.substr(0, path.size() - 1) : path;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The walker's callbacks
+
+void TMainForm::RecurseDirFileFound(const std::string& fileName)
+{
+    RecurseDir->Stopped = CancelRequested;
+    FoundFiles.push_back(fileName);
+    ui::Application->ProcessMessages();
+}
+
+void TMainForm::RecurseDirDirFound(const std::string& dirName)
+{
+    // The start directory itself is never collected, with or without its trailing backslash.
+    const std::string& start = RecurseDir->Directory;
+    if (dirName == start ||
+        (start.size() == dirName.size() + 1 && start.back() == '\\' && start.starts_with(dirName)))
+        return;
+    FoundDirs.push_back(dirName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The removal contract of the cleaners
+
+namespace {
+
+std::string Line(std::string_view tag, std::string_view first, const std::string& path, std::string_view second)
+{
+    std::string line;
+    line.reserve(tag.size() + first.size() + path.size() + second.size());
+    line.append(tag).append(first).append(path).append(second);
+    return line;
+}
+
+} // namespace
+
+bool TMainForm::RemoveFileReported(const std::string& path, const TRemovalTexts& texts)
+{
+    if (RemoveFile(path, texts.ForceSecure, true)) {
+        AddReport(Line(texts.Tag, " File \"", path, texts.FileRemoved));
+        return true;
+    }
+    MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    AddReport(Line(texts.Tag, " Unable to remove file \"", path, texts.FileNotRemoved));
+    return false;
+}
+
+bool TMainForm::RemoveDirectoryReported(const std::string& path, const TRemovalTexts& texts)
+{
+    if (RemoveDirectoryTree(path)) {
+        AddReport(Line(texts.Tag, " Directory \"", path, texts.DirRemoved));
+        return true;
+    }
+    AddReport(Line(texts.Tag, " Unable to remove directory \"", path, texts.DirNotRemoved));
+    return false;
+}
+
+void TMainForm::RemoveFoundItems(const TRemovalTexts& texts)
+{
+    // By index, each path copied: the message pump inside may run code that touches the lists.
+    for (size_t i = 0; i < FoundFiles.size(); ++i)
+        RemoveFileReported(std::string(FoundFiles[i]), texts);
+    for (size_t i = 0; i < FoundDirs.size(); ++i)
+        RemoveDirectoryReported(std::string(FoundDirs[i]), texts);
+    if (!texts.Summary.empty())
+        AddReport(std::string(texts.Tag).append(texts.Summary));
+}

@@ -1,0 +1,320 @@
+#include "removal/SafeDelete.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <vector>
+
+namespace removal {
+
+namespace {
+
+bool DoubleByteCodePage()
+{
+    static const bool dbcs = [] {
+        CPINFO info{};
+        return GetCPInfo(CP_ACP, &info) && info.MaxCharSize > 1;
+    }();
+    return dbcs;
+}
+
+std::wstring Wide(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(size_t(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
+    return wide;
+}
+
+// An absolute path that needs no clean-up before it takes the \\?\ prefix: "X:\..." or
+// "\\server\share\...", with no "." or ".." component and no forward slash. Such a path is
+// prefixed as it is, so that a name ending in a dot or a blank keeps it.
+bool IsPlainAbsolute(std::wstring_view path)
+{
+    size_t start;
+    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\' && iswalpha(path[0]))
+        start = 3;
+    else if (path.size() > 2 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'?' && path[2] != L'.')
+        start = 2;
+    else
+        return false;
+    if (path.find(L'/') != std::wstring_view::npos)
+        return false;
+    while (start < path.size()) {
+        size_t end = path.find(L'\\', start);
+        if (end == std::wstring_view::npos)
+            end = path.size();
+        std::wstring_view part = path.substr(start, end - start);
+        if (part == L"." || part == L"..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// "\\?\X:\" or "\\?\UNC\server\share": the root of a drive or share.
+bool IsRoot(std::wstring_view longForm)
+{
+    std::wstring_view rest = longForm.substr(4);
+    if (!rest.empty() && rest.back() == L'\\')
+        rest.remove_suffix(1);
+    if (rest.size() == 2 && rest[1] == L':')
+        return true;
+    if (rest.starts_with(L"UNC\\")) {
+        size_t server = rest.find(L'\\', 4);
+        return server == std::wstring_view::npos || rest.find(L'\\', server + 1) == std::wstring_view::npos;
+    }
+    return rest.empty();
+}
+
+// The \\?\ form of a path: no length limit, no name rewriting. No trailing backslash but for
+// a root.
+std::wstring LongForm(const std::string& path)
+{
+    std::wstring wide = Wide(path);
+    if (wide.empty())
+        return {};
+    std::wstring full;
+    if (wide.starts_with(L"\\\\?\\")) {
+        full = wide;
+    } else {
+        if (!IsPlainAbsolute(wide)) {
+            DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+            if (n == 0)
+                return {};
+            std::wstring buffer(n, L'\0');
+            n = GetFullPathNameW(wide.c_str(), n, buffer.data(), nullptr);
+            if (n == 0 || n >= buffer.size())
+                return {};
+            buffer.resize(n);
+            wide = std::move(buffer);
+        }
+        if (wide.starts_with(L"\\\\.\\"))
+            return {}; // a device, not a file
+        full = wide.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + wide.substr(2) : L"\\\\?\\" + wide;
+    }
+    while (full.size() > 4 && full.back() == L'\\')
+        full.pop_back();
+    if (IsRoot(full))
+        full += L'\\';
+    return full;
+}
+
+// Removes a link as itself: open it without following it, make sure the handle is the link
+// (where links are emulated, the handle may reach the target instead; then nothing is done),
+// and delete through that handle.
+bool RemoveLink(const std::wstring& path)
+{
+    HANDLE handle = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    bool removed = false;
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        FILE_DISPOSITION_INFO disposition{TRUE};
+        removed = SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+    }
+    CloseHandle(handle);
+    return removed;
+}
+
+// Walks the tree below `path` (a long form, a real directory) depth first, holding only the
+// searches of the current path open. onEntry(path, attributes) sees every entry but the real
+// sub-directories, which are entered instead (a link to a directory is an entry, never entered);
+// returning false ends the walk. onLeave(path, attributes) sees each directory after its
+// entries, the start directory last. Returns false when stopped by onEntry.
+template <class OnEntry, class OnLeave>
+bool WalkTree(std::wstring path, DWORD attributes, OnEntry onEntry, OnLeave onLeave)
+{
+    struct Level {
+        HANDLE search;
+        size_t length; // of the directory's path
+        size_t prefix; // of that path with a backslash: where its entries' names begin
+        DWORD attributes;
+    };
+    std::vector<Level> levels;
+    WIN32_FIND_DATAW entry;
+    auto enter = [&](DWORD attrs) {
+        size_t length = path.size();
+        if (path.back() != L'\\')
+            path += L'\\';
+        size_t prefix = path.size();
+        path += L'*';
+        HANDLE search = FindFirstFileExW(path.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                                         FIND_FIRST_EX_LARGE_FETCH);
+        path.resize(prefix);
+        levels.push_back({search, length, prefix, attrs});
+        return search != INVALID_HANDLE_VALUE;
+    };
+    bool more = enter(attributes);
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (!more) {
+            if (level.search != INVALID_HANDLE_VALUE)
+                FindClose(level.search);
+            path.resize(level.length);
+            DWORD attrs = level.attributes;
+            levels.pop_back();
+            onLeave(path, attrs);
+            more = !levels.empty() && FindNextFileW(levels.back().search, &entry);
+            continue;
+        }
+        std::wstring_view name = entry.cFileName;
+        if (name != L"." && name != L"..") {
+            path.resize(level.prefix);
+            path += name;
+            DWORD attrs = entry.dwFileAttributes;
+            if ((attrs & FILE_ATTRIBUTE_DIRECTORY) && !(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                more = enter(attrs);
+                continue;
+            }
+            if (!onEntry(path, attrs)) {
+                for (Level& open : levels)
+                    if (open.search != INVALID_HANDLE_VALUE)
+                        FindClose(open.search);
+                return false;
+            }
+        }
+        more = FindNextFileW(level.search, &entry);
+    }
+    return true;
+}
+
+void ClearReadOnly(const std::wstring& path, DWORD attributes)
+{
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(path.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+}
+
+} // namespace
+
+bool IsBlank(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) > ' ')
+            return false;
+    return true;
+}
+
+size_t LastBackslash(std::string_view path)
+{
+    if (!DoubleByteCodePage())
+        return path.rfind('\\');
+    size_t last = std::string_view::npos;
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])))
+            ++i;
+        else if (path[i] == '\\')
+            last = i;
+    }
+    return last;
+}
+
+bool EndsWithBackslash(std::string_view path)
+{
+    return !path.empty() && path.back() == '\\' && LastBackslash(path) == path.size() - 1;
+}
+
+std::string QuoteArgument(std::string_view text)
+{
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        if (c == '"' || u < ' ' || u == 0x7F)
+            return {};
+    }
+    // Backslashes are literal except before a quote: double those before the closing one.
+    size_t trailing = 0;
+    while (EndsWithBackslash(text.substr(0, text.size() - trailing)))
+        ++trailing;
+    std::string quoted;
+    quoted.reserve(text.size() + trailing + 2);
+    quoted += '"';
+    quoted += text;
+    quoted.append(trailing, '\\');
+    quoted += '"';
+    return quoted;
+}
+
+std::string AccountName()
+{
+    char profile[MAX_PATH] = "";
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_PROFILE, nullptr, SHGFP_TYPE_CURRENT, profile)))
+        return {};
+    std::string_view path = profile;
+    while (EndsWithBackslash(path))
+        path.remove_suffix(1);
+    size_t slash = LastBackslash(path);
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool DeleteStubbornFile(const std::string& path)
+{
+    std::wstring full = LongForm(path);
+    if (full.empty())
+        return false;
+    DWORD attributes = GetFileAttributesW(full.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    ClearReadOnly(full, attributes);
+    if (DeleteFileA(path.c_str()) || DeleteFileW(full.c_str()))
+        return true;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(full.c_str(), attributes); // still there: leave it as it was
+    return false;
+}
+
+bool TreeHasLinks(const std::string& path)
+{
+    std::wstring root = LongForm(path);
+    if (root.empty())
+        return false;
+    DWORD attributes = GetFileAttributesW(root.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return true;
+    return !WalkTree(
+        root, attributes, [](const std::wstring&, DWORD attrs) { return !(attrs & FILE_ATTRIBUTE_REPARSE_POINT); },
+        [](const std::wstring&, DWORD) {});
+}
+
+bool RemoveTree(const std::string& path)
+{
+    std::wstring root = LongForm(path);
+    if (root.empty() || IsRoot(root))
+        return false; // never empty a whole drive or share
+    DWORD attributes = GetFileAttributesW(root.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return true;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        RemoveLink(root);
+    } else {
+        WalkTree(
+            root, attributes,
+            [](const std::wstring& entry, DWORD attrs) {
+                if (attrs & FILE_ATTRIBUTE_REPARSE_POINT) {
+                    RemoveLink(entry);
+                } else {
+                    ClearReadOnly(entry, attrs);
+                    DeleteFileW(entry.c_str());
+                }
+                return true;
+            },
+            [](const std::wstring& directory, DWORD attrs) {
+                ClearReadOnly(directory, attrs);
+                RemoveDirectoryW(directory.c_str());
+            });
+    }
+    return GetFileAttributesW(root.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+} // namespace removal

@@ -1,0 +1,42 @@
+#pragma once
+// Building blocks of the removal primitives that need no main window: path text helpers, the
+// quoting of one command-line argument, and the in-process fallbacks that delete a stubborn file
+// or a whole tree without ever following a link (symbolic link, junction: any reparse point).
+
+#include <string>
+#include <string_view>
+
+namespace removal {
+
+// True when the text holds nothing but blanks and control characters.
+bool IsBlank(std::string_view text);
+
+// Position of the path's last backslash, or npos. In a double-byte code page the second byte of
+// a character is never taken for a backslash.
+size_t LastBackslash(std::string_view path);
+bool EndsWithBackslash(std::string_view path);
+
+// One argument for a command line: the text in double quotes, a trailing run of backslashes
+// doubled so that it cannot escape the closing quote. The program started never goes through
+// the command interpreter, so %NAME%, ^, &, | and the like stay plain text. Empty when the text
+// holds a double quote or a control character: it has no safe form, and the caller skips it.
+std::string QuoteArgument(std::string_view text);
+
+// The user's account name: the last component of the profile folder ("" when unknown).
+std::string AccountName();
+
+// The last tries for one file that DeleteFileA could not delete: clear its read-only attribute
+// and delete it again, then delete it by its \\?\ form (no length limit, no name rewriting).
+// A link is never touched here. True when the file is gone.
+bool DeleteStubbornFile(const std::string& path);
+
+// True when the directory is itself a link or holds one anywhere below it.
+bool TreeHasLinks(const std::string& path);
+
+// Removes a directory tree in-process, depth first: files (read-only ones too), then each
+// emptied directory. A link met on the way is removed as itself, and only through a handle that
+// the system confirms is the link; its target is never opened, entered or changed. True when
+// the directory is gone. (What "rd /s /q" does, without the command interpreter.)
+bool RemoveTree(const std::string& path);
+
+} // namespace removal
