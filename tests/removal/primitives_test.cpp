@@ -1,0 +1,327 @@
+// The other removal primitives: lock test, overwrite, path and command-line texts, the hidden
+// process, the delete and tree fallbacks (no command interpreter: a name's %, & or ^ is just
+// text), and directory removal that never reaches through a link.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RemovalSupport.h"
+#include "TestSupport.h"
+#include "app/Main.h"
+#include "removal/SafeDelete.h"
+
+using namespace removal_test;
+using testing_support::Exists;
+using testing_support::ReadText;
+using testing_support::TempDir;
+using testing_support::WriteText;
+
+namespace {
+
+// Every entry name directly in a folder, sorted.
+std::vector<std::string> Listing(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::string name = entry.cFileName;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool IsLinkEntry(const std::string& path)
+{
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Names that a command interpreter would read as commands or variables.
+const char* const kAwkwardNames[] = {"a%PATH%b.txt", "x & y.txt", "c ^ d.txt", "(e) f;g.txt", "%TEMP%"};
+// Neighbours that a wrong expansion or split of those names would hit.
+const char* const kDecoys[] = {"a.txt", "b.txt", "x", "y.txt", "PATH", "c", "d.txt", "e", "TEMP"};
+
+} // namespace
+
+TEST(IsFileLocked, ByKindOfFile)
+{
+    TempDir dir;
+    TMainForm form;
+    const std::string plain = dir / "plain.txt", readOnly = dir / "read-only.txt", held = dir / "held.txt";
+    ASSERT_TRUE(WriteText(plain, "p") && WriteText(readOnly, "r") && WriteText(held, "h"));
+    ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    FileHolder holder(held);
+    ASSERT_TRUE(holder.Holding());
+
+    EXPECT_FALSE(form.IsFileLocked(dir / "missing.txt"));
+    EXPECT_FALSE(form.IsFileLocked(plain));
+    EXPECT_FALSE(form.IsFileLocked(dir.Path())) << "a directory is no file";
+    EXPECT_EQ(form.IsFileLocked(readOnly), ReadOnlyRefusesWriting()) << "read-only: cannot be opened to write";
+    EXPECT_TRUE(form.IsFileLocked(held)) << "held open without sharing by a second process";
+    // The test itself leaves the file unlocked: a second look gives the same answer.
+    EXPECT_FALSE(form.IsFileLocked(plain));
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(OverwriteFile, ZeroesEveryByteAndKeepsLengthAndName)
+{
+    TempDir dir;
+    TMainForm form;
+    struct Case {
+        const char* what;
+        size_t size;
+        bool simulate;
+        bool oneBox; // chkUseSecureDelete: one pass instead of PassCount
+    };
+    const Case cases[] = {
+        {"0 bytes: nothing to write", 0, false, false},
+        {"N bytes over several passes", 123457, false, false},
+        {"more than one write's worth, one pass", (3u << 20) + 5, false, true},
+        {"Analyze: untouched", 4096, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir / "index.dat";
+        ASSERT_TRUE(MakeFile(path, c.size, 'z'));
+        form.SimulateOnly = c.simulate;
+        form.chkUseSecureDelete->SetChecked(c.oneBox);
+        EXPECT_TRUE(form.OverwriteFile(path));
+        const std::string after = ReadText(path);
+        EXPECT_EQ(after.size(), c.size);
+        EXPECT_EQ(after, std::string(c.size, c.simulate ? 'z' : '\0'));
+    }
+    form.SimulateOnly = false;
+
+    const std::string held = dir / "held.dat";
+    ASSERT_TRUE(MakeFile(held, 100, 'h'));
+    {
+        FileHolder holder(held);
+        ASSERT_TRUE(holder.Holding());
+        EXPECT_FALSE(form.OverwriteFile(held));
+    }
+    EXPECT_EQ(ReadText(held), std::string(100, 'h'));
+    EXPECT_FALSE(form.OverwriteFile(dir / "missing.dat"));
+}
+
+TEST(PathTexts, StripTrailingBackslash)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},           {"\\", ""},         {"C:\\", "C:"},           {"C:\\a\\", "C:\\a"},
+        {"C:\\a", "C:\\a"}, {"C:\\a\\\\", "C:\\a\\"}, {"a b\\c ", "a b\\c "},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(TMainForm::StripTrailingBackslash(in), out) << "[" << in << "]";
+}
+
+TEST(PathTexts, QuoteArgumentKeepsTheTextAndRefusesWhatItCannotQuote)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"C:\\a b\\c.txt", "\"C:\\a b\\c.txt\""},
+        {"C:\\%PATH% & ^ | < > (x).txt", "\"C:\\%PATH% & ^ | < > (x).txt\""},
+        // A backslash before the closing quote would escape it: doubled, it stays one backslash.
+        {"C:\\dir\\", "\"C:\\dir\\\\\""},
+        {"C:\\", "\"C:\\\\\""},
+        {"\\\\server\\share\\a\\\\", "\"\\\\server\\share\\a\\\\\\\\\""},
+        {"", "\"\""},
+        {"John Smith:F", "\"John Smith:F\""},
+        {"C:\\a\"b", ""},
+        {"C:\\a\nb", ""},
+        {std::string("C:\\a\tb"), ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(removal::QuoteArgument(in), out) << "[" << in << "]";
+}
+
+TEST(PathTexts, BlankMeansOnlyBlanksAndControlCharacters)
+{
+    EXPECT_TRUE(removal::IsBlank(""));
+    EXPECT_TRUE(removal::IsBlank(" \t\r\n "));
+    EXPECT_FALSE(removal::IsBlank(" a "));
+    EXPECT_FALSE(removal::IsBlank("\xE9"));
+}
+
+TEST(RunHiddenAndWait, ExitCodeOrMinusOne)
+{
+    TMainForm form;
+    EXPECT_EQ(form.RunHiddenAndWait("cmd /c exit 7"), 7);
+    EXPECT_EQ(form.RunHiddenAndWait("cmd /c exit 0"), 0);
+    EXPECT_EQ(form.RunHiddenAndWait("kelvaro-no-such-program-here"), -1);
+    EXPECT_EQ(form.RunHiddenAndWait(""), -1);
+}
+
+// The "del" fallback: a file that DeleteFileA refuses (read-only here) is removed by name alone,
+// whatever the name holds, and nothing beside it is touched.
+TEST(DeleteFileNormally, FallbackRemovesExactlyThatFile)
+{
+    TempDir dir;
+    TMainForm form;
+    for (const char* decoy : kDecoys)
+        ASSERT_TRUE(WriteText(dir / decoy, "decoy"));
+    const std::string probe = dir / "probe.txt";
+    ASSERT_TRUE(WriteText(probe, "p") && SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_FALSE(DeleteFileA(probe.c_str())) << "a read-only file should need the fallback";
+
+    for (const char* name : kAwkwardNames) {
+        SCOPED_TRACE(name);
+        const std::string path = dir / name;
+        ASSERT_TRUE(WriteText(path, "x"));
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+        EXPECT_TRUE(form.DeleteFileNormally(path));
+        EXPECT_FALSE(Exists(path));
+    }
+    EXPECT_TRUE(form.DeleteFileNormally(dir / "missing.txt"));
+    std::vector<std::string> left(std::begin(kDecoys), std::end(kDecoys));
+    left.push_back("probe.txt");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(Listing(dir.Path()), left);
+    for (const char* decoy : kDecoys)
+        EXPECT_EQ(ReadText(dir / decoy), "decoy");
+    SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(DeleteFileNormally, AFileHeldOpenStays)
+{
+    TempDir dir;
+    TMainForm form;
+    const std::string held = dir / "held & kept.txt";
+    ASSERT_TRUE(WriteText(held, "h"));
+    FileHolder holder(held);
+    ASSERT_TRUE(holder.Holding());
+    EXPECT_FALSE(form.DeleteFileNormally(held));
+    EXPECT_TRUE(Exists(held));
+}
+
+namespace {
+
+// A tree with awkward names at every level, read-only and hidden entries, and read-only folders.
+void MakeAwkwardTree(const std::string& root)
+{
+    ASSERT_TRUE(CreateDirectoryA(root.c_str(), nullptr));
+    std::string level = root;
+    for (const char* name : kAwkwardNames) {
+        ASSERT_TRUE(WriteText(level + "\\" + name, "x"));
+        ASSERT_TRUE(SetFileAttributesA((level + "\\" + name).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+        level += std::string("\\dir ") + name;
+        ASSERT_TRUE(CreateDirectoryA(level.c_str(), nullptr));
+    }
+    ASSERT_TRUE(WriteText(level + "\\deepest.txt", "x"));
+    ASSERT_TRUE(SetFileAttributesA(level.c_str(), FILE_ATTRIBUTE_READONLY));
+}
+
+void MakeDecoys(const std::string& folder)
+{
+    for (const char* decoy : kDecoys)
+        ASSERT_TRUE(WriteText(folder + "\\" + decoy, "decoy"));
+    ASSERT_TRUE(CreateDirectoryA((folder + "\\keep").c_str(), nullptr));
+    ASSERT_TRUE(WriteText(folder + "\\keep\\inside.txt", "decoy"));
+}
+
+void ExpectDecoysIntact(const std::string& folder)
+{
+    for (const char* decoy : kDecoys)
+        EXPECT_EQ(ReadText(folder + "\\" + decoy), "decoy") << decoy;
+    EXPECT_EQ(ReadText(folder + "\\keep\\inside.txt"), "decoy");
+}
+
+} // namespace
+
+// The "rd" fallback, in-process: the whole tree, by its names alone.
+TEST(RemoveTree, RemovesExactlyTheTreeWhateverItsNames)
+{
+    TempDir dir;
+    MakeDecoys(dir.Path());
+    for (const char* name : {"tree %PATH% & more", "tree ^ two\\"}) {
+        SCOPED_TRACE(name);
+        std::string root = dir / name;
+        MakeAwkwardTree(TMainForm::StripTrailingBackslash(root));
+        EXPECT_TRUE(removal::RemoveTree(root));
+        EXPECT_FALSE(Exists(root));
+    }
+    EXPECT_TRUE(removal::RemoveTree(dir / "missing")) << "nothing to do";
+    ExpectDecoysIntact(dir.Path());
+    std::vector<std::string> left(std::begin(kDecoys), std::end(kDecoys));
+    left.push_back("keep");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(Listing(dir.Path()), left);
+}
+
+TEST(RemoveDirectoryTree, RemovesTheTreeAndLogsOnce)
+{
+    TempDir dir;
+    MakeDecoys(dir.Path());
+    TMainForm form;
+    struct Case {
+        const char* what;
+        std::string path;
+        bool simulate;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"awkward names, read-only and hidden entries", dir / "tree %PATH% & more", false, true},
+        {"written with a trailing backslash", dir / "tree ^ two\\", false, true},
+        {"Analyze: untouched, nothing logged", dir / "analyzed", true, true},
+        {"missing: nothing to do, nothing logged", dir / "missing", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.exists)
+            MakeAwkwardTree(TMainForm::StripTrailingBackslash(c.path));
+        form.Report->Clear();
+        form.SimulateOnly = c.simulate;
+        EXPECT_TRUE(form.RemoveDirectoryTree(c.path));
+        EXPECT_EQ(Exists(c.path), c.simulate);
+        std::vector<std::string> expected;
+        if (c.exists && !c.simulate)
+            expected.push_back("Preparing to remove directory \"" + c.path + "\"...");
+        EXPECT_EQ(Lines(form), expected);
+    }
+    form.SimulateOnly = false;
+    ExpectDecoysIntact(dir.Path());
+    EXPECT_TRUE(Exists(dir / "analyzed"));
+}
+
+// Links inside the tree: removed as links at most, never followed. Wine shows a Unix link to a
+// folder as a reparse point but cannot remove it (and a RemoveDirectory on it would act on the
+// target), so there the links stay and the tree with them; on Windows they go with the tree.
+TEST(RemoveDirectoryTree, NeverReachesThroughALink)
+{
+    TempDir dir;
+    const std::string outside = dir / "outside", empty = dir / "outside-empty", tree = dir / "tree";
+    for (const std::string& d : {outside, outside + "\\sub", empty, tree, tree + "\\sub"})
+        ASSERT_TRUE(CreateDirectoryA(d.c_str(), nullptr));
+    ASSERT_TRUE(WriteText(outside + "\\canary.txt", "alive") && WriteText(outside + "\\sub\\deep.txt", "alive"));
+    ASSERT_TRUE(WriteText(tree + "\\own.txt", "x") && WriteText(tree + "\\sub\\own.txt", "x"));
+    DirectoryLink toFull(tree + "\\sub\\link", outside), toEmpty(tree + "\\empty link", empty);
+    ASSERT_TRUE(toFull.Ok()) << toFull.Why();
+    ASSERT_TRUE(toEmpty.Ok()) << toEmpty.Why();
+    DirectoryLink rootLink(dir / "root link", outside);
+    ASSERT_TRUE(rootLink.Ok()) << rootLink.Why();
+
+    TMainForm form;
+    EXPECT_TRUE(removal::TreeHasLinks(tree));
+    EXPECT_FALSE(removal::TreeHasLinks(outside));
+    const bool removed = form.RemoveDirectoryTree(tree);
+    // The link itself given as the directory: at most the link goes.
+    form.RemoveDirectoryTree(rootLink.Path());
+
+    EXPECT_EQ(ReadText(outside + "\\canary.txt"), "alive");
+    EXPECT_EQ(ReadText(outside + "\\sub\\deep.txt"), "alive");
+    EXPECT_TRUE(Exists(empty)) << "an empty folder behind a link must survive too";
+    EXPECT_FALSE(Exists(tree + "\\own.txt"));
+    EXPECT_FALSE(Exists(tree + "\\sub\\own.txt"));
+    EXPECT_EQ(removed, !Exists(tree));
+    if (Exists(tree)) { // only links may be left
+        EXPECT_EQ(Listing(tree), (std::vector<std::string>{"empty link", "sub"}));
+        EXPECT_EQ(Listing(tree + "\\sub"), std::vector<std::string>{"link"});
+        EXPECT_TRUE(IsLinkEntry(tree + "\\empty link") && IsLinkEntry(tree + "\\sub\\link"));
+    }
+}

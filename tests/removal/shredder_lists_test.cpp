@@ -1,0 +1,196 @@
+// The user's shredder lists through a whole cleanup run (no other option selected): listed files
+// and folders go, a file held by another process is reported and scheduled for the next start,
+// a link inside a listed folder is never followed, and an Analyze run touches nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "RemovalSupport.h"
+#include "TestSupport.h"
+#include "app/Main.h"
+
+using namespace removal_test;
+using testing_support::Exists;
+using testing_support::ReadText;
+using testing_support::TempDir;
+using testing_support::WriteText;
+
+namespace {
+
+struct ShredderLists : ::testing::Test {
+    TempDir dir;
+    TMainForm form;
+
+    void SetUp() override
+    {
+        for (ui::TCheckBox* box : form.SelectAllBoxes())
+            box->SetChecked(false);
+    }
+    void TearDown() override { UnscheduleBelow(dir.Path()); }
+
+    // tree\ one.txt  read-only.txt  sub\ two.txt  sub\deeper\ three.txt
+    std::string MakeTree(const std::string& name)
+    {
+        const std::string tree = dir / name;
+        for (const std::string& d : {tree, tree + "\\sub", tree + "\\sub\\deeper"})
+            EXPECT_TRUE(CreateDirectoryA(d.c_str(), nullptr));
+        for (const char* f : {"\\one.txt", "\\read-only.txt", "\\sub\\two.txt", "\\sub\\deeper\\three.txt"})
+            EXPECT_TRUE(WriteText(tree + f, "secret"));
+        EXPECT_TRUE(SetFileAttributesA((tree + "\\read-only.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+        return tree;
+    }
+    std::set<std::string> TreeFiles(const std::string& tree) const
+    {
+        return {tree + "\\one.txt", tree + "\\read-only.txt", tree + "\\sub\\two.txt", tree + "\\sub\\deeper\\three.txt"};
+    }
+    static bool Contains(const std::vector<std::string>& list, const std::string& item)
+    {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    }
+};
+
+} // namespace
+
+TEST_F(ShredderLists, FilesAndFoldersGoAHeldFileIsScheduled)
+{
+    const std::string one = dir / "one & only.txt", held = dir / "held.txt", missing = dir / "missing.txt";
+    ASSERT_TRUE(WriteText(one, "secret") && WriteText(held, "secret"));
+    const std::string tree = MakeTree("tree %USERNAME%");
+    form.FilesToErase->Add(one);
+    form.FilesToErase->Add(held);
+    form.FilesToErase->Add(missing);
+    form.DirectoriesToErase->Add(tree);
+
+    {
+        FileHolder holder(held);
+        ASSERT_TRUE(holder.Holding());
+        form.PerformCleanup(false);
+    }
+
+    EXPECT_FALSE(Exists(one));
+    EXPECT_TRUE(Exists(held));
+    EXPECT_FALSE(Exists(tree)) << "the read-only file left by the file loop goes with its folder";
+    EXPECT_EQ(std::set<std::string>(form.FoundFiles.begin(), form.FoundFiles.end()), TreeFiles(tree));
+    EXPECT_EQ(form.FoundFiles.size(), 4u);
+
+    std::vector<std::string> expected = {
+        "Preparing to remove \"" + one + "\"...",
+        "[Secure Erase] File \"" + one + "\" securely deleted successfully.",
+        "Preparing to remove \"" + held + "\"...",
+        "[Secure Erase] Unable to remove file \"" + held + "\". File will be deleted on system reboot.",
+        "[Secure Erase] File \"" + missing + "\" securely deleted successfully.",
+    };
+    for (const std::string& f : form.FoundFiles) { // in the order the walk found them
+        expected.push_back("Preparing to remove \"" + f + "\"...");
+        if (f == tree + "\\read-only.txt" && ReadOnlyRefusesWriting())
+            expected.push_back("[Secure Erase] Unable to remove file \"" + f +
+                               "\". File will be removed on system reboot.");
+        else
+            expected.push_back("[Secure Erase] File \"" + f + "\" securely deleted successfully.");
+    }
+    expected.push_back("Preparing to remove directory \"" + tree + "\"...");
+    expected.push_back("[Secure Erase] Directory \"" + tree + "\" removed successfully.");
+    EXPECT_EQ(Lines(form), expected);
+
+    const std::vector<std::string> scheduled = ScheduledDeletions();
+    EXPECT_TRUE(Contains(scheduled, held));
+    EXPECT_EQ(Contains(scheduled, tree + "\\read-only.txt"), ReadOnlyRefusesWriting());
+    EXPECT_FALSE(Contains(scheduled, one));
+    // The lists are the user's: a run leaves them as they were.
+    EXPECT_EQ(form.FilesToErase->Count(), 3);
+    EXPECT_EQ(form.DirectoriesToErase->Count(), 1);
+}
+
+TEST_F(ShredderLists, SecureEraseRunsTheShredder)
+{
+    form.radioNormalDelete->SetChecked(false);
+    form.radioSecureErase->SetChecked(true);
+    const std::string file = dir / "file.txt", twin = dir / "second name.txt";
+    ASSERT_TRUE(WriteText(file, "secret"));
+    ASSERT_TRUE(CreateHardLinkA(twin.c_str(), file.c_str(), nullptr));
+    const std::string tree = dir / "tree";
+    ASSERT_TRUE(CreateDirectoryA(tree.c_str(), nullptr));
+    ASSERT_TRUE(WriteText(tree + "\\a.txt", "secret") && WriteText(tree + "\\b.txt", "secret"));
+    form.FilesToErase->Add(file);
+    form.DirectoriesToErase->Add(tree);
+
+    form.PerformCleanup(false);
+
+    EXPECT_FALSE(Exists(file));
+    EXPECT_EQ(SizeOf(twin), 0u) << "the data itself is overwritten and cut, not only one name dropped";
+    EXPECT_FALSE(Exists(tree));
+    std::vector<std::string> expected = {
+        "Preparing to remove \"" + file + "\"...",
+        "[Secure Erase] File \"" + file + "\" securely deleted successfully.",
+    };
+    for (const std::string& f : form.FoundFiles) {
+        expected.push_back("Preparing to remove \"" + f + "\"...");
+        expected.push_back("[Secure Erase] File \"" + f + "\" securely deleted successfully.");
+    }
+    expected.push_back("Preparing to remove directory \"" + tree + "\"...");
+    expected.push_back("[Secure Erase] Directory \"" + tree + "\" removed successfully.");
+    EXPECT_EQ(form.FoundFiles.size(), 2u);
+    EXPECT_EQ(Lines(form), expected);
+}
+
+TEST_F(ShredderLists, ALinkInAListedFolderIsNeverFollowed)
+{
+    const std::string outside = dir / "outside", empty = dir / "outside-empty";
+    for (const std::string& d : {outside, outside + "\\sub", empty})
+        ASSERT_TRUE(CreateDirectoryA(d.c_str(), nullptr));
+    ASSERT_TRUE(WriteText(outside + "\\canary.txt", "alive") && WriteText(outside + "\\sub\\deep.txt", "alive"));
+    const std::string tree = MakeTree("tree");
+    DirectoryLink toFull(tree + "\\sub\\link", outside), toEmpty(tree + "\\empty link", empty);
+    ASSERT_TRUE(toFull.Ok()) << toFull.Why();
+    ASSERT_TRUE(toEmpty.Ok()) << toEmpty.Why();
+    form.DirectoriesToErase->Add(tree);
+    form.DirectoriesToErase->Add(toFull.Path()); // a listed link: at most the link goes
+
+    form.PerformCleanup(false);
+
+    EXPECT_EQ(ReadText(outside + "\\canary.txt"), "alive");
+    EXPECT_EQ(ReadText(outside + "\\sub\\deep.txt"), "alive");
+    EXPECT_TRUE(Exists(empty));
+    for (const std::string& f : TreeFiles(tree))
+        EXPECT_FALSE(Exists(f)) << f;
+    for (int i = 0; i < form.Report->Count(); ++i)
+        EXPECT_EQ(form.Report->Item(i).Caption.find(outside), std::string::npos) << form.Report->Item(i).Caption;
+    // Windows removes the links with the tree; Wine cannot remove a Unix link, so there the tree
+    // stays with nothing in it but the links, and the run says so.
+    EXPECT_EQ(std::set<std::string>(form.FoundFiles.begin(), form.FoundFiles.end()), std::set<std::string>{})
+        << "the listed link is not listed through";
+    if (Exists(tree)) {
+        EXPECT_TRUE(Exists(tree + "\\sub\\link") && Exists(tree + "\\empty link"));
+        EXPECT_FALSE(Exists(tree + "\\sub\\deeper"));
+        EXPECT_TRUE(Contains(Lines(form), "[Secure Erase] Unable to remove directory \"" + tree + "\"!"));
+        EXPECT_TRUE(Contains(Lines(form), "[Secure Erase] Unable to remove directory \"" + toFull.Path() + "\"!"));
+    } else {
+        EXPECT_TRUE(Contains(Lines(form), "[Secure Erase] Directory \"" + tree + "\" removed successfully."));
+    }
+}
+
+TEST_F(ShredderLists, AnalyzeCountsAndTouchesNothing)
+{
+    const std::string file = dir / "file.txt";
+    ASSERT_TRUE(MakeFile(file, 5000));
+    const std::string tree = MakeTree("tree");
+    form.FilesToErase->Add(file);
+    form.DirectoriesToErase->Add(tree);
+
+    form.PerformCleanup(true);
+
+    EXPECT_TRUE(Exists(file));
+    for (const std::string& f : TreeFiles(tree))
+        EXPECT_EQ(ReadText(f), "secret");
+    std::vector<std::string> expected = {"[SIMULATED] [Secure Erase] File \"" + file + "\" securely deleted successfully."};
+    for (const std::string& f : form.FoundFiles)
+        expected.push_back("[SIMULATED] [Secure Erase] File \"" + f + "\" securely deleted successfully.");
+    expected.push_back("[SIMULATED] [Secure Erase] Directory \"" + tree + "\" removed successfully.");
+    EXPECT_EQ(Lines(form), expected);
+    EXPECT_DOUBLE_EQ(double(form.AnalyzeFreedMB), (5000.0 + 4 * 6) / 1048576.0);
+    for (const std::string& scheduled : ScheduledDeletions())
+        EXPECT_NE(scheduled.rfind(dir.Path(), 0), 0u) << scheduled;
+}
