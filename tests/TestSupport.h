@@ -79,6 +79,19 @@ inline std::string ReadText(const std::string& path)
     return text;
 }
 
+// Removes both settings files (the options file in the Windows folder and the one beside the
+// program), so that a new main window starts from its defaults.
+inline void ForgetSettings()
+{
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    DeleteFileA((std::string(windows) + "\\Kelvaro.ini").c_str());
+    char exe[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string folder(exe, n);
+    DeleteFileA((folder.substr(0, folder.find_last_of('\\') + 1) + "Kelvaro.ini").c_str());
+}
+
 inline bool Exists(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;

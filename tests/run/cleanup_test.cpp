@@ -16,6 +16,7 @@ using testing_support::TempDir;
 namespace {
 
 struct Driver : ::testing::Test {
+    bool forgotten = (testing_support::ForgetSettings(), true);
     TMainForm form;
     std::vector<std::string> steps;
 

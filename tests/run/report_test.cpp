@@ -26,6 +26,8 @@ std::string Expected(const TMainForm& form)
 
 void StartRun(TMainForm& form, bool simulate)
 {
+    form.EmailAccounts->Clear();
+    form.Plugins->Clear();
     for (ui::TCheckBox* box : form.SelectAllBoxes())
         box->SetChecked(false);
     form.FilesToErase->Clear();

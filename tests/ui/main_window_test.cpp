@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "TestSupport.h"
 #include "app/Main.h"
 #include "run/Status.h"
 
@@ -57,6 +58,7 @@ TEST(MainWindow, SelectAllAndUnselectAllTouchExactlyTheirBoxes)
 
 TEST(MainWindow, DefaultsOfTheOptionBoxes)
 {
+    testing_support::ForgetSettings();
     TMainForm form;
     for (auto* b : form.SelectAllBoxes()) {
         bool off = b == form.chkClearOutlookHistory || b == form.chkUseSecureDelete;
@@ -106,6 +108,7 @@ TEST(MainWindow, ResizeKeepsTheImageButtonsAndTheMinimumSize)
 
 TEST(MainWindow, ShowingCreatesEveryWindowAndTheBrowserStaysOffScreen)
 {
+    testing_support::ForgetSettings();
     TMainForm form;
     form.Show();
     for (ui::TControl* c : {static_cast<ui::TControl*>(form.Report), static_cast<ui::TControl*>(form.chkClearAIM),
@@ -138,6 +141,7 @@ TEST(MainWindow, ShowingCreatesEveryWindowAndTheBrowserStaysOffScreen)
 
 TEST(MainWindow, ARunWithTheWindowShownShowsAndHidesTheStatusWindow)
 {
+    testing_support::ForgetSettings();
     TMainForm form;
     form.Show();
     for (ui::TCheckBox* box : form.SelectAllBoxes())
