@@ -1,7 +1,572 @@
-// Settings store: not built yet.
-#include "app/Main.h"
+// The settings store: the settings file beside the executable (freed-space total, plugin check
+// marks, webmail accounts) and the options file in the Windows folder (the stored properties of
+// the window's controls and the window's placement).
+#include "app/Settings.h"
 
-void TMainForm::LoadSettings() {}
-void TMainForm::SaveSettings() {}
-void TMainForm::RestoreOptions() {}
-void TMainForm::SaveOptions() {}
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <type_traits>
+
+#include "platform/IniFile.h"
+#include "platform/Protect.h"
+
+using platform::TIniFile;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The stored properties
+
+template <class>
+struct ControlOfMember;
+template <class C>
+struct ControlOfMember<C* TMainForm::*> {
+    using type = C;
+};
+template <auto Member>
+using ControlOf = typename ControlOfMember<decltype(Member)>::type;
+
+// A row for the property of the control in Member, read through Get and set through Set (member
+// functions, or the same data member for both).
+template <auto Member, class V, auto Get, auto Set>
+constexpr TStoredProp Prop(const char* property)
+{
+    return {property, [](TMainForm& f) -> ui::TComponent& { return *(f.*Member); },
+            [](TMainForm& f) -> TPropValue { return V(std::invoke(Get, *(f.*Member))); },
+            [](TMainForm& f, const TPropValue& v) {
+                auto& control = *(f.*Member);
+                if constexpr (std::is_member_object_pointer_v<decltype(Set)>)
+                    control.*Set = std::get<V>(v);
+                else
+                    std::invoke(Set, control, std::get<V>(v));
+            }};
+}
+
+template <auto M>
+constexpr TStoredProp Checked()
+{
+    return Prop<M, bool, &ControlOf<M>::Checked, &ControlOf<M>::SetChecked>("Checked");
+}
+template <auto M>
+constexpr TStoredProp Items()
+{
+    return Prop<M, Strings, &ui::TListBox::Items, &ui::TListBox::SetItems>("Items");
+}
+template <auto M>
+constexpr TStoredProp Position()
+{
+    return Prop<M, int, &ui::TTrackBar::Position, &ui::TTrackBar::SetPosition>("Position");
+}
+template <auto M>
+constexpr TStoredProp Value()
+{
+    return Prop<M, int, &ui::TSpinEdit::Value, &ui::TSpinEdit::SetValue>("Value");
+}
+template <auto M>
+constexpr TStoredProp Enabled()
+{
+    return Prop<M, bool, &ui::TTimer::Enabled, &ui::TTimer::SetEnabled>("Enabled");
+}
+template <auto M>
+constexpr TStoredProp Interval()
+{
+    return Prop<M, int, &ui::TTimer::Interval, &ui::TTimer::SetInterval>("Interval");
+}
+template <auto M>
+constexpr TStoredProp Tag()
+{
+    return Prop<M, int, &ui::TComponent::Tag, &ui::TComponent::Tag>("Tag");
+}
+template <auto M>
+constexpr TStoredProp Caption()
+{
+    return Prop<M, std::string, &ui::TControl::Caption, &ui::TControl::SetCaption>("Caption");
+}
+
+using F = TMainForm;
+constexpr TStoredProp kStoredProps[] = {
+    Checked<&F::chkClearAutoCompleteForms>(),
+    Checked<&F::chkClearAutoCompletePasswords>(),
+    Checked<&F::chkClearBrowserHistory>(),
+    Checked<&F::chkClearClipboard>(),
+    Checked<&F::chkClearCookies>(),
+    Checked<&F::chkClearFindHistory>(),
+    Checked<&F::chkClearHiddenIndexDat>(),
+    Checked<&F::chkClearOutlookHistory>(),
+    Checked<&F::chkClearRecentDocuments>(),
+    Checked<&F::chkClearRecycleBin>(),
+    Checked<&F::chkClearRunHistory>(),
+    Checked<&F::chkClearTempFiles>(),
+    Checked<&F::chkClearTemporaryInternetFiles>(),
+    Checked<&F::chkClearTypedURLs>(),
+    Checked<&F::chkClearVisitedURLs>(),
+    Items<&F::DirectoriesToErase>(),
+    Items<&F::FilesToErase>(),
+    Checked<&F::radioOnceDay>(),
+    Checked<&F::radioOnceHour>(),
+    Checked<&F::radioOnceMinutes>(),
+    Checked<&F::radioNormalDelete>(),
+    Checked<&F::radioSecureErase>(),
+    Position<&F::trackEraseLevel>(),
+    Value<&F::editCleanMinutes>(),
+    Checked<&F::chkCleanMySystem>(),
+    Checked<&F::chkLoadToTray>(),
+    Checked<&F::chkScheduledCleaning>(),
+    Checked<&F::chkMinimizeAllWindows>(),
+    Checked<&F::chkLogoffUser>(),
+    Checked<&F::chkShutdownWindows>(),
+    Checked<&F::chkHideProgram>(),
+    Checked<&F::chkRunStealth>(),
+    Checked<&F::chkCleanOnStartup>(),
+    Checked<&F::chkCleanOnShutdown>(),
+    Checked<&F::chkAutorun>(),
+    Enabled<&F::ScheduleTimer>(),
+    Interval<&F::ScheduleTimer>(),
+    Checked<&F::chkEmergencyBossKey>(),
+    Checked<&F::chkUseSecureDelete>(),
+    Tag<&F::lblTotalFree>(),
+    Checked<&F::chkClearICQ>(),
+    Checked<&F::chkClearTrillian>(),
+    Checked<&F::chkClearYM>(),
+    Checked<&F::chkClearWindowsLive>(),
+    Checked<&F::chkClearAIM>(),
+    Checked<&F::chkIE>(),
+    Checked<&F::chkNetscape>(),
+    Checked<&F::chkOpera>(),
+    Checked<&F::chkAOL>(),
+    Checked<&F::chkFirefox>(),
+    Checked<&F::chkClearDateTimeStamp>(),
+    Checked<&F::chkClearScanDiskTemp>(),
+    Checked<&F::chkClearScanDiskFragments>(),
+    Checked<&F::chkClearSystemSwap>(),
+    Checked<&F::chkClearRegistryBackups>(),
+    Checked<&F::chkClearThumbnails>(),
+    Checked<&F::chkClearTemporaryBackups>(),
+    Caption<&F::lblCurrent>(),
+};
+static_assert(std::size(kStoredProps) == 58);
+
+// The Advanced page's check boxes: a click saves the options at once.
+constexpr ui::TCheckBox* TMainForm::* kAdvancedBoxes[] = {
+    &F::chkCleanMySystem,   &F::chkMinimizeAllWindows, &F::chkLogoffUser, &F::chkShutdownWindows,
+    &F::chkHideProgram,     &F::chkEmergencyBossKey,   &F::chkRunStealth, &F::chkCleanOnStartup,
+    &F::chkCleanOnShutdown, &F::chkAutorun,            &F::chkLoadToTray, &F::chkScheduledCleaning,
+};
+
+// ---------------------------------------------------------------------------------------------
+// Values in the options file
+
+constexpr const char* kSection = "Settings"; // of the options file, and of TotalFree
+constexpr const char* kFormVersion = "0";
+// A list longer than this in a file is taken as damage, not as the user's list.
+constexpr int kMaxStoredLines = 100000;
+
+template <class... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+
+struct CaseLess {
+    bool operator()(const std::string& a, const std::string& b) const { return _stricmp(a.c_str(), b.c_str()) < 0; }
+};
+using KeySet = std::set<std::string, CaseLess>;
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The profile functions strip one pair of enclosing quotes on reading: a text that has them of
+// its own gets one more pair.
+std::string QuotedForProfile(const std::string& text)
+{
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+        return '"' + text + '"';
+    return text;
+}
+
+std::string ListSection(const std::string& key)
+{
+    return std::string(kSection) + "." + key;
+}
+
+void WriteValue(TIniFile& ini, const std::string& key, const TPropValue& value)
+{
+    std::visit(Overloaded{[&](bool b) { ini.WriteString(kSection, key, b ? "True" : "False"); },
+                          [&](int i) { ini.WriteInteger(kSection, key, i); },
+                          [&](const std::string& s) { ini.WriteString(kSection, key, QuotedForProfile(Trimmed(s))); },
+                          [&](const Strings& lines) {
+                              const std::string section = ListSection(key);
+                              ini.EraseSection(section);
+                              if (lines.empty())
+                                  return;
+                              ini.WriteInteger(section, "Count", int(lines.size()));
+                              for (size_t i = 0; i < lines.size(); ++i)
+                                  ini.WriteString(section, "Item" + std::to_string(i), lines[i]);
+                          }},
+               value);
+}
+
+// The stored value of a property (current tells its kind); nullopt leaves the property as it is.
+std::optional<TPropValue> ReadValue(const TIniFile& ini, const KeySet& keys, const std::string& key,
+                                    const TPropValue& current)
+{
+    using Result = std::optional<TPropValue>;
+    if (!std::holds_alternative<Strings>(current) && !keys.contains(key))
+        return std::nullopt;
+    return std::visit(
+        Overloaded{[&](bool) -> Result {
+                       const std::string text = ini.ReadString(kSection, key, "");
+                       if (_stricmp(text.c_str(), "True") == 0)
+                           return true;
+                       if (_stricmp(text.c_str(), "False") == 0)
+                           return false;
+                       return std::nullopt;
+                   },
+                   [&](int) -> Result { return platform::ParseInteger(ini.ReadString(kSection, key, "")).value_or(0); },
+                   [&](const std::string&) -> Result { return ini.ReadString(kSection, key, ""); },
+                   [&](const Strings&) -> Result {
+                       const std::string section = ListSection(key);
+                       const int count = ini.ReadInteger(section, "Count", 0);
+                       if (count <= 0 || count > kMaxStoredLines)
+                           return std::nullopt;
+                       Strings lines;
+                       for (int i = 0; i < count; ++i)
+                           lines.push_back(ini.ReadString(section, "Item" + std::to_string(i), ""));
+                       return lines;
+                   }},
+        current);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window's placement: NormPos is the normal (restored) rectangle, in workspace pixels.
+
+std::string JoinInts(std::initializer_list<long> values, char separator)
+{
+    std::string text;
+    for (long v : values) {
+        if (!text.empty())
+            text += separator;
+        text += std::to_string(v);
+    }
+    return text;
+}
+
+// Appended to the position keys: "(1024x768)".
+std::string Resolution()
+{
+    return '(' + JoinInts({GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, 'x') + ')';
+}
+
+std::optional<RECT> ParseRect(const std::string& text)
+{
+    long v[4];
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t end = i < 3 ? text.find(',', start) : text.size();
+        if (end == std::string::npos)
+            return std::nullopt;
+        std::optional<int> n = platform::ParseInteger(Trimmed(text.substr(start, end - start)));
+        if (!n)
+            return std::nullopt;
+        v[i] = *n;
+        start = end + 1;
+    }
+    return RECT{v[0], v[1], v[2], v[3]};
+}
+
+void WritePlacement(TIniFile& ini, const WINDOWPLACEMENT& wp, bool visible)
+{
+    const std::string res = Resolution();
+    const POINT &min = wp.ptMinPosition, &max = wp.ptMaxPosition;
+    const std::string minMax = JoinInts({min.x, min.y, max.x, max.y}, ',');
+    const RECT& r = wp.rcNormalPosition;
+    const std::string norm = JoinInts({r.left, r.top, r.right, r.bottom}, ',');
+    ini.WriteInteger(kSection, "Flags", int(wp.flags));
+    ini.WriteInteger(kSection, "ShowCmd", int(wp.showCmd));
+    ini.WriteInteger(kSection, "PixelsPerInch", ui::Application->Dpi());
+    ini.WriteString(kSection, "MinMaxPos", minMax);
+    ini.WriteString(kSection, "MinMaxPos" + res, minMax);
+    ini.WriteString(kSection, "NormPos", norm);
+    ini.WriteString(kSection, "NormPos" + res, norm);
+    ini.WriteString(kSection, "Visible", visible ? "True" : "False");
+}
+
+// The stored placement, if the file has a usable one. The rectangle stored for this screen
+// resolution comes first; a rectangle stored at another DPI keeps its place and scales its size.
+std::optional<WINDOWPLACEMENT> ReadPlacement(const TIniFile& ini)
+{
+    std::optional<RECT> rect = ParseRect(ini.ReadString(kSection, "NormPos" + Resolution(), ""));
+    if (!rect)
+        rect = ParseRect(ini.ReadString(kSection, "NormPos", ""));
+    if (!rect || rect->right <= rect->left || rect->bottom <= rect->top)
+        return std::nullopt;
+    const int dpi = ui::Application->Dpi();
+    const int storedDpi = ini.ReadInteger(kSection, "PixelsPerInch", dpi);
+    if (storedDpi > 0 && storedDpi != dpi) {
+        rect->right = rect->left + MulDiv(rect->right - rect->left, dpi, storedDpi);
+        rect->bottom = rect->top + MulDiv(rect->bottom - rect->top, dpi, storedDpi);
+    }
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    wp.flags = UINT(ini.ReadInteger(kSection, "Flags", 0)) & WPF_RESTORETOMAXIMIZED;
+    const int showCmd = ini.ReadInteger(kSection, "ShowCmd", SW_SHOWNORMAL);
+    wp.showCmd = showCmd == SW_SHOWMAXIMIZED || showCmd == SW_SHOWMINIMIZED ? UINT(showCmd) : SW_SHOWNORMAL;
+    wp.ptMinPosition = wp.ptMaxPosition = POINT{-1, -1};
+    wp.rcNormalPosition = *rect;
+    return wp;
+}
+
+RECT WorkArea()
+{
+    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
+}
+
+std::string LocaleText(LCID locale, LCTYPE type)
+{
+    char buf[16];
+    const int n = GetLocaleInfoA(locale, type, buf, sizeof buf);
+    return n > 1 ? std::string(buf, size_t(n - 1)) : std::string();
+}
+
+// Sign, digits with at most one point, an optional exponent: what the C library reads the same
+// way everywhere (no "inf", no hexadecimal).
+bool IsPlainNumber(std::string_view s)
+{
+    size_t i = 0, digits = 0;
+    auto digit = [&] { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    for (; digit(); ++i)
+        ++digits;
+    if (i < s.size() && s[i] == '.')
+        for (++i; digit(); ++i)
+            ++digits;
+    if (digits == 0)
+        return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        if (!digit())
+            return false;
+        while (digit())
+            ++i;
+    }
+    return i == s.size();
+}
+
+} // namespace
+
+std::span<const TStoredProp> StoredProps()
+{
+    return kStoredProps;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The settings file beside the executable
+
+std::string TMainForm::SettingsFileName()
+{
+    return ExeFolder() + "Kelvaro.ini";
+}
+
+std::optional<Megabytes> TMainForm::ParseMegabytes(const std::string& text, LCID locale)
+{
+    std::string s = Trimmed(text);
+    if (const std::string thousands = LocaleText(locale, LOCALE_STHOUSAND); !thousands.empty())
+        for (size_t at; (at = s.find(thousands)) != std::string::npos;)
+            s.erase(at, thousands.size());
+    if (const std::string decimal = LocaleText(locale, LOCALE_SDECIMAL); !decimal.empty() && decimal != ".")
+        if (const size_t at = s.find(decimal); at != std::string::npos)
+            s.erase(at, decimal.size()).insert(at, 1, '.');
+    if (!IsPlainNumber(s))
+        return std::nullopt;
+    const Megabytes value = std::strtold(s.c_str(), nullptr);
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+void TMainForm::LoadSettings()
+{
+    const TIniFile ini(SettingsFileName());
+    TotalFreedMB = ParseMegabytes(ini.ReadString("Settings", "TotalFree", "0")).value_or(0);
+    SessionFreedMB = 0;
+    lblTotalFree->SetCaption(FormatMegabytes(TotalFreedMB) + " MB");
+    lblTotalNow->SetCaption(FormatMegabytes(SessionFreedMB) + " MB");
+
+    // A check mark belongs to a position in the list, not to a plugin.
+    for (int i = 0; i < Plugins->Count(); ++i)
+        Plugins->SetChecked(i, ini.ReadInteger("Plugins", "Plugin" + std::to_string(i), 0) != 0);
+
+    EmailAccounts->BeginUpdate();
+    EmailAccounts->Clear();
+    const int total = std::min(ini.ReadInteger("Accounts", "Total", 0), kMaxStoredLines);
+    for (int i = 0; i < total; ++i) {
+        const std::string n = std::to_string(i);
+        ui::TListItem& account = EmailAccounts->Add(ini.ReadString("Accounts", "Login" + n, "?"));
+        const std::string password = ini.ReadString("Accounts", "Password" + n, "?");
+        // A password that does not unprotect is taken as it stands (a plain-text file still loads).
+        account.SubItems = {ini.ReadString("Accounts", "Provider" + n, "?"),
+                            platform::UnprotectText(password).value_or(password)};
+    }
+    EmailAccounts->EndUpdate();
+}
+
+void TMainForm::SaveSettings()
+{
+    TIniFile ini(SettingsFileName());
+    ini.WriteString("Settings", "TotalFree", FormatMegabytes(TotalFreedMB));
+    for (int i = 0; i < Plugins->Count(); ++i)
+        ini.WriteString("Plugins", "Plugin" + std::to_string(i), Plugins->Checked(i) ? "1" : "0");
+    // Keys of positions beyond the counts stay in the file; the counts bound the reading.
+    ini.WriteInteger("Accounts", "Total", EmailAccounts->Count());
+    for (int i = 0; i < EmailAccounts->Count(); ++i) {
+        const ui::TListItem& account = EmailAccounts->Item(i);
+        auto sub = [&](size_t k) { return k < account.SubItems.size() ? account.SubItems[k] : std::string(); };
+        const std::string n = std::to_string(i);
+        ini.WriteString("Accounts", "Login" + n, account.Caption);
+        // Never in clear: a password that cannot be protected is not written at all.
+        ini.WriteString("Accounts", "Password" + n, platform::ProtectText(sub(1)).value_or(""));
+        ini.WriteString("Accounts", "Provider" + n, sub(0));
+    }
+    if (ini.WriteFailed())
+        SettingsWriteFailed(ini.Path());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The options file
+
+void TMainForm::RestoreOptions()
+{
+    if (optionsState_.Restoring)
+        return;
+    if (!optionsState_.Restored) {
+        // Clicks on the Advanced page save the options. Until the first restore a save would be
+        // skipped anyway, so this is where those boxes start saving. A box whose click handling
+        // is wired elsewhere calls SaveOptions itself.
+        for (auto box : kAdvancedBoxes)
+            if (!(this->*box)->OnClick)
+                (this->*box)->OnClick = [this] { SaveOptions(); };
+    }
+    if (optionsState_.SaveFailed) {
+        // The file holds older values than the window: restoring them would undo the user's
+        // changes that could not be saved.
+        optionsState_.Restored = true;
+        optionsState_.SavedSinceRestore = false;
+        return;
+    }
+    optionsState_.Restoring = true;
+    const TIniFile ini(OptionsFileName);
+    try {
+        if (std::optional<WINDOWPLACEMENT> placement = ReadPlacement(ini))
+            ApplyPlacement(*placement);
+    } catch (...) {
+    }
+    const std::vector<std::string> names = ini.ReadKeys(kSection);
+    const KeySet keys(names.begin(), names.end());
+    for (const TStoredProp& prop : kStoredProps) {
+        // An error leaves this property as it was; the next one is restored all the same.
+        std::optional<TPropValue> before;
+        try {
+            before = prop.Get(*this);
+            if (std::optional<TPropValue> stored = ReadValue(ini, keys, prop.Key(*this), *before))
+                prop.Set(*this, *stored);
+        } catch (...) {
+            try {
+                if (before)
+                    prop.Set(*this, *before);
+            } catch (...) {
+            }
+        }
+    }
+    optionsState_.Restoring = false;
+    optionsState_.Restored = true;
+    optionsState_.SavedSinceRestore = false;
+}
+
+void TMainForm::SaveOptions()
+{
+    // Before the first restore the defaults would overwrite the stored file; during a restore the
+    // values not yet restored would.
+    if (!optionsState_.Restored || optionsState_.Restoring)
+        return;
+    TIniFile ini(OptionsFileName);
+    ini.WriteString(kSection, "FormVersion", kFormVersion);
+    WritePlacement(ini, WindowPlacement(), Visible());
+    for (const TStoredProp& prop : kStoredProps)
+        WriteValue(ini, prop.Key(*this), prop.Get(*this));
+    optionsState_.SavedSinceRestore = true;
+    optionsState_.SaveFailed = ini.WriteFailed();
+    if (ini.WriteFailed())
+        SettingsWriteFailed(ini.Path());
+}
+
+void TMainForm::SaveOptionsOnDestroy()
+{
+    if (!optionsState_.SavedSinceRestore)
+        SaveOptions();
+}
+
+WINDOWPLACEMENT TMainForm::WindowPlacement()
+{
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    if (Handle() && GetWindowPlacement(Handle(), &wp)) {
+        optionsState_.Placement = wp;
+        optionsState_.PlacementKnown = true;
+        return wp;
+    }
+    if (optionsState_.PlacementKnown)
+        return optionsState_.Placement;
+    // No window yet: the bounds it will be created with, as workspace pixels.
+    const RECT work = WorkArea();
+    const auto& app = *ui::Application;
+    wp.showCmd = SW_SHOWNORMAL;
+    wp.ptMinPosition = wp.ptMaxPosition = POINT{-1, -1};
+    wp.rcNormalPosition = RECT{app.Scale(Left()) - work.left, app.Scale(Top()) - work.top,
+                               app.Scale(Left() + Width()) - work.left, app.Scale(Top() + Height()) - work.top};
+    return wp;
+}
+
+void TMainForm::ApplyPlacement(WINDOWPLACEMENT wp)
+{
+    Position(false); // the stored place, not the centre of the screen
+    if (Handle()) {
+        // Restored while hidden, the window takes its place now and its state at the next showing.
+        if (!Visible())
+            wp.showCmd = SW_HIDE;
+        SetWindowPlacement(Handle(), &wp);
+        return;
+    }
+    optionsState_.Placement = wp;
+    optionsState_.PlacementKnown = true;
+    const RECT work = WorkArea();
+    const RECT& r = wp.rcNormalPosition;
+    const int dpi = ui::Application->Dpi();
+    SetBounds(MulDiv(r.left + work.left, 96, dpi), MulDiv(r.top + work.top, 96, dpi), MulDiv(r.right - r.left, 96, dpi),
+              MulDiv(r.bottom - r.top, 96, dpi));
+}
+
+void TMainForm::SettingsWriteFailed(const std::string& path)
+{
+    if (optionsState_.WriteFailureShown || Running())
+        return;
+    optionsState_.WriteFailureShown = true;
+    ui::Application->MessageDlg("Kelvaro could not save its settings to the file \"" + path +
+                                    "\". The file or its folder may be read-only, or another program may hold the "
+                                    "file.\n\nYour settings stay in effect "
+                                    "until Kelvaro is closed, but they will not be there at the next start.",
+                                "Kelvaro", MB_OK | MB_ICONWARNING);
+}
