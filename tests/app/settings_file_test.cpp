@@ -1,0 +1,193 @@
+// The settings file beside the executable: freed-space total, plugin check marks, accounts.
+#include <gtest/gtest.h>
+
+#include "SettingsFiles.h"
+
+using namespace settings_test;
+using testing_support::ReadText;
+using Lines = std::vector<std::pair<std::string, std::string>>;
+
+namespace {
+
+const LCID enUS = MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT);
+const LCID deDE = MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT);
+
+void AddAccount(TMainForm& form, const std::string& login, const std::string& provider, const std::string& password)
+{
+    form.EmailAccounts->Add(login).SubItems = {provider, password};
+}
+
+void WriteSetting(const char* section, const std::string& key, const char* value)
+{
+    WritePrivateProfileStringA(section, key.c_str(), value, SettingsPath().c_str());
+}
+
+} // namespace
+
+TEST(Megabytes, ReadWithTheLocalesSeparators)
+{
+    struct Case {
+        LCID locale;
+        const char* text;
+        std::optional<Megabytes> value;
+    };
+    const Case cases[] = {
+        {enUS, "1,234.500", 1234.5L},
+        {enUS, "0", 0.0L},
+        {enUS, "  12.250 ", 12.25L},
+        {enUS, "1,234,567.125", 1234567.125L},
+        {enUS, "-3.5", -3.5L},
+        {deDE, "1.234,500", 1234.5L},
+        {deDE, "1.234.567,125", 1234567.125L},
+        {enUS, "", std::nullopt},
+        {enUS, "?", std::nullopt},
+        {enUS, "12 MB", std::nullopt},
+        {enUS, "1.2.3", std::nullopt},
+        {enUS, "inf", std::nullopt},
+        {enUS, "0x10", std::nullopt},
+        {enUS, ".", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TMainForm::ParseMegabytes(c.text, c.locale), c.value) << c.text << " in locale " << c.locale;
+    // What FormatMegabytes writes reads back, in either locale.
+    for (LCID locale : {enUS, deDE})
+        for (Megabytes v : {0.0L, 0.001L, 1234.5L, 987654321.125L})
+            EXPECT_EQ(TMainForm::ParseMegabytes(TMainForm::FormatMegabytes(v, locale), locale), v) << locale;
+}
+
+using SettingsFile = SettingsFilesTest;
+
+TEST_F(SettingsFile, TotalSurvivesARestartAndAMissingOrBadOneIsZero)
+{
+    {
+        TMainForm form;
+        EXPECT_EQ(form.TotalFreedMB, 0) << "no file: no total";
+        EXPECT_EQ(form.lblTotalFree->Caption(), TMainForm::FormatMegabytes(0) + " MB");
+        form.TotalFreedMB = 1234.5L;
+        form.SessionFreedMB = 7;
+    }
+    const Lines written = SectionLines(SettingsPath(), "Settings");
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0], (std::pair<std::string, std::string>{"TotalFree", TMainForm::FormatMegabytes(1234.5L)}));
+    if (GetUserDefaultLCID() == enUS) {
+        EXPECT_EQ(written[0].second, "1,234.500");
+    }
+
+    TMainForm form;
+    EXPECT_EQ(form.TotalFreedMB, 1234.5L);
+    EXPECT_EQ(form.SessionFreedMB, 0);
+    EXPECT_EQ(form.lblTotalFree->Caption(), TMainForm::FormatMegabytes(1234.5L) + " MB");
+    EXPECT_EQ(form.lblTotalNow->Caption(), TMainForm::FormatMegabytes(0) + " MB");
+
+    WriteSetting("Settings", "TotalFree", "a lot");
+    form.LoadSettings();
+    EXPECT_EQ(form.TotalFreedMB, 0);
+    EXPECT_EQ(form.lblTotalFree->Caption(), TMainForm::FormatMegabytes(0) + " MB");
+}
+
+TEST_F(SettingsFile, PluginMarksBelongToPositions)
+{
+    {
+        TMainForm form;
+        for (const char* name : {"Alpha", "Beta", "Gamma"})
+            form.Plugins->Add(name);
+        form.Plugins->SetChecked(1, true);
+    }
+    EXPECT_EQ(SectionLines(SettingsPath(), "Plugins"), (Lines{{"Plugin0", "0"}, {"Plugin1", "1"}, {"Plugin2", "0"}}));
+
+    // A list that grew at the front: the mark stays with the second position; a missing key and
+    // a value that is no number uncheck.
+    WriteSetting("Plugins", "Plugin2", "yes");
+    TMainForm form;
+    for (const char* name : {"New", "Alpha", "Beta", "Gamma"})
+        form.Plugins->Add(name);
+    for (int i = 0; i < 4; ++i)
+        form.Plugins->SetChecked(i, true);
+    form.LoadSettings();
+    EXPECT_FALSE(form.Plugins->Checked(0));
+    EXPECT_TRUE(form.Plugins->Checked(1));
+    EXPECT_FALSE(form.Plugins->Checked(2));
+    EXPECT_FALSE(form.Plugins->Checked(3));
+}
+
+TEST_F(SettingsFile, AccountsInOrderAndStaleKeysAreNeverRead)
+{
+    {
+        TMainForm form;
+        AddAccount(form, "first@example.com", "Yahoo! Mail", "one");
+        AddAccount(form, "second@example.com", "GMail", "two");
+    }
+    Lines accounts = SectionLines(SettingsPath(), "Accounts");
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : accounts)
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Total", "Login0", "Password0", "Provider0", "Login1", "Password1",
+                                              "Provider1"}));
+    {
+        TMainForm form;
+        ASSERT_EQ(form.EmailAccounts->Count(), 2);
+        EXPECT_EQ(form.EmailAccounts->Item(1).Caption, "second@example.com");
+        EXPECT_EQ(form.EmailAccounts->Item(1).SubItems, (std::vector<std::string>{"GMail", "two"}));
+        form.EmailAccounts->Delete(0);
+    }
+    accounts = SectionLines(SettingsPath(), "Accounts");
+    EXPECT_EQ(accounts[0], (std::pair<std::string, std::string>{"Total", "1"}));
+    EXPECT_EQ(accounts.size(), 7u) << "Login1, Password1 and Provider1 stay in the file";
+    EXPECT_EQ(accounts[1], (std::pair<std::string, std::string>{"Login0", "second@example.com"}));
+    {
+        TMainForm form;
+        ASSERT_EQ(form.EmailAccounts->Count(), 1);
+        EXPECT_EQ(form.EmailAccounts->Item(0).SubItems, (std::vector<std::string>{"GMail", "two"}));
+    }
+
+    // A "Total" beyond the stored accounts gives accounts made of "?".
+    WriteSetting("Accounts", "Total", "3");
+    TMainForm form;
+    ASSERT_EQ(form.EmailAccounts->Count(), 3);
+    EXPECT_EQ(form.EmailAccounts->Item(1).Caption, "second@example.com") << "the stale keys, now inside the count";
+    EXPECT_EQ(form.EmailAccounts->Item(2).Caption, "?");
+    EXPECT_EQ(form.EmailAccounts->Item(2).SubItems, (std::vector<std::string>{"?", "?"}));
+}
+
+TEST_F(SettingsFile, APlainTextPasswordLoadsAndIsProtectedAtTheNextSave)
+{
+    WriteSetting("Accounts", "Total", "1");
+    WriteSetting("Accounts", "Login0", "me@example.com");
+    WriteSetting("Accounts", "Password0", "hunter2 and more");
+    WriteSetting("Accounts", "Provider0", "AOL");
+    {
+        TMainForm form;
+        ASSERT_EQ(form.EmailAccounts->Count(), 1);
+        EXPECT_EQ(form.EmailAccounts->Item(0).SubItems, (std::vector<std::string>{"AOL", "hunter2 and more"}));
+    }
+    const std::string file = ReadText(SettingsPath());
+    EXPECT_EQ(file.find("hunter2"), std::string::npos) << file;
+    TMainForm form;
+    ASSERT_EQ(form.EmailAccounts->Count(), 1);
+    EXPECT_EQ(form.EmailAccounts->Item(0).SubItems.at(1), "hunter2 and more");
+}
+
+TEST_F(SettingsFile, NoPasswordInClearInEitherFile)
+{
+    const std::vector<std::string> passwords = {"Tr0ub4dor&3", "correct horse battery staple", "p"};
+    {
+        TMainForm form;
+        form.Show();
+        for (size_t i = 0; i < passwords.size(); ++i)
+            AddAccount(form, "user" + std::to_string(i) + "@example.com", "HotMail", passwords[i]);
+        form.Hide(); // the options file is written too
+        form.SaveSettings();
+    }
+    for (const std::string& path : {SettingsPath(), OptionsPath()}) {
+        const std::string text = ReadText(path);
+        ASSERT_FALSE(text.empty()) << path;
+        EXPECT_EQ(text.find(passwords[0]), std::string::npos) << path;
+        EXPECT_EQ(text.find(passwords[1]), std::string::npos) << path;
+    }
+    EXPECT_NE(IniValue(SettingsPath(), "Accounts", "Password2"), "p");
+    EXPECT_NE(IniValue(SettingsPath(), "Accounts", "Password2"), "<missing>");
+    TMainForm form;
+    ASSERT_EQ(form.EmailAccounts->Count(), 3);
+    for (size_t i = 0; i < passwords.size(); ++i)
+        EXPECT_EQ(form.EmailAccounts->Item(int(i)).SubItems.at(1), passwords[i]);
+}

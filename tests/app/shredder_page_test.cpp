@@ -1,0 +1,134 @@
+// The File Shredder page: the pass level and the two lists, with the dialogs answered by hooks.
+#include <gtest/gtest.h>
+
+#include "app/Main.h"
+
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// Answers the open dialog with files, or cancels it (nullopt); counts the dialogs shown.
+struct FileChooser {
+    std::vector<std::optional<Strings>> answers;
+    int shown = 0;
+    void Attach(TMainForm& form)
+    {
+        form.OpenDialog->ExecuteHook = [this](ui::TOpenDialog& d) {
+            const std::optional<Strings>& answer = answers.at(size_t(shown++));
+            if (answer)
+                d.Files = *answer;
+            return answer.has_value();
+        };
+    }
+};
+
+} // namespace
+
+TEST(ShredderPage, TrackBarSetsThePassCountAndTheLabel)
+{
+    TMainForm form;
+    struct Case {
+        int position;
+        int passes;
+    };
+    for (Case c : {Case{32, 35}, Case{0, 3}, Case{16, 19}, Case{1, 4}, Case{99, 35}}) {
+        form.trackEraseLevel->SetPosition(c.position);
+        EXPECT_EQ(form.PassCount(), c.passes) << c.position;
+        EXPECT_EQ(form.lblCurrent->Caption(),
+                  "(currently selected " + std::to_string(c.passes) + " passes for each file)")
+            << c.position;
+    }
+}
+
+TEST(ShredderPage, DialogsAndTheOptionsTheyOpenWith)
+{
+    TMainForm form;
+    EXPECT_EQ(form.OpenDialog->Title, "Select Files");
+    EXPECT_EQ(form.OpenDialog->Filter, "All Files (*.*)|*.*");
+    const DWORD wanted = OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST |
+                         OFN_SHAREAWARE | OFN_ENABLESIZING;
+    EXPECT_EQ(form.OpenDialog->Options & wanted, wanted);
+    EXPECT_EQ(form.FolderDialog->Title, "Choose Path to Scan");
+}
+
+TEST(ShredderPage, AddAppendsEveryChosenFileInTheDialogsOrder)
+{
+    TMainForm form;
+    FileChooser chooser;
+    chooser.answers = {Strings{"C:\\b\\2.txt", "C:\\a\\1.txt", "C:\\c.doc"}, std::nullopt, Strings{"C:\\c.doc"}};
+    chooser.Attach(form);
+    form.btnAdd->OnClick();
+    EXPECT_EQ(form.FilesToErase->Items(), (Strings{"C:\\b\\2.txt", "C:\\a\\1.txt", "C:\\c.doc"}));
+    form.btnAdd->OnClick(); // cancelled
+    EXPECT_EQ(form.FilesToErase->Count(), 3);
+    form.btnAdd->OnClick(); // the same file again: a line of its own
+    EXPECT_EQ(form.FilesToErase->Items(), (Strings{"C:\\b\\2.txt", "C:\\a\\1.txt", "C:\\c.doc", "C:\\c.doc"}));
+    EXPECT_EQ(chooser.shown, 3);
+}
+
+TEST(ShredderPage, RemoveTakesTheSelectedEntryAndRemoveAllAsksNothing)
+{
+    TMainForm form;
+    int boxes = 0;
+    ui::Application->MessageBoxHook = [&](const std::string&, const std::string&, UINT) {
+        ++boxes;
+        return IDYES;
+    };
+    struct List {
+        ui::TListBox* list;
+        ui::TButton *remove, *removeAll;
+    };
+    for (List l : {List{form.FilesToErase, form.btnRemove, form.btnRemoveAll},
+                   List{form.DirectoriesToErase, form.btnRemoveDir, form.btnRemoveAllDir}}) {
+        SCOPED_TRACE(l.list->Name);
+        l.list->SetItems({"C:\\one", "C:\\two", "C:\\one"});
+        l.remove->OnClick(); // nothing selected
+        EXPECT_EQ(l.list->Items(), (Strings{"C:\\one", "C:\\two", "C:\\one"}));
+        l.list->SetItemIndex(2);
+        l.remove->OnClick();
+        EXPECT_EQ(l.list->Items(), (Strings{"C:\\one", "C:\\two"})) << "the selected one of two equal entries";
+        l.list->SetItemIndex(0);
+        l.remove->OnClick();
+        EXPECT_EQ(l.list->Items(), (Strings{"C:\\two"}));
+        l.removeAll->OnClick();
+        EXPECT_TRUE(l.list->Items().empty());
+        l.removeAll->OnClick();
+        EXPECT_TRUE(l.list->Items().empty());
+    }
+    EXPECT_EQ(boxes, 0);
+    ui::Application->MessageBoxHook = nullptr;
+}
+
+TEST(ShredderPage, AddDirAppendsTheChosenFolder)
+{
+    TMainForm form;
+    std::vector<std::string> answers = {"C:\\Users\\me\\Secret", "", "C:\\Users\\me\\Secret"};
+    size_t shown = 0;
+    form.FolderDialog->ExecuteHook = [&](ui::TFolderDialog& d) {
+        const std::string& answer = answers.at(shown++);
+        if (answer.empty())
+            return false;
+        d.Folder = answer;
+        return true;
+    };
+    for (int i = 0; i < 3; ++i)
+        form.btnAddDir->OnClick();
+    EXPECT_EQ(form.DirectoriesToErase->Items(), (Strings{"C:\\Users\\me\\Secret", "C:\\Users\\me\\Secret"}));
+}
+
+TEST(OpenDialog, SplitsTheDialogsAnswerIntoFullPaths)
+{
+    struct Case {
+        std::string buffer; // as the dialog leaves it, double zero at the end
+        Strings files;
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {"C:\\data\\one.txt\0\0"s, {"C:\\data\\one.txt"}},
+        {"C:\\data\0b.txt\0a.txt\0c d.txt\0\0"s, {"C:\\data\\b.txt", "C:\\data\\a.txt", "C:\\data\\c d.txt"}},
+        {"C:\\\0x.bin\0y.bin\0\0"s, {"C:\\x.bin", "C:\\y.bin"}},
+        {"\0\0"s, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::TOpenDialog::SplitSelection(c.buffer.c_str()), c.files) << c.buffer;
+}
