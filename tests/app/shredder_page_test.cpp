@@ -1,6 +1,12 @@
-// The File Shredder page: the pass level and the two lists, with the dialogs answered by hooks.
+// The File Shredder page: the pass level and the two lists, with the dialogs answered by hooks;
+// and the two system dialogs themselves, answered from their own message loop.
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <dlgs.h>
+#include <shlobj.h>
+
+#include "TestSupport.h"
 #include "app/Main.h"
 
 using Strings = std::vector<std::string>;
@@ -131,4 +137,72 @@ TEST(OpenDialog, SplitsTheDialogsAnswerIntoFullPaths)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ui::TOpenDialog::SplitSelection(c.buffer.c_str()), c.files) << c.buffer;
+}
+
+namespace {
+
+// Answers the next system dialog of this thread from its own message loop: answer gets the
+// dialog's window once it is there.
+class DialogAnswer {
+public:
+    explicit DialogAnswer(std::function<void(HWND)> answer)
+    {
+        answer_ = std::move(answer);
+        timer_ = SetTimer(nullptr, 0, 100, Tick);
+    }
+    ~DialogAnswer() { KillTimer(nullptr, timer_); }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        HWND dialog = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND w, LPARAM found) {
+                char cls[16];
+                GetClassNameA(w, cls, sizeof cls);
+                if (std::string(cls) == "#32770" && IsWindowVisible(w))
+                    *reinterpret_cast<HWND*>(found) = w;
+                return TRUE;
+            },
+            LPARAM(&dialog));
+        if (dialog && answer_) {
+            auto answer = std::move(answer_);
+            answer_ = nullptr;
+            answer(dialog);
+        }
+    }
+    static inline std::function<void(HWND)> answer_;
+    UINT_PTR timer_;
+};
+
+} // namespace
+
+TEST(SystemDialogs, OpenAndFolderDialogsReturnFullPaths)
+{
+    testing_support::TempDir dir;
+    for (const char* name : {"b.txt", "a.txt"})
+        ASSERT_TRUE(testing_support::WriteText(dir / name, name));
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    SetCurrentDirectoryA(dir.Path().c_str());
+    TMainForm form;
+    {
+        DialogAnswer answer([](HWND dialog) {
+            SetDlgItemTextA(dialog, cmb13, "\"b.txt\" \"a.txt\"");
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+        ASSERT_TRUE(form.OpenDialog->Execute(nullptr));
+    }
+    SetCurrentDirectoryA(previous);
+    EXPECT_EQ(form.OpenDialog->Files, (Strings{dir / "b.txt", dir / "a.txt"}));
+
+    {
+        DialogAnswer answer([&](HWND dialog) {
+            SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, LPARAM(dir.Path().c_str()));
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+        ASSERT_TRUE(form.FolderDialog->Execute(nullptr));
+    }
+    EXPECT_EQ(form.FolderDialog->Folder, dir.Path());
 }
