@@ -437,7 +437,7 @@ void TMainForm::SaveSettings()
         auto sub = [&](size_t k) { return k < account.SubItems.size() ? account.SubItems[k] : std::string(); };
         const std::string n = std::to_string(i);
         ini.WriteString("Accounts", "Login" + n, account.Caption);
-        // Never in clear: a password that cannot be protected is not written at all.
+        // Never in clear: a password that cannot be protected is written empty.
         ini.WriteString("Accounts", "Password" + n, platform::ProtectText(sub(1)).value_or(""));
         ini.WriteString("Accounts", "Provider" + n, sub(0));
     }
