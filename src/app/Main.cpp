@@ -116,6 +116,7 @@ void TMainForm::FormDestroy()
     if (destroyed_)
         return;
     destroyed_ = true;
+    ui::Application->Guard([this] { SaveOptionsOnDestroy(); });
     // Each step runs whatever the one before it did: a settings file that cannot be written must
     // not keep the hotkeys registered.
     ui::Application->Guard([this] { SaveSettings(); });

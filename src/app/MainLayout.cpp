@@ -334,7 +334,7 @@ void TMainForm::BuildWindow()
     TPanel* home = pages[0];
     Report = Make<TListView>(home);
     Report->Name = "Report";
-    Report->Columns = {{"Cleaning Status", W - 130 - 24}, {"Date/Time", 130}};
+    Report->Columns = {{"Cleaning Status", W - 150 - 22}, {"Date/Time", 150}};
     Report->RowSelect = true;
     Report->SetBounds(12, 84, W, bottom - 84 - 80);
     Report->Anchors = akLeft | akTop | akRight | akBottom;
