@@ -23,7 +23,7 @@ kelvaro_window() {
   local i
   KELVARO_WID=
   for i in $(seq 1 120); do
-    KELVARO_WID=$(xdotool search --onlyvisible --name '^Kelvaro$' 2>/dev/null | head -1)
+    KELVARO_WID=$(xdotool search --onlyvisible --name '^Kelvaro$' 2>/dev/null | head -1 || true)
     [ -n "$KELVARO_WID" ] && break
     sleep 0.5
   done
