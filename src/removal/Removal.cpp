@@ -74,11 +74,15 @@ void RunCacls(TMainForm& form, const std::string& path, const char* option, cons
 
 bool TMainForm::RemoveFile(const std::string& path, bool forceSecure, bool countSize)
 {
-    if (countSize)
+    // Every file a cleaner hands over counts towards the freed space, removed or not. In a real
+    // run the exclusive open below also gives the size, so FileSizeOf's own open (a quarter of a
+    // millisecond under Wine, more than the delete) is needed only when that open fails.
+    const bool real = !removal::IsBlank(path) && !SimulateOnly;
+    if (countSize && !real)
         AddFreedSpace(path);
     ShowProgress(path);
     // A missing file and an Analyze run both end here with true and without a trace.
-    if (removal::IsBlank(path) || SimulateOnly)
+    if (!real)
         return true;
 
     const bool plainDelete = radioNormalDelete->Checked() && !forceSecure;
@@ -90,13 +94,21 @@ bool TMainForm::RemoveFile(const std::string& path, bool forceSecure, bool count
         const DWORD error = GetLastError();
         if (file != INVALID_HANDLE_VALUE) {
             std::unique_ptr<void, decltype(&CloseHandle)> open(file, &CloseHandle);
+            if (countSize) {
+                LARGE_INTEGER size{};
+                AddFreedBytes(GetFileSizeEx(file, &size) && size.QuadPart > 0 ? size.QuadPart : 0);
+            }
             AddReport("Preparing to remove \"" + path + "\"...");
             open.reset(); // unlocks the file; for a plain delete, deletes it
             if (!plainDelete)
                 ShredFile(path, PassCount(), countSize);
         } else if (NotFound(error)) {
+            if (countSize)
+                AddFreedBytes(0);
             return true;
         } else {
+            if (countSize)
+                AddFreedSpace(path);
             if (!FileExists(path))
                 return true;
             AddReport("Preparing to remove \"" + path + "\"...");

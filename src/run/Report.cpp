@@ -168,7 +168,12 @@ unsigned long long TMainForm::FileSizeOf(const std::string& path)
 
 void TMainForm::AddFreedSpace(const std::string& path)
 {
-    const Megabytes mb = Megabytes(FileSizeOf(path)) / 1048576.0L;
+    AddFreedBytes(FileSizeOf(path));
+}
+
+void TMainForm::AddFreedBytes(unsigned long long size)
+{
+    const Megabytes mb = Megabytes(size) / 1048576.0L;
     if (SimulateOnly) {
         AnalyzeFreedMB += mb;
         const std::string found = FormatMegabytes(AnalyzeFreedMB) + " MB";
