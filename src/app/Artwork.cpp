@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/Controls.h"
+
 namespace art {
 
 namespace {
@@ -54,19 +56,9 @@ void Shield(HDC dc, int x, int y, int size)
 
 } // namespace
 
-void Gradient(HDC dc, RECT rc, COLORREF top, COLORREF bottom, bool horizontal)
-{
-    TRIVERTEX v[2] = {{rc.left, rc.top, COLOR16(GetRValue(top) << 8), COLOR16(GetGValue(top) << 8),
-                       COLOR16(GetBValue(top) << 8), 0},
-                      {rc.right, rc.bottom, COLOR16(GetRValue(bottom) << 8), COLOR16(GetGValue(bottom) << 8),
-                       COLOR16(GetBValue(bottom) << 8), 0}};
-    GRADIENT_RECT r{0, 1};
-    GradientFill(dc, v, 2, &r, 1, horizontal ? GRADIENT_FILL_RECT_H : GRADIENT_FILL_RECT_V);
-}
-
 void BannerLeft(HDC dc, const RECT& rc)
 {
-    Gradient(dc, rc, kNavy, kBlue);
+    ui::FillGradient(dc, rc, kNavy, kBlue);
     int size = std::min<int>(rc.bottom - rc.top - 16, 64);
     Shield(dc, rc.left + 16, rc.top + (rc.bottom - rc.top - size) / 2, size);
     HFONT font = CreateFontA(-(rc.bottom - rc.top) * 2 / 5, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
@@ -82,22 +74,22 @@ void BannerLeft(HDC dc, const RECT& rc)
 
 void BannerMiddle(HDC dc, const RECT& rc)
 {
-    Gradient(dc, rc, kNavy, kBlue);
+    ui::FillGradient(dc, rc, kNavy, kBlue);
     // A band of light towards the right.
     RECT band{rc.left, rc.bottom - 6, rc.right, rc.bottom};
-    Gradient(dc, band, kBlue, kGold, true);
+    ui::FillGradient(dc, band, kBlue, kGold, true);
 }
 
 void BannerRight(HDC dc, const RECT& rc)
 {
-    Gradient(dc, rc, kNavy, kBlue);
+    ui::FillGradient(dc, rc, kNavy, kBlue);
     RECT band{rc.left, rc.bottom - 6, rc.right, rc.bottom};
-    Gradient(dc, band, kGold, kGold, true);
+    ui::FillGradient(dc, band, kGold, kGold, true);
 }
 
 void Footer(HDC dc, const RECT& rc)
 {
-    Gradient(dc, rc, RGB(214, 226, 242), RGB(170, 192, 226));
+    ui::FillGradient(dc, rc, RGB(214, 226, 242), RGB(170, 192, 226));
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(120, 150, 195));
     HGDIOBJ old = SelectObject(dc, pen);
     MoveToEx(dc, rc.left, rc.top, nullptr);

@@ -7,7 +7,6 @@ namespace art {
 
 enum class Icon { Home, Settings, Shredder, Advanced, Mail, Plugins, About, Help };
 
-void Gradient(HDC dc, RECT rc, COLORREF top, COLORREF bottom, bool horizontal = false);
 // The left, middle (stretching) and right parts of the banner and the footer.
 void BannerLeft(HDC dc, const RECT& rc);
 void BannerMiddle(HDC dc, const RECT& rc);

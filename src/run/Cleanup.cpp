@@ -175,24 +175,22 @@ void TMainForm::RunCleanupSteps()
         });
     }
 
-    // The user's own files.
+    // The user's own files, and folders with everything in them: the shredder's texts whichever
+    // delete method the File Shredder page selects.
+    static const TRemovalTexts kListedFile{.Tag = "[Secure Erase]",
+                                           .FileRemoved = TRemovalTexts::SecurelyDeleted,
+                                           .FileNotRemoved = "\". File will be deleted on system reboot."};
+    static const TRemovalTexts kListedFolder{.Tag = "[Secure Erase]",
+                                             .FileRemoved = TRemovalTexts::SecurelyDeleted,
+                                             .DirRemoved = "\" removed successfully."};
     const int files = FilesToErase->Count();
     for (int i = 0; i < files && i < FilesToErase->Count(); ++i) {
         if (CancelRequested)
             continue;
         const std::string entry = FilesToErase->Items()[size_t(i)];
-        guarded("Secure Erase", [&] {
-            if (RemoveFile(entry, false, true)) {
-                AddReport("[Secure Erase] File \"" + entry + "\" securely deleted successfully.");
-            } else {
-                MoveFileExA(entry.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-                AddReport("[Secure Erase] Unable to remove file \"" + entry +
-                          "\". File will be deleted on system reboot.");
-            }
-        });
+        guarded("Secure Erase", [&] { RemoveFileReported(entry, kListedFile); });
     }
 
-    // The user's own folders, with everything in them.
     const int dirs = DirectoriesToErase->Count();
     for (int i = 0; i < dirs && i < DirectoriesToErase->Count(); ++i) {
         if (CancelRequested)
@@ -205,19 +203,10 @@ void TMainForm::RunCleanupSteps()
             RecurseDir->Directory = entry;
             RecurseDir->Stopped = CancelRequested;
             RecurseDir->Execute();
-            for (const std::string& path : std::vector<std::string>(FoundFiles)) {
-                if (RemoveFile(path, false, true)) {
-                    AddReport("[Secure Erase] File \"" + path + "\" securely deleted successfully.");
-                } else {
-                    MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-                    AddReport("[Secure Erase] Unable to remove file \"" + path +
-                              "\". File will be removed on system reboot.");
-                }
-            }
-            if (RemoveDirectoryTree(entry))
-                AddReport("[Secure Erase] Directory \"" + entry + "\" removed successfully.");
-            else
-                AddReport("[Secure Erase] Unable to remove directory \"" + entry + "\"!");
+            // No cancel test here: a cancel during the walk has cut the walk short already.
+            for (const std::string& path : std::vector<std::string>(FoundFiles))
+                RemoveFileReported(path, kListedFolder);
+            RemoveDirectoryReported(entry, kListedFolder);
         });
     }
 

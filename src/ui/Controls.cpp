@@ -388,24 +388,24 @@ void TImageButton::HandleDrawItem(DRAWITEMSTRUCT* dis)
     }
 }
 
+void TButtonControl::SetState(bool checked)
+{
+    checked_ = checked;
+    if (hwnd_)
+        SendMessageA(hwnd_, BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
 void TCheckBox::GetCreateParams(CreateParams& params)
 {
     params.className = "BUTTON";
     params.style = BS_CHECKBOX | WS_TABSTOP;
 }
 
-void TCheckBox::AfterCreate()
-{
-    SendMessageA(hwnd_, BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
 void TCheckBox::SetChecked(bool checked)
 {
     if (checked == checked_)
         return;
-    checked_ = checked;
-    if (hwnd_)
-        SendMessageA(hwnd_, BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
+    SetState(checked);
     Click();
 }
 
@@ -419,18 +419,6 @@ void TRadioButton::GetCreateParams(CreateParams& params)
 {
     params.className = "BUTTON";
     params.style = BS_RADIOBUTTON | WS_TABSTOP;
-}
-
-void TRadioButton::AfterCreate()
-{
-    SendMessageA(hwnd_, BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-void TRadioButton::SetState(bool checked)
-{
-    checked_ = checked;
-    if (hwnd_)
-        SendMessageA(hwnd_, BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void TRadioButton::SetChecked(bool checked)
@@ -1138,14 +1126,14 @@ int TNavBar::HeaderAt(int y) const
     return -1;
 }
 
-static void FillGradient(HDC dc, RECT rc, COLORREF from, COLORREF to)
+void FillGradient(HDC dc, RECT rc, COLORREF from, COLORREF to, bool horizontal)
 {
     TRIVERTEX v[2] = {{rc.left, rc.top, COLOR16(GetRValue(from) << 8), COLOR16(GetGValue(from) << 8),
                        COLOR16(GetBValue(from) << 8), 0},
                       {rc.right, rc.bottom, COLOR16(GetRValue(to) << 8), COLOR16(GetGValue(to) << 8),
                        COLOR16(GetBValue(to) << 8), 0}};
     GRADIENT_RECT r{0, 1};
-    GradientFill(dc, v, 2, &r, 1, GRADIENT_FILL_RECT_V);
+    GradientFill(dc, v, 2, &r, 1, horizontal ? GRADIENT_FILL_RECT_H : GRADIENT_FILL_RECT_V);
 }
 
 void TNavBar::Paint(HDC dc)

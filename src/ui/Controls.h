@@ -22,6 +22,9 @@ namespace ui {
 
 class TWinControl;
 
+// Fills rc with a gradient from one colour to another, top to bottom (or left to right).
+void FillGradient(HDC dc, RECT rc, COLORREF from, COLORREF to, bool horizontal = false);
+
 enum TAnchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 
 class TControl : public TComponent {
@@ -183,39 +186,39 @@ protected:
     void GetCreateParams(CreateParams& params) override;
 };
 
-class TCheckBox : public TControl {
+// A button with a check state (check box, radio button).
+class TButtonControl : public TControl {
 public:
     using TControl::TControl;
     bool Checked() const { return checked_; }
+
+protected:
+    void SetState(bool checked);
+    void AfterCreate() override { SetState(checked_); }
+    bool checked_ = false;
+};
+
+class TCheckBox : public TButtonControl {
+public:
+    using TButtonControl::TButtonControl;
     // Changing the state runs the click handling, as a click by the user does.
     void SetChecked(bool checked);
     void HandleCommand(WORD code) override;
 
 protected:
     void GetCreateParams(CreateParams& params) override;
-    void AfterCreate() override;
-
-private:
-    bool checked_ = false;
 };
 
 // Radio buttons with the same parent form one group: checking one unchecks the others.
-class TRadioButton : public TControl {
+class TRadioButton : public TButtonControl {
 public:
-    using TControl::TControl;
-    bool Checked() const { return checked_; }
+    using TButtonControl::TButtonControl;
     void SetChecked(bool checked);
     void HandleCommand(WORD code) override;
 
 protected:
     void GetCreateParams(CreateParams& params) override;
-    void AfterCreate() override;
-
-private:
-    void SetState(bool checked);
-    bool checked_ = false;
 };
-
 
 // A control without a window of its own: its parent paints it (pictures, bevels, shapes).
 class TGraphicControl : public TControl {
