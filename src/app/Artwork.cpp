@@ -90,12 +90,7 @@ void BannerRight(HDC dc, const RECT& rc)
 void Footer(HDC dc, const RECT& rc)
 {
     ui::FillGradient(dc, rc, RGB(214, 226, 242), RGB(170, 192, 226));
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(120, 150, 195));
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, rc.left, rc.top, nullptr);
-    LineTo(dc, rc.right, rc.top);
-    SelectObject(dc, old);
-    DeleteObject(pen);
+    ui::DrawHorizontalLine(dc, rc.left, rc.right, rc.top, RGB(120, 150, 195));
 }
 
 void DrawIcon(HDC dc, Icon icon, int x, int y, int size)

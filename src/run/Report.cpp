@@ -1,6 +1,7 @@
 // The activity log, progress display and freed-space accounting.
 #include "run/Report.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -129,13 +130,28 @@ void TMainForm::ShowProgress(const std::string& item)
     }
 }
 
+namespace {
+
+// The labels and bars that change with every item of a run, on both windows.
+std::array<ui::TControl*, 8> ProgressControls(TMainForm& form)
+{
+    TStatusForm& status = *form.StatusForm;
+    return {status.lblCurrentItem, status.ProgressBar, status.lblTotalFree, status.lblTotalNow,
+            form.lblCurrentItem,   form.ProgressBar,   form.lblTotalFree,   form.lblTotalNow};
+}
+
+} // namespace
+
 void TMainForm::FlushProgress()
 {
-    for (ui::TControl* c : {static_cast<ui::TControl*>(StatusForm->lblCurrentItem), static_cast<ui::TControl*>(StatusForm->ProgressBar),
-                            static_cast<ui::TControl*>(StatusForm->lblTotalFree), static_cast<ui::TControl*>(StatusForm->lblTotalNow),
-                            static_cast<ui::TControl*>(lblCurrentItem), static_cast<ui::TControl*>(ProgressBar),
-                            static_cast<ui::TControl*>(lblTotalFree), static_cast<ui::TControl*>(lblTotalNow)})
+    for (ui::TControl* c : ProgressControls(*this))
         c->SyncWindow();
+    // Painting the list costs far more than a label: it follows at a slower rate.
+    DWORD now = GetTickCount();
+    if (now - lastReportPaint_ >= 250 || !Report->Deferred()) {
+        lastReportPaint_ = now;
+        Report->SyncWindow();
+    }
     if (StatusForm->Handle() && IsWindowVisible(StatusForm->Handle()))
         UpdateWindow(StatusForm->Handle());
     if (Handle() && IsWindowVisible(Handle()))
@@ -144,11 +160,9 @@ void TMainForm::FlushProgress()
 
 void TMainForm::SetProgressDeferred(bool deferred)
 {
-    for (ui::TControl* c : {static_cast<ui::TControl*>(StatusForm->lblCurrentItem), static_cast<ui::TControl*>(StatusForm->ProgressBar),
-                            static_cast<ui::TControl*>(StatusForm->lblTotalFree), static_cast<ui::TControl*>(StatusForm->lblTotalNow),
-                            static_cast<ui::TControl*>(lblCurrentItem), static_cast<ui::TControl*>(ProgressBar),
-                            static_cast<ui::TControl*>(lblTotalFree), static_cast<ui::TControl*>(lblTotalNow)})
+    for (ui::TControl* c : ProgressControls(*this))
         c->SetDeferred(deferred);
+    Report->SetDeferred(deferred);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -659,12 +659,26 @@ void TListView::SyncCount()
 TListItem& TListView::Add(std::string caption)
 {
     items_.push_back(TListItem{std::move(caption), {}, false, nullptr});
-    if (hwnd_ && !updating_) {
+    if (hwnd_ && !updating_ && !deferred_) {
         SyncCount();
         int last = Count() - 1;
         SendMessageA(hwnd_, LVM_REDRAWITEMS, last, last);
     }
     return items_.back();
+}
+
+void TListView::SyncWindow()
+{
+    if (!hwnd_ || updating_)
+        return;
+    const int shown = int(SendMessageA(hwnd_, LVM_GETITEMCOUNT, 0, 0));
+    if (shown == Count())
+        return;
+    SyncCount();
+    if (shown < Count())
+        SendMessageA(hwnd_, LVM_REDRAWITEMS, shown, Count() - 1);
+    else
+        InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void TListView::SetItem(int index, TListItem item)
@@ -1126,6 +1140,16 @@ int TNavBar::HeaderAt(int y) const
     return -1;
 }
 
+void DrawHorizontalLine(HDC dc, int left, int right, int y, COLORREF color)
+{
+    HPEN pen = CreatePen(PS_SOLID, 1, color);
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, left, y, nullptr);
+    LineTo(dc, right, y);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
 void FillGradient(HDC dc, RECT rc, COLORREF from, COLORREF to, bool horizontal)
 {
     TRIVERTEX v[2] = {{rc.left, rc.top, COLOR16(GetRValue(from) << 8), COLOR16(GetGValue(from) << 8),
@@ -1157,12 +1181,7 @@ void TNavBar::Paint(HDC dc)
             FillGradient(dc, rc, RGB(255, 244, 204), RGB(255, 222, 140));
         else
             FillGradient(dc, rc, RGB(227, 237, 251), RGB(176, 199, 232));
-        HPEN pen = CreatePen(PS_SOLID, 1, RGB(120, 150, 195));
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        MoveToEx(dc, rc.left, rc.top, nullptr);
-        LineTo(dc, rc.right, rc.top);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
+        DrawHorizontalLine(dc, rc.left, rc.right, rc.top, RGB(120, 150, 195));
         if (p.DrawIcon)
             p.DrawIcon(dc, Sc(8), rc.top + (rc.bottom - rc.top - Sc(24)) / 2);
         RECT text = rc;

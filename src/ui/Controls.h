@@ -24,6 +24,8 @@ class TWinControl;
 
 // Fills rc with a gradient from one colour to another, top to bottom (or left to right).
 void FillGradient(HDC dc, RECT rc, COLORREF from, COLORREF to, bool horizontal = false);
+// A one-pixel line from (left, y) to (right, y).
+void DrawHorizontalLine(HDC dc, int left, int right, int y, COLORREF color);
 
 enum TAnchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 
@@ -64,6 +66,7 @@ public:
     // While deferred, setters change only the model; SyncWindow brings the window up to date.
     // For controls that change many times a second during a run (progress, current item).
     void SetDeferred(bool deferred);
+    bool Deferred() const { return deferred_; }
     virtual void SyncWindow();
 
     std::function<void()> OnClick;
@@ -332,6 +335,8 @@ public:
     void SetItemIndex(int index);
     // Brings the window up to date after items were changed through Item().
     void Refresh();
+    // While deferred, added items reach the window here (a run adds thousands a second).
+    void SyncWindow() override;
 
     LRESULT HandleNotify(NMHDR* hdr) override;
     std::function<void()> OnSelectItem;
