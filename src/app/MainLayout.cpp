@@ -288,7 +288,7 @@ void TMainForm::BuildWindow()
         image->Painter = [icon](HDC dc, const RECT& rc) { art::DrawIcon(dc, icon, rc.left, rc.top, 48); };
         auto* heading = label(page, "", d.heading, 74, 12, kPageWidth - 90, 20);
         heading->Heading = true;
-        label(page, "", d.description, 74, 34, kPageWidth - 90, 54);
+        label(page, "", d.description, 74, 34, kPageWidth - 90, i == 4 ? 56 : 42); // the mail page's is longer
     }
 
     imgFooterLeft = Make<TPaintBox>(this);
