@@ -2,7 +2,7 @@
 # Installs what building and testing Kelvaro needs on Debian 12 (run as root, or with sudo).
 set -euo pipefail
 packages=(
-  cmake ninja-build                              # build
+  cmake ninja-build ccache                       # build (ccache keeps objects between builds)
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64  # Windows cross compilers
   googletest                                     # GoogleTest sources, built with the cross compiler
   wine wine64 fonts-wine                         # runs the x86_64 build and its tests (and Wine's own fonts)

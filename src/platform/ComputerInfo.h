@@ -1,0 +1,48 @@
+#pragma once
+// TComputerInfo: the system folders the cleaners work in, and the drives they may visit.
+//
+// A folder comes without a trailing backslash, "" when the system does not know it. Tests (and
+// nothing else) point a folder at a fixture with SetFolder; the override wins over the lookup.
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class TComputerInfo {
+public:
+    // The user's temporary folder, in the same key space as the CSIDL_ values.
+    static constexpr int TempFolderId = -1;
+
+    // The folder for a CSIDL_ value (CSIDL_COOKIES, CSIDL_HISTORY, CSIDL_INTERNET_CACHE,
+    // CSIDL_RECENT, CSIDL_APPDATA, CSIDL_COMMON_APPDATA, CSIDL_PROFILE, CSIDL_WINDOWS,
+    // CSIDL_PROGRAM_FILES, CSIDL_PERSONAL, ...) or TempFolderId. Looked up afresh on every call.
+    std::string Folder(int csidl) const;
+
+    // The user's temporary folder. The system's lookup falls back to the Windows folder or the
+    // current directory when TMP and TEMP are unset: such an answer, a drive root or an empty
+    // text is no temporary folder, and gives "" (nothing is cleaned for it).
+    std::string TempFolder() const;
+
+    void SetFolder(int csidl, std::string path) { overrides_[csidl] = std::move(path); }
+    void ClearFolders() { overrides_.clear(); }
+
+    // The roots ("C:\") of the drives a cleaner may visit: fixed (3) or network (4), A to Z, and
+    // under Wine never the letter that maps the host's own root folder.
+    std::vector<std::string> CleanableDrives() const;
+    // Tests replace the drive list (fixture drives of every type are set up in the sandbox).
+    void SetDriveTypeProbe(UINT (*probe)(const char* root)) { driveType_ = probe; }
+
+private:
+    std::map<int, std::string> overrides_;
+    UINT (*driveType_)(const char* root) = nullptr;
+};
+
+// True when two paths name the same folder: compared without regard to letter case and to one
+// trailing backslash.
+bool SameFolder(std::string a, std::string b);
+
+} // namespace platform
