@@ -9,6 +9,7 @@
 #include "removal/RecurseDir.h"
 #include "run/Report.h"
 #include "run/Status.h"
+#include "run/WindowView.h"
 
 namespace {
 
@@ -19,10 +20,13 @@ const char* const kHomePage = "https://kelvaro.example/";
 
 } // namespace
 
-TMainForm::TMainForm() : ui::TForm(nullptr)
+TMainForm::TMainForm(TMode mode) : ui::TForm(nullptr), consoleMode_(mode == TMode::Console)
 {
     BuildWindow();
     reportLog_ = std::make_unique<TReportLog>(ExeFolder() + "Log.txt");
+    windowView_ = std::make_unique<TWindowRunView>(*this);
+    if (!consoleMode_)
+        AddRunView(windowView_.get());
     OnShow = [this] {
         RestoreOptions();
         FormShow();
@@ -59,7 +63,8 @@ void TMainForm::FormCreate()
     StatusForm = std::make_unique<TStatusForm>(*this);
     DoubleBuffered = true;
     Notebook->SetPageIndex(0);
-    RegisterHotKeys();
+    if (!consoleMode_)
+        RegisterHotKeys();
     FoundFiles.clear();
     FoundDirs.clear();
     LoadPlugins();
@@ -116,7 +121,9 @@ void TMainForm::FormDestroy()
     if (destroyed_)
         return;
     destroyed_ = true;
-    ui::Application->Guard([this] { SaveOptionsOnDestroy(); });
+    // A console engine never wrote the options; it leaves the window's file as it found it.
+    if (!consoleMode_)
+        ui::Application->Guard([this] { SaveOptionsOnDestroy(); });
     // Each step runs whatever the one before it did: a settings file that cannot be written must
     // not keep the hotkeys registered.
     ui::Application->Guard([this] { SaveSettings(); });

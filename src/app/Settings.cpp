@@ -412,7 +412,12 @@ void TMainForm::LoadSettings()
 
     EmailAccounts->BeginUpdate();
     EmailAccounts->Clear();
-    const int total = std::min(ini.ReadInteger("Accounts", "Total", 0), kMaxStoredLines);
+    // A count beyond the bound is damage: no account is read, and the section is left as it is
+    // at the next save unless the user adds accounts.
+    int total = ini.ReadInteger("Accounts", "Total", 0);
+    accountsDamaged_ = total < 0 || total > kMaxStoredLines;
+    if (accountsDamaged_)
+        total = 0;
     for (int i = 0; i < total; ++i) {
         const std::string n = std::to_string(i);
         ui::TListItem& account = EmailAccounts->Add(ini.ReadString("Accounts", "Login" + n, "?"));
@@ -431,7 +436,8 @@ void TMainForm::SaveSettings()
     for (int i = 0; i < Plugins->Count(); ++i)
         ini.WriteString("Plugins", "Plugin" + std::to_string(i), Plugins->Checked(i) ? "1" : "0");
     // Keys of positions beyond the counts stay in the file; the counts bound the reading.
-    ini.WriteInteger("Accounts", "Total", EmailAccounts->Count());
+    if (!accountsDamaged_ || EmailAccounts->Count() > 0)
+        ini.WriteInteger("Accounts", "Total", EmailAccounts->Count());
     for (int i = 0; i < EmailAccounts->Count(); ++i) {
         const ui::TListItem& account = EmailAccounts->Item(i);
         auto sub = [&](size_t k) { return k < account.SubItems.size() ? account.SubItems[k] : std::string(); };
@@ -564,9 +570,7 @@ void TMainForm::SettingsWriteFailed(const std::string& path)
     if (optionsState_.WriteFailureShown || Running())
         return;
     optionsState_.WriteFailureShown = true;
-    ui::Application->MessageDlg("Kelvaro could not save its settings to the file \"" + path +
-                                    "\". The file or its folder may be read-only, or another program may hold the "
-                                    "file.\n\nYour settings stay in effect "
-                                    "until Kelvaro is closed, but they will not be there at the next start.",
-                                "Kelvaro", MB_OK | MB_ICONWARNING);
+    Notice("Kelvaro could not save its settings to the file \"" + path +
+           "\". The file or its folder may be read-only, or another program may hold the file.\n\nYour settings "
+           "stay in effect until Kelvaro is closed, but they will not be there at the next start.");
 }

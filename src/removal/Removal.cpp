@@ -320,10 +320,18 @@ bool TMainForm::RemoveDirectoryReported(const std::string& path, const TRemovalT
 void TMainForm::RemoveFoundItems(const TRemovalTexts& texts)
 {
     // By index, each path copied: the message pump inside may run code that touches the lists.
-    for (size_t i = 0; i < FoundFiles.size(); ++i)
+    // Cancel stops within one file; the folders then stay (they would take unreported files
+    // with them), and so does the summary (nothing "has been cleaned").
+    for (size_t i = 0; i < FoundFiles.size(); ++i) {
+        if (CancelRequested)
+            return;
         RemoveFileReported(std::string(FoundFiles[i]), texts);
-    for (size_t i = 0; i < FoundDirs.size(); ++i)
+    }
+    for (size_t i = 0; i < FoundDirs.size(); ++i) {
+        if (CancelRequested)
+            return;
         RemoveDirectoryReported(std::string(FoundDirs[i]), texts);
+    }
     if (!texts.Summary.empty())
         AddReport(std::string(texts.Tag).append(texts.Summary));
 }

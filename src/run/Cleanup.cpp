@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "removal/RecurseDir.h"
 #include "run/Report.h"
+#include "run/RunView.h"
 #include "run/Status.h"
 
 namespace {
@@ -95,12 +96,15 @@ const struct {
 
 void TMainForm::btnQuickCleanClick()
 {
-    PerformCleanup(false);
+    PerformInteractiveCleanup(false);
 }
 
 void TMainForm::btnAnalyzeClick()
 {
-    PerformCleanup(true);
+    PerformInteractiveCleanup(true);
+    // A real run that was asked for during the analysis has run after it: nothing to offer.
+    if (!lastRunSimulated_)
+        return;
     if (AnalyzeFreedMB == 0) {
         ui::Application->MessageDlg("No privacy violations have been found for your current settings.",
                                     "No Privacy Violations Found", MB_OK | MB_ICONINFORMATION);
@@ -109,35 +113,95 @@ void TMainForm::btnAnalyzeClick()
     std::string prompt = "Kelvaro has found privacy violations that occupy " + FormatMegabytes(AnalyzeFreedMB) +
                          " MB of disk space. Would you like to correct these privacy violations now?";
     if (ui::Application->MessageDlg(prompt, "Privacy Violations Found", MB_YESNO | MB_ICONQUESTION) == IDYES)
-        PerformCleanup(false);
+        PerformInteractiveCleanup(false);
+}
+
+void TMainForm::PerformInteractiveCleanup(bool simulate)
+{
+    interactiveRequest_ = true;
+    PerformCleanup(simulate);
+    interactiveRequest_ = false;
+}
+
+namespace {
+
+// Held by whichever Kelvaro process (window or console) is running a cleanup.
+constexpr const char* kRunMutexName = "Local\\Kelvaro.CleanupRun";
+
+} // namespace
+
+bool TMainForm::OtherCopyRunning()
+{
+    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, kRunMutexName);
+    if (!mutex)
+        return false;
+    const DWORD wait = WaitForSingleObject(mutex, 0);
+    if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED)
+        ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    return wait == WAIT_TIMEOUT;
 }
 
 void TMainForm::PerformCleanup(bool simulate)
 {
     // One run at a time. The run pumps messages, so a timer tick, a hotkey or the end-of-session
-    // query can ask for a cleanup while one is going: that request is refused, the running
-    // cleanup covers it (and a session end still gets its shut-down: the flag is read at the end).
-    if (running_)
+    // query can ask for a cleanup while one is going. A real run going covers such a request (and
+    // a session end still gets its shut-down: the flag is read at the end). An Analyze run or a
+    // cancelled run covers nothing: one real run is remembered and starts when it ends.
+    if (running_) {
+        if (!simulate && (SimulateOnly || CancelRequested))
+            pendingRealRun_ = true;
         return;
-    running_ = true;
+    }
+    lastRunRefused_ = false;
+    const bool interactive = interactiveRequest_;
+    do {
+        pendingRealRun_ = false;
+        if (!RunOnce(simulate, interactive))
+            return;
+        simulate = false;
+    } while (pendingRealRun_);
+}
 
+bool TMainForm::RunOnce(bool simulate, bool interactive)
+{
+    // Another Kelvaro process's run: never two over the same files.
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, kRunMutexName);
+    const DWORD wait = mutex ? WaitForSingleObject(mutex, 0) : WAIT_FAILED;
+    if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
+        if (mutex)
+            CloseHandle(mutex);
+        lastRunRefused_ = true;
+        if (interactive)
+            Notice("Another copy of Kelvaro is running a cleanup. Try again when it has finished.");
+        return false;
+    }
+
+    running_ = true;
+    runInteractive_ = interactive;
     AnalyzeFreedMB = 0;
     SessionFreedMB = 0;
     SimulateOnly = simulate;
+    lastRunSimulated_ = simulate;
     CancelRequested = false;
-    SetEnabled(false);
-    if (Visible())
-        StatusForm->Show();
-    ProgressBar->SetPosition(ProgressBar->Min());
-    ProgressBar->Show();
     Report->BeginUpdate();
     Report->Clear();
     Report->EndUpdate();
     reportLog_->Reset();
-    SetProgressDeferred(true);
+    for (IRunView* view : runViews_)
+        view->RunStarted(simulate);
 
     RunCleanupSteps();
     EndCleanup();
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    return true;
+}
+
+void TMainForm::Notice(const std::string& text)
+{
+    for (IRunView* view : runViews_)
+        view->Notice(text);
 }
 
 void TMainForm::RunCleanupSteps()
@@ -203,10 +267,15 @@ void TMainForm::RunCleanupSteps()
             RecurseDir->Directory = entry;
             RecurseDir->Stopped = CancelRequested;
             RecurseDir->Execute();
-            // No cancel test here: a cancel during the walk has cut the walk short already.
-            for (const std::string& path : std::vector<std::string>(FoundFiles))
+            // Cancel stops within one file. The folder itself then stays: removing it would take
+            // the files not yet reported (and not shredded) with it.
+            for (const std::string& path : std::vector<std::string>(FoundFiles)) {
+                if (CancelRequested)
+                    return;
                 RemoveFileReported(path, kListedFolder);
-            RemoveDirectoryReported(entry, kListedFolder);
+            }
+            if (!CancelRequested)
+                RemoveDirectoryReported(entry, kListedFolder);
         });
     }
 
@@ -245,28 +314,27 @@ void TMainForm::RunCleanupSteps()
 
 void TMainForm::EndCleanup()
 {
-    if (CancelRequested)
+    const bool cancelled = CancelRequested;
+    if (cancelled)
         AddReport("The scan was cancelled by the user!");
-    ProgressBar->Hide();
-    lblCurrentItem->SetCaption("Cleanup performed successfully.");
-    StatusForm->lblCurrentItem->SetCaption("Cleanup performed successfully.");
-    SetProgressDeferred(false);
-    Repaint();
-    StatusForm->Repaint();
-    ui::Application->ProcessMessages();
-    SetEnabled(true);
-    if (Visible())
-        StatusForm->Hide();
-    StatusForm->btnCancel->SetEnabled(true);
+    for (IRunView* view : runViews_)
+        view->RunEnded(cancelled);
     reportLog_->Close();
     running_ = false;
 
-    if (reportLog_->TakeFailure() && !logFailureShown_) {
-        logFailureShown_ = true;
-        ui::Application->MessageDlg("Kelvaro could not write its log file:\n" + reportLog_->Path() +
-                                        "\n\nEvery line of the cleanup is in the report list on the Home page.",
-                                    "Kelvaro", MB_OK | MB_ICONWARNING);
-    }
+    if (reportLog_->TakeFailure())
+        logFailurePending_ = true;
     if (SessionEnding)
         ShutDownComputer();
+    // Nothing may stand between a run and its end steps, and nobody may be asked anything in a
+    // run that started unattended (stealth, /clean, schedule, session end): the notice waits for
+    // the end of the next run that the user started.
+    if (logFailurePending_ && runInteractive_ && !SessionEnding) {
+        logFailurePending_ = false;
+        if (!logFailureShown_) {
+            logFailureShown_ = true;
+            Notice("Kelvaro could not write its log file:\n" + reportLog_->Path() +
+                   "\n\nEvery line of the cleanup is in the report list on the Home page.");
+        }
+    }
 }

@@ -1,22 +1,21 @@
 // The activity log, progress display and freed-space accounting.
 #include "run/Report.h"
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/Main.h"
 #include "run/Status.h"
+#include "run/WindowView.h"
 
 // ---------------------------------------------------------------------------------------------
 // TReportLog
 
-std::string TReportLog::LineOf(const ui::TListItem& item)
+std::string TReportLog::LineOf(const std::string& dateTime, const std::string& message)
 {
-    std::string line = item.SubItems.empty() ? std::string() : item.SubItems[0];
-    line += " - ";
-    line += item.Caption;
-    line += "\r\n";
+    std::string line;
+    line.reserve(dateTime.size() + message.size() + 5);
+    line.append(dateTime).append(" - ").append(message).append("\r\n");
     return line;
 }
 
@@ -28,7 +27,7 @@ bool TReportLog::Write(const std::string& bytes)
     return ok;
 }
 
-bool TReportLog::Rewrite(const ui::TListView& report)
+bool TReportLog::Rewrite(int count, const TLineSource& lineAt)
 {
     Close();
     file_ = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
@@ -36,15 +35,15 @@ bool TReportLog::Rewrite(const ui::TListView& report)
     if (file_ == INVALID_HANDLE_VALUE)
         return false;
     std::string all;
-    for (int i = 0; i < report.Count(); ++i)
-        all += LineOf(report.Item(i));
+    for (int i = 0; i < count; ++i)
+        all += lineAt(i);
     if (!Write(all))
         return false;
-    linesInFile_ = report.Count();
+    linesInFile_ = count;
     return true;
 }
 
-bool TReportLog::Append(const ui::TListView& report)
+bool TReportLog::Append(const std::string& line)
 {
     if (file_ == INVALID_HANDLE_VALUE) {
         // Between runs the file is closed; it still holds the list's lines.
@@ -53,17 +52,17 @@ bool TReportLog::Append(const ui::TListView& report)
         if (file_ == INVALID_HANDLE_VALUE)
             return false;
     }
-    if (!Write(LineOf(report.Item(report.Count() - 1))))
+    if (!Write(line))
         return false;
     ++linesInFile_;
     return true;
 }
 
-void TReportLog::LineAdded(const ui::TListView& report)
+void TReportLog::LineAdded(int count, const TLineSource& lineAt)
 {
-    bool ok = inSync_ && linesInFile_ == report.Count() - 1 && Append(report);
+    bool ok = inSync_ && linesInFile_ == count - 1 && Append(lineAt(count - 1));
     if (!ok)
-        ok = Rewrite(report); // first line of a run, or the file fell behind
+        ok = Rewrite(count, lineAt); // first line of a run, or the file fell behind
     inSync_ = ok;
     if (!ok) {
         failed_ = true;
@@ -109,7 +108,14 @@ void TMainForm::AddReport(const std::string& message)
 {
     ui::TListItem& item = Report->Add(SimulateOnly ? "[SIMULATED] " + message : message);
     item.SubItems.push_back(DateTimeText());
-    reportLog_->LineAdded(*Report);
+    reportLog_->LineAdded(Report->Count(), [this](int i) {
+        const ui::TListItem& line = Report->Item(i);
+        return TReportLog::LineOf(line.SubItems[0], line.Caption);
+    });
+    const std::string& caption = Report->Item(Report->Count() - 1).Caption;
+    const std::string& dateTime = Report->Item(Report->Count() - 1).SubItems[0];
+    for (IRunView* view : runViews_)
+        view->LineAdded(caption, dateTime);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -118,51 +124,13 @@ void TMainForm::AddReport(const std::string& message)
 void TMainForm::ShowProgress(const std::string& item)
 {
     ui::Application->ProcessMessages();
-    StatusForm->lblCurrentItem->SetCaption(item);
-    StatusForm->ProgressBar->StepAround();
-    lblCurrentItem->SetCaption(item);
-    ProgressBar->StepAround();
-    // The model follows every item; the windows are brought up to date at a bounded rate.
-    DWORD now = GetTickCount();
-    if (now - lastProgressPaint_ >= 30) {
-        lastProgressPaint_ = now;
-        FlushProgress();
-    }
+    for (IRunView* view : runViews_)
+        view->CurrentItem(item);
 }
-
-namespace {
-
-// The labels and bars that change with every item of a run, on both windows.
-std::array<ui::TControl*, 8> ProgressControls(TMainForm& form)
-{
-    TStatusForm& status = *form.StatusForm;
-    return {status.lblCurrentItem, status.ProgressBar, status.lblTotalFree, status.lblTotalNow,
-            form.lblCurrentItem,   form.ProgressBar,   form.lblTotalFree,   form.lblTotalNow};
-}
-
-} // namespace
 
 void TMainForm::FlushProgress()
 {
-    for (ui::TControl* c : ProgressControls(*this))
-        c->SyncWindow();
-    // Painting the list costs far more than a label: it follows at a slower rate.
-    DWORD now = GetTickCount();
-    if (now - lastReportPaint_ >= 250 || !Report->Deferred()) {
-        lastReportPaint_ = now;
-        Report->SyncWindow();
-    }
-    if (StatusForm->Handle() && IsWindowVisible(StatusForm->Handle()))
-        UpdateWindow(StatusForm->Handle());
-    if (Handle() && IsWindowVisible(Handle()))
-        UpdateWindow(Handle());
-}
-
-void TMainForm::SetProgressDeferred(bool deferred)
-{
-    for (ui::TControl* c : ProgressControls(*this))
-        c->SetDeferred(deferred);
-    Report->SetDeferred(deferred);
+    windowView_->Flush();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -190,19 +158,22 @@ void TMainForm::AddFreedBytes(unsigned long long size)
     const Megabytes mb = Megabytes(size) / 1048576.0L;
     if (SimulateOnly) {
         AnalyzeFreedMB += mb;
-        const std::string found = FormatMegabytes(AnalyzeFreedMB) + " MB";
-        lblTotalNow->SetCaption(found);
-        StatusForm->lblTotalNow->SetCaption(found);
-        return;
+    } else {
+        SessionFreedMB += mb;
+        TotalFreedMB += mb;
     }
-    SessionFreedMB += mb;
-    TotalFreedMB += mb;
-    const std::string session = FormatMegabytes(SessionFreedMB) + " MB";
-    const std::string total = FormatMegabytes(TotalFreedMB) + " MB";
-    lblTotalNow->SetCaption(session);
-    lblTotalFree->SetCaption(total);
-    StatusForm->lblTotalNow->SetCaption(session);
-    StatusForm->lblTotalFree->SetCaption(total);
+    for (IRunView* view : runViews_)
+        view->FreedSpaceChanged(SimulateOnly, SessionFreedMB, TotalFreedMB, AnalyzeFreedMB);
+}
+
+void TMainForm::AddRunView(IRunView* view)
+{
+    runViews_.push_back(view);
+}
+
+void TMainForm::RemoveRunView(IRunView* view)
+{
+    std::erase(runViews_, view);
 }
 
 namespace {

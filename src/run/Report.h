@@ -4,9 +4,8 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
-
-#include "ui/Controls.h"
 
 class TReportLog {
 public:
@@ -18,8 +17,10 @@ public:
     const std::string& Path() const { return path_; }
     // The list was emptied: the next line replaces the whole file.
     void Reset() { inSync_ = false; }
-    // Brings the file up to date with the list after one item was appended to it.
-    void LineAdded(const ui::TListView& report);
+    // The run's lines: how many there are, and line i as the file holds it ("date - message").
+    using TLineSource = std::function<std::string(int index)>;
+    // Brings the file up to date with the run's lines after one was appended to them.
+    void LineAdded(int count, const TLineSource& lineAt);
     // Lets go of the file between runs.
     void Close();
     // True once after a write failed (the lines are still in the list).
@@ -31,11 +32,12 @@ public:
     }
     unsigned long long BytesWritten() const { return bytesWritten_; }
 
-    static std::string LineOf(const ui::TListItem& item);
+    // One line of the file: date/time text, " - ", message, CR LF.
+    static std::string LineOf(const std::string& dateTime, const std::string& message);
 
 private:
-    bool Append(const ui::TListView& report);
-    bool Rewrite(const ui::TListView& report);
+    bool Append(const std::string& line);
+    bool Rewrite(int count, const TLineSource& lineAt);
     bool Write(const std::string& bytes);
 
     std::string path_;

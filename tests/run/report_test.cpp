@@ -89,11 +89,15 @@ TEST(Log, AFileThatCannotBeWrittenNeverStopsTheRun)
 
     form.Plugins->Add("P (d)");
     form.Plugins->SetChecked(0, true);
-    form.PerformCleanup(false); // logs one line that cannot reach the file
-    form.PerformCleanup(false);
+    form.PerformCleanup(false); // unattended (/clean, schedule): logs one line that cannot reach the file
     EXPECT_EQ(form.Report->Count(), 1) << "the list keeps the line";
     EXPECT_TRUE(form.Enabled());
     EXPECT_FALSE(form.Running());
+    EXPECT_EQ(boxes, 0) << "nobody is asked anything at the end of an unattended run";
+    form.btnQuickCleanClick(); // the next run the user starts tells of it, after its end steps
+    EXPECT_EQ(boxes, 1);
+    EXPECT_FALSE(form.Running());
+    form.btnQuickCleanClick();
     EXPECT_EQ(boxes, 1) << "the user learns of it once";
     CloseHandle(lock);
 

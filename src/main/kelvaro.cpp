@@ -1,5 +1,5 @@
-// Program entry: initialise the application, set its title, create the main window, run the
-// message loop until the main window is closed.
+// kelvaro.exe's entry: initialise the application, set its title, create the main window, run
+// the message loop until the main window is closed.
 #include <windows.h>
 
 #include "app/Main.h"

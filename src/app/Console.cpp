@@ -1,0 +1,228 @@
+#include "app/Console.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "app/Main.h"
+
+namespace console {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: kelvaro-cli COMMAND\n"
+    "\n"
+    "Runs Kelvaro's cleanup without a window, with the options and lists that Kelvaro's window\n"
+    "stored (the options file Kelvaro.ini in the Windows folder, the settings file Kelvaro.ini\n"
+    "beside the program).\n"
+    "\n"
+    "Commands:\n"
+    "  --analyze   Find what a cleanup would remove and how much space it takes; change nothing.\n"
+    "              Every line starts with \"[SIMULATED] \".\n"
+    "  --clean     Run one cleanup with the stored options: removes the selected traces, the\n"
+    "              File Shredder's files and folders, the checked plugins' items and the webmail\n"
+    "              inboxes.\n"
+    "  --list      Show every stored option with its state, the shredder lists, the plugins with\n"
+    "              their check marks and the webmail accounts (never a password).\n"
+    "  --help      Show this text.\n"
+    "  --version   Show the version.\n"
+    "\n"
+    "--analyze and --clean print each report line to standard output as it is added (the same\n"
+    "lines as Log.txt, which they write beside the program), and one summary line with the\n"
+    "megabytes found or freed to standard error. Ctrl+C cancels the run after the current file.\n"
+    "\n"
+    "Exit codes: 0 the command completed; 1 a bad argument; 2 a settings file that exists but\n"
+    "cannot be read; 3 the run was cancelled; 4 another copy of Kelvaro is running a cleanup.\n";
+
+constexpr const char* kVersion = "1.0.0";
+
+// The engine whose run Ctrl+C cancels; set only while a run goes.
+std::atomic<TMainForm*> runningForm = nullptr;
+
+BOOL WINAPI CtrlHandler(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    if (TMainForm* form = runningForm.load()) {
+        form->CancelRequested = true; // read between files on the run's thread
+        return TRUE;
+    }
+    return FALSE;
+}
+
+std::string WithoutAccessKey(const std::string& caption)
+{
+    std::string text;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size())
+            ++i;
+        text += caption[i];
+    }
+    return text;
+}
+
+// True for a file that exists but cannot be opened for reading.
+bool Unreadable(const std::string& path)
+{
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return true;
+    CloseHandle(h);
+    return false;
+}
+
+std::string OptionsFilePath()
+{
+    char windows[MAX_PATH];
+    UINT n = GetWindowsDirectoryA(windows, MAX_PATH);
+    return std::string(windows, n) + "\\" + TMainForm::OptionsFileName;
+}
+
+void ListPage(std::string& text, const ui::TWinControl& page)
+{
+    for (const ui::TControl* c : page.Controls()) {
+        if (auto* box = dynamic_cast<const ui::TCheckBox*>(c))
+            text += std::string(box->Checked() ? "  [x] " : "  [ ] ") + WithoutAccessKey(box->Caption()) + "\n";
+        else if (auto* radio = dynamic_cast<const ui::TRadioButton*>(c))
+            text += std::string(radio->Checked() ? "  (*) " : "  ( ) ") + WithoutAccessKey(radio->Caption()) + "\n";
+        else if (auto* inner = dynamic_cast<const ui::TWinControl*>(c))
+            ListPage(text, *inner);
+    }
+}
+
+void ListLines(std::string& text, const char* heading, const std::vector<std::string>& lines)
+{
+    text += std::string(heading) + (lines.empty() ? " (none)\n" : "\n");
+    for (const std::string& line : lines)
+        text += "  " + line + "\n";
+}
+
+} // namespace
+
+void TConsoleRunView::LineAdded(const std::string& message, const std::string&)
+{
+    fputs(message.c_str(), out_);
+    fputc('\n', out_);
+    fflush(out_);
+}
+
+void TConsoleRunView::Notice(const std::string& text)
+{
+    fprintf(err_, "kelvaro-cli: %s\n", text.c_str());
+    fflush(err_);
+}
+
+std::string ListOptions(const TMainForm& form)
+{
+    std::string text;
+    const struct {
+        int page;
+        const char* heading;
+    } pages[] = {{1, "Settings"}, {2, "File Shredder"}, {3, "Advanced"}};
+    for (const auto& p : pages) {
+        text += std::string(p.heading) + ":\n";
+        ListPage(text, *form.Notebook->Page(p.page));
+        if (p.page == 2) {
+            text += "  Passes for each file: " + std::to_string(form.PassCount()) + "\n";
+            ListLines(text, "  Files to erase:", form.FilesToErase->Items());
+            ListLines(text, "  Directories to erase:", form.DirectoriesToErase->Items());
+        }
+        if (p.page == 3)
+            text += "  Minutes between scheduled cleanups: " + std::to_string(form.editCleanMinutes->Value()) + "\n";
+    }
+    text += "Plugins:";
+    text += form.Plugins->Count() == 0 ? " (none)\n" : "\n";
+    for (int i = 0; i < form.Plugins->Count(); ++i)
+        text += std::string(form.Plugins->Checked(i) ? "  [x] " : "  [ ] ") + form.Plugins->Text(i) + "\n";
+    text += "E-mail accounts:";
+    text += form.EmailAccounts->Count() == 0 ? " (none)\n" : "\n";
+    for (int i = 0; i < form.EmailAccounts->Count(); ++i) {
+        const ui::TListItem& account = form.EmailAccounts->Item(i);
+        // Login and provider only: the password stays in the protected settings.
+        text += "  " + account.Caption + " (" + (account.SubItems.empty() ? "" : account.SubItems[0]) + ")\n";
+    }
+    return text;
+}
+
+int Run(const std::vector<std::string>& args, FILE* out, FILE* err)
+{
+    enum class Command { None, Analyze, Clean, List, Help, Version } command = Command::None;
+    for (const std::string& arg : args) {
+        std::string a = arg;
+        if (a.size() > 1 && a[0] == '/')
+            a = "--" + a.substr(1); // /clean, /help as Windows users write them
+        Command c = a == "--analyze" ? Command::Analyze
+                    : a == "--clean" ? Command::Clean
+                    : a == "--list"  ? Command::List
+                    : a == "--help" || a == "-h" || a == "--?" ? Command::Help
+                    : a == "--version" ? Command::Version
+                                       : Command::None;
+        if (c == Command::None) {
+            fprintf(err, "kelvaro-cli: unknown argument \"%s\" (kelvaro-cli --help lists the commands)\n", arg.c_str());
+            return ExitBadArgument;
+        }
+        if (command != Command::None && command != c) {
+            fprintf(err, "kelvaro-cli: \"%s\" cannot go with an earlier command; give one command\n", arg.c_str());
+            return ExitBadArgument;
+        }
+        command = c;
+    }
+    switch (command) {
+    case Command::None:
+        fputs("kelvaro-cli: no command given\n\n", err);
+        fputs(kUsage, err);
+        return ExitBadArgument;
+    case Command::Help:
+        fputs(kUsage, out);
+        return ExitCompleted;
+    case Command::Version:
+        fprintf(out, "kelvaro-cli %s\n", kVersion);
+        return ExitCompleted;
+    default: break;
+    }
+
+    for (const std::string& path : {OptionsFilePath(), TMainForm::SettingsFileName()}) {
+        if (Unreadable(path)) {
+            fprintf(err, "kelvaro-cli: cannot read the settings file \"%s\"\n", path.c_str());
+            return ExitUnreadableSettings;
+        }
+    }
+
+    TMainForm form(TMainForm::TMode::Console);
+    form.RestoreOptions();
+    if (command == Command::List) {
+        fputs(ListOptions(form).c_str(), out);
+        return ExitCompleted;
+    }
+
+    if (TMainForm::OtherCopyRunning()) {
+        fputs("kelvaro-cli: another copy of Kelvaro is running a cleanup; nothing was done\n", err);
+        return ExitOtherCopyRunning;
+    }
+    TConsoleRunView view(out, err);
+    form.AddRunView(&view);
+    runningForm = &form;
+    SetConsoleCtrlHandler(CtrlHandler, TRUE);
+    const bool simulate = command == Command::Analyze;
+    form.PerformInteractiveCleanup(simulate);
+    SetConsoleCtrlHandler(CtrlHandler, FALSE);
+    runningForm = nullptr;
+    form.RemoveRunView(&view);
+    if (form.LastRunRefused()) {
+        fputs("kelvaro-cli: another copy of Kelvaro is running a cleanup; nothing was done\n", err);
+        return ExitOtherCopyRunning;
+    }
+    const bool cancelled = form.CancelRequested;
+    if (simulate)
+        fprintf(err, "Found %s MB of privacy traces.\n", TMainForm::FormatMegabytes(form.AnalyzeFreedMB).c_str());
+    else
+        fprintf(err, "Freed %s MB.%s\n", TMainForm::FormatMegabytes(form.SessionFreedMB).c_str(),
+                cancelled ? " The cleanup was cancelled." : "");
+    return cancelled ? ExitCancelled : ExitCompleted;
+}
+
+} // namespace console

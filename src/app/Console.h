@@ -1,0 +1,45 @@
+#pragma once
+// kelvaro-cli: the cleanup engine without a window, for scripts, scheduled tasks and machines
+// without a display. It reads the same two settings files as the window, prints every report
+// line to standard output as it is added, writes Log.txt like the window's run, and never shows a
+// window or a message box.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "run/RunView.h"
+
+class TMainForm;
+
+namespace console {
+
+// Exit codes.
+enum : int {
+    ExitCompleted = 0,
+    ExitBadArgument = 1,
+    ExitUnreadableSettings = 2,
+    ExitCancelled = 3,
+    ExitOtherCopyRunning = 4,
+};
+
+// The console's view of a run: each report line on out, notices on err.
+class TConsoleRunView : public IRunView {
+public:
+    TConsoleRunView(FILE* out, FILE* err) : out_(out), err_(err) {}
+    void LineAdded(const std::string& message, const std::string& dateTime) override;
+    void Notice(const std::string& text) override;
+
+private:
+    FILE* out_;
+    FILE* err_;
+};
+
+// Every option of the Settings, File Shredder and Advanced pages with its state, the shredder
+// lists, the plugins with their marks and the accounts (login and provider, never the password).
+std::string ListOptions(const TMainForm& form);
+
+// The whole program: arguments without the program's name.
+int Run(const std::vector<std::string>& args, FILE* out, FILE* err);
+
+} // namespace console
