@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/LongPath.h"
 #include "removal/SafeDelete.h"
 
 bool TRecurseDir::Execute()
@@ -24,6 +25,7 @@ void TRecurseDir::WalkDirectory(const std::string& directory, bool recurse, cons
     struct Level {
         HANDLE search;
         size_t prefix; // length of the directory's path with its backslash
+        bool wide;     // a search beyond MAX_PATH, through the W functions
     };
     std::vector<Level> levels;
     std::string path;
@@ -37,11 +39,11 @@ void TRecurseDir::WalkDirectory(const std::string& directory, bool recurse, cons
             path += '\\';
         size_t prefix = path.size();
         path += mask;
-        HANDLE search = FindFirstFileExA(path.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
-                                         FIND_FIRST_EX_LARGE_FETCH);
+        bool wide = false;
+        HANDLE search = platform::FindFirst(path, entry, FIND_FIRST_EX_LARGE_FETCH, wide);
         if (search == INVALID_HANDLE_VALUE)
             return false;
-        levels.push_back({search, prefix});
+        levels.push_back({search, prefix, wide});
         return true;
     };
 
@@ -50,7 +52,7 @@ void TRecurseDir::WalkDirectory(const std::string& directory, bool recurse, cons
     path = directory;
     // A start that is itself a link is reported but not listed: what it points to is not the
     // tree the caller named (a listed link is removed as a link, never emptied through).
-    const DWORD start = GetFileAttributesA(directory.c_str());
+    const DWORD start = platform::FileAttributes(directory);
     if (start != INVALID_FILE_ATTRIBUTES && (start & FILE_ATTRIBUTE_REPARSE_POINT)) {
         if (OnDirFound)
             OnDirFound(this, path);
@@ -61,7 +63,7 @@ void TRecurseDir::WalkDirectory(const std::string& directory, bool recurse, cons
         if (!more) {
             FindClose(levels.back().search);
             levels.pop_back();
-            more = !levels.empty() && FindNextFileA(levels.back().search, &entry);
+            more = !levels.empty() && platform::FindNext(levels.back().search, entry, levels.back().wide);
             continue;
         }
         if (Stopped)
@@ -78,7 +80,7 @@ void TRecurseDir::WalkDirectory(const std::string& directory, bool recurse, cons
         } else if (OnFileFound) {
             OnFileFound(this, path);
         }
-        more = FindNextFileA(levels.back().search, &entry);
+        more = platform::FindNext(levels.back().search, entry, levels.back().wide);
     }
     // Stopped: end the search of every directory on the current path.
     for (Level& open : levels)

@@ -2,13 +2,13 @@
 // Success is judged by the effect (the file or directory no longer exists), never by a call's
 // result; nothing here follows a symbolic link or junction, and no command interpreter runs.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "app/Main.h"
+#include "platform/LongPath.h"
 #include "ui/Application.h"
 #include "removal/RecurseDir.h"
 #include "removal/SafeDelete.h"
@@ -27,17 +27,17 @@ bool IsDirectory(DWORD attributes)
 
 bool FileExists(const std::string& path)
 {
-    return IsFile(GetFileAttributesA(path.c_str()));
+    return IsFile(platform::FileAttributes(path));
 }
 
 bool DirectoryExists(const std::string& path)
 {
-    return IsDirectory(GetFileAttributesA(path.c_str()));
+    return IsDirectory(platform::FileAttributes(path));
 }
 
 bool IsLink(const std::string& path)
 {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = platform::FileAttributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
@@ -49,8 +49,8 @@ bool NotFound(DWORD error)
 // The exclusive open of the lock test: read and write, no sharing. A link is opened as itself.
 HANDLE OpenExclusive(const std::string& path, DWORD extraAccess, DWORD extraFlags)
 {
-    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | extraAccess, 0, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | extraFlags, nullptr);
+    return platform::OpenFile(path, GENERIC_READ | GENERIC_WRITE | extraAccess, 0, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | extraFlags);
 }
 
 // Runs cacls on one path, account name and path quoted. A link is left alone: the access list
@@ -78,6 +78,12 @@ bool TMainForm::RemoveFile(const std::string& path, bool forceSecure, bool count
     // run the exclusive open below also gives the size, so FileSizeOf's own open (a quarter of a
     // millisecond under Wine, more than the delete) is needed only when that open fails.
     const bool real = !removal::IsBlank(path) && !SimulateOnly;
+    // A name the code page could not hold comes back with "?" in its place: no such file exists,
+    // and the real one is still there. Never report it removed.
+    if (path.find_first_of("?*", path.starts_with("\\\\?\\") ? 4 : 0) != std::string::npos) {
+        ShowProgress(path);
+        return false;
+    }
     if (countSize && !real)
         AddFreedSpace(path);
     ShowProgress(path);
@@ -138,7 +144,7 @@ bool TMainForm::DeleteFileNormally(const std::string& path)
 {
     if (!FileExists(path))
         return true;
-    if (DeleteFileA(path.c_str()))
+    if (platform::DeleteFilePath(path))
         return true;
     // What "del" was meant to do, without a command interpreter that would read %NAME%, & or ^
     // in the path: clear the read-only attribute, then delete by the \\?\ form.
@@ -164,8 +170,8 @@ bool TMainForm::OverwriteFile(const std::string& path)
     const int passes = chkUseSecureDelete->Checked() ? 1 : PassCount();
     std::vector<char> zeros;
     for (int pass = 0; pass < passes; ++pass) {
-        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        HANDLE file = platform::OpenFile(path, GENERIC_WRITE, 0, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
         if (file == INVALID_HANDLE_VALUE)
             return false;
         // Only the file's own bytes: never through a link, never into one.
@@ -202,23 +208,11 @@ bool TMainForm::RemoveDirectoryTree(const std::string& path)
     GrantFullAccess(StripTrailingBackslash(slash == std::string::npos ? std::string() : path.substr(0, slash + 1)));
 
     ui::Application->ProcessMessages();
-    // The shell's delete may walk through a link into what it points to: a tree that holds one
-    // is removed in-process, each link as itself.
-    if (removal::TreeHasLinks(path)) {
-        removal::RemoveTree(path);
-    } else {
-        std::string from = path;
-        from.append(2, '\0'); // a list of one entry, ended by an empty one
-        SHFILEOPSTRUCTA operation{};
-        operation.wFunc = FO_DELETE;
-        operation.pFrom = from.c_str();
-        operation.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR;
-        if (SHFileOperationA(&operation) != 0)
-            RemoveDirectoryA(path.c_str());
-    }
-    // What "rd /s /q" was meant to do, without a command interpreter.
-    if (DirectoryExists(path))
-        removal::RemoveTree(path);
+    // In-process, never through the shell's file operation: that walks through links into what
+    // they point to, and it builds its paths in MAX_PATH buffers. A tree deeper than that once
+    // made it delete files of the current directory instead (seen under Wine). RemoveTree works
+    // on the \\?\ form at any depth and removes each link as itself.
+    removal::RemoveTree(path);
     return !DirectoryExists(path);
 }
 
@@ -302,7 +296,7 @@ bool TMainForm::RemoveFileReported(const std::string& path, const TRemovalTexts&
         AddReport(Line(texts.Tag, " File \"", path, texts.FileRemoved));
         return true;
     }
-    MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    platform::MovePath(path, "", MOVEFILE_DELAY_UNTIL_REBOOT);
     AddReport(Line(texts.Tag, " Unable to remove file \"", path, texts.FileNotRemoved));
     return false;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/Main.h"
+#include "platform/LongPath.h"
 #include "run/Status.h"
 #include "run/WindowView.h"
 
@@ -138,8 +139,9 @@ void TMainForm::FlushProgress()
 
 unsigned long long TMainForm::FileSizeOf(const std::string& path)
 {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A link counts as itself (nothing), never as what it points to: the removal takes the link.
+    HANDLE h = platform::OpenFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
     if (h == INVALID_HANDLE_VALUE)
         return 0;
     LARGE_INTEGER size{};

@@ -7,6 +7,8 @@
 // are removed as links: kv never opens, enters or deletes what they point to.
 
 #include <windows.h>
+
+#include "platform/LongPath.h"
 #include <ntsecapi.h>  // RtlGenRandom
 
 #include <cstdint>
@@ -162,18 +164,18 @@ private:
 
     bool EraseFile(const std::string& path, DWORD attrs)
     {
-        if ((attrs & kBlocking) && !SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL))
+        if ((attrs & kBlocking) && !platform::SetAttributes(path, FILE_ATTRIBUTE_NORMAL))
             return Fail(path, GetLastError());
         // No sharing: a file that someone else has open fails here, before anything is written. A
         // plain file is opened as itself (had it become a link since it was listed, the link would
         // open, not its target); one whose data sits behind a reparse point, through its filter.
         const bool plain = !(attrs & FILE_ATTRIBUTE_REPARSE_POINT);
-        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_WRITE_THROUGH | (plain ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
+        HANDLE file = platform::OpenFile(path, GENERIC_WRITE, 0, OPEN_EXISTING,
+                                         FILE_FLAG_WRITE_THROUGH | (plain ? FILE_FLAG_OPEN_REPARSE_POINT : 0));
         if (file == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             if (attrs & kBlocking)
-                SetFileAttributesA(path.c_str(), attrs);  // leave it as it was found
+                platform::SetAttributes(path, attrs);  // leave it as it was found
             return Fail(path, error);
         }
         BY_HANDLE_FILE_INFORMATION info;
@@ -196,7 +198,7 @@ private:
         if (!ok)
             return Fail(path, error);
         const std::string renamed = Rename(path, 1);
-        if (!DeleteFileA(renamed.c_str()))
+        if (!platform::DeleteFilePath(renamed))
             return Fail(renamed, GetLastError());  // overwritten and empty, under that name
         Report("erased", path);
         return true;
@@ -238,8 +240,8 @@ private:
     bool EraseFolder(const std::string& folder, DWORD attrs)
     {
         WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileExA((folder + "\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        bool wide = false;
+        HANDLE search = platform::FindFirst(folder + "\\*", found, FIND_FIRST_EX_LARGE_FETCH, wide);
         if (search == INVALID_HANDLE_VALUE)
             return Fail(folder, GetLastError());
         bool ok = true;
@@ -247,17 +249,17 @@ private:
             const char* name = found.cFileName;
             if (strcmp(name, ".") != 0 && strcmp(name, "..") != 0)
                 ok = Erase(folder + '\\' + name, found.dwFileAttributes, found.dwReserved0) && ok;
-        } while (FindNextFileA(search, &found));
+        } while (platform::FindNext(search, found, wide));
         const DWORD error = GetLastError();
         FindClose(search);
         if (error != ERROR_NO_MORE_FILES)
             return Fail(folder, error);
         if (!ok)
             return false;  // what is left inside has been reported
-        if ((attrs & kBlocking) && !SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL))
+        if ((attrs & kBlocking) && !platform::SetAttributes(folder, FILE_ATTRIBUTE_NORMAL))
             return Fail(folder, GetLastError());
         const std::string renamed = Rename(folder, 0);
-        if (!RemoveDirectoryA(renamed.c_str()))
+        if (!platform::RemoveDirectoryPath(renamed))
             return Fail(renamed, GetLastError());
         Report("removed", folder);
         return true;
@@ -271,8 +273,8 @@ private:
     {
         if (underWine_)
             return Fail(path, "a link, left in place (under Wine it cannot be removed without touching its target)");
-        const bool removed = (attrs & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryA(path.c_str())
-                                                                : DeleteFileA(path.c_str());
+        const bool removed = (attrs & FILE_ATTRIBUTE_DIRECTORY) ? platform::RemoveDirectoryPath(path)
+                                                                : platform::DeleteFilePath(path);
         if (!removed)
             return Fail(path, GetLastError());
         Report("link removed", path);
@@ -294,7 +296,7 @@ private:
                 std::string name = folder;
                 for (size_t i = 0; i < n; ++i)
                     name += kChars[random_.Next() % 36];
-                if (MoveFileA(current.c_str(), name.c_str())) {
+                if (platform::MovePath(current, name, 0)) {
                     current = name;
                     return true;
                 }
@@ -403,11 +405,12 @@ int Run(int argc, char** argv)
     // escapes the quote); no Windows name holds a quote.
     if (options.path.back() == '"')
         options.path.pop_back();
-    char full[MAX_PATH], volume[MAX_PATH];
-    const DWORD n = GetFullPathNameA(options.path.c_str(), sizeof full, full, nullptr);
-    if (n == 0 || n >= sizeof full)
+    char volume[MAX_PATH];
+    std::string path(GetFullPathNameA(options.path.c_str(), 0, nullptr, nullptr), '\0');
+    const DWORD n = path.empty() ? 0 : GetFullPathNameA(options.path.c_str(), DWORD(path.size()), path.data(), nullptr);
+    if (n == 0 || n >= path.size())
         return Usage("PATH is not a valid path");
-    std::string path(full);
+    path.resize(n);
     while (path.size() > 3 && (path.back() == '\\' || path.back() == '/'))
         path.pop_back();
     if (!GetVolumePathNameA(path.c_str(), volume, sizeof volume))
@@ -419,7 +422,8 @@ int Run(int argc, char** argv)
         return Usage("PATH may not hold wildcards");
 
     WIN32_FIND_DATAA found;  // the item itself, with its reparse tag
-    HANDLE search = FindFirstFileExA(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    bool wide = false;
+    HANDLE search = platform::FindFirst(path, found, 0, wide);
     if (search == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||

@@ -1,0 +1,135 @@
+#pragma once
+// Paths beyond MAX_PATH. The A functions cut a path at MAX_PATH (Wine's always do; Windows'
+// unless the system allows long paths), and only the W functions take the \\?\ form, which has
+// no length limit. So every file call of the removal code and the shredder goes through these:
+// a short path takes the A function as before, a long one the W function in the \\?\ form.
+// What the user sees (lines, lists) keeps the plain form. Header-only: kv uses it too.
+
+#include <windows.h>
+
+#include <string>
+
+namespace platform {
+
+// Below this a path, a "\*.*" and the longest name still fit MAX_PATH.
+inline constexpr size_t kLongPath = 200;
+
+// The \\?\ form of a long absolute path in UTF-16 ("" for a short one, or one that the \\?\ form
+// would change: it takes "." and ".." as names and keeps forward slashes).
+inline std::wstring LongWidePath(const std::string& path)
+{
+    if (path.size() < kLongPath || path.starts_with("\\\\.\\"))
+        return {};
+    std::string prefixed;
+    if (path.starts_with("\\\\?\\")) {
+        prefixed = path;
+    } else {
+        if (path.find('/') != std::string::npos || path.find("\\.\\") != std::string::npos ||
+            path.find("\\..\\") != std::string::npos || path.ends_with("\\.") || path.ends_with("\\.."))
+            return {};
+        const bool drive = ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' && path[2] == '\\';
+        if (drive)
+            prefixed = "\\\\?\\" + path;
+        else if (path.starts_with("\\\\"))
+            prefixed = "\\\\?\\UNC\\" + path.substr(2);
+        else
+            return {};
+    }
+    const int n = MultiByteToWideChar(CP_ACP, 0, prefixed.data(), int(prefixed.size()), nullptr, 0);
+    std::wstring wide(size_t(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, prefixed.data(), int(prefixed.size()), wide.data(), n);
+    return wide;
+}
+
+// A name found by a W search, in the code page of the A functions.
+inline void NarrowFindData(const WIN32_FIND_DATAW& wide, WIN32_FIND_DATAA& data)
+{
+    data.dwFileAttributes = wide.dwFileAttributes;
+    data.ftCreationTime = wide.ftCreationTime;
+    data.ftLastAccessTime = wide.ftLastAccessTime;
+    data.ftLastWriteTime = wide.ftLastWriteTime;
+    data.nFileSizeHigh = wide.nFileSizeHigh;
+    data.nFileSizeLow = wide.nFileSizeLow;
+    data.dwReserved0 = wide.dwReserved0;
+    data.dwReserved1 = wide.dwReserved1;
+    // A name that does not fit becomes "?": no file has that name, so it is never reported removed.
+    if (WideCharToMultiByte(CP_ACP, 0, wide.cFileName, -1, data.cFileName, sizeof data.cFileName, nullptr, nullptr) == 0)
+        lstrcpyA(data.cFileName, "?");
+    data.cAlternateFileName[0] = '\0';
+}
+
+inline DWORD FileAttributes(const std::string& path)
+{
+    const std::wstring wide = LongWidePath(path);
+    return wide.empty() ? GetFileAttributesA(path.c_str()) : GetFileAttributesW(wide.c_str());
+}
+
+inline bool SetAttributes(const std::string& path, DWORD attributes)
+{
+    const std::wstring wide = LongWidePath(path);
+    return wide.empty() ? SetFileAttributesA(path.c_str(), attributes) : SetFileAttributesW(wide.c_str(), attributes);
+}
+
+inline HANDLE OpenFile(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD flags)
+{
+    const std::wstring wide = LongWidePath(path);
+    return wide.empty() ? CreateFileA(path.c_str(), access, share, nullptr, disposition, flags, nullptr)
+                        : CreateFileW(wide.c_str(), access, share, nullptr, disposition, flags, nullptr);
+}
+
+inline bool DeleteFilePath(const std::string& path)
+{
+    const std::wstring wide = LongWidePath(path);
+    return wide.empty() ? DeleteFileA(path.c_str()) : DeleteFileW(wide.c_str());
+}
+
+inline bool RemoveDirectoryPath(const std::string& path)
+{
+    const std::wstring wide = LongWidePath(path);
+    return wide.empty() ? RemoveDirectoryA(path.c_str()) : RemoveDirectoryW(wide.c_str());
+}
+
+// MoveFileEx; an empty `to` with MOVEFILE_DELAY_UNTIL_REBOOT deletes at the next start.
+inline bool MovePath(const std::string& from, const std::string& to, DWORD flags)
+{
+    const std::wstring wideFrom = LongWidePath(from), wideTo = to.empty() ? std::wstring() : LongWidePath(to);
+    if (wideFrom.empty() && wideTo.empty())
+        return MoveFileExA(from.c_str(), to.empty() ? nullptr : to.c_str(), flags);
+    auto wide = [](const std::string& p, const std::wstring& longForm) {
+        if (!longForm.empty())
+            return longForm;
+        const int n = MultiByteToWideChar(CP_ACP, 0, p.data(), int(p.size()), nullptr, 0);
+        std::wstring w(size_t(n), L'\0');
+        MultiByteToWideChar(CP_ACP, 0, p.data(), int(p.size()), w.data(), n);
+        return w;
+    };
+    const std::wstring target = to.empty() ? std::wstring() : wide(to, wideTo);
+    return MoveFileExW(wide(from, wideFrom).c_str(), to.empty() ? nullptr : target.c_str(), flags);
+}
+
+// FindFirstFileEx with the entry's name in the A code page; FindNext goes with it.
+inline HANDLE FindFirst(const std::string& pattern, WIN32_FIND_DATAA& data, DWORD flags, bool& wideSearch)
+{
+    const std::wstring wide = LongWidePath(pattern);
+    wideSearch = !wide.empty();
+    if (!wideSearch)
+        return FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, flags);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, flags);
+    if (search != INVALID_HANDLE_VALUE)
+        NarrowFindData(found, data);
+    return search;
+}
+
+inline bool FindNext(HANDLE search, WIN32_FIND_DATAA& data, bool wideSearch)
+{
+    if (!wideSearch)
+        return FindNextFileA(search, &data);
+    WIN32_FIND_DATAW found;
+    if (!FindNextFileW(search, &found))
+        return false;
+    NarrowFindData(found, data);
+    return true;
+}
+
+} // namespace platform
