@@ -41,6 +41,22 @@ inline std::wstring LongWidePath(const std::string& path)
     return wide;
 }
 
+// The full path of a path of any length ("" if it is not a valid one); the A function fails beyond
+// MAX_PATH.
+inline std::string FullPath(const std::string& path)
+{
+    const int n = MultiByteToWideChar(CP_ACP, 0, path.data(), int(path.size()), nullptr, 0);
+    std::wstring wide(size_t(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), int(path.size()), wide.data(), n);
+    std::wstring full(GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
+    const DWORD length = full.empty() ? 0 : GetFullPathNameW(wide.c_str(), DWORD(full.size()), full.data(), nullptr);
+    if (n == 0 || length == 0 || length >= full.size())
+        return {};
+    std::string narrow(size_t(WideCharToMultiByte(CP_ACP, 0, full.data(), int(length), nullptr, 0, nullptr, nullptr)), '\0');
+    WideCharToMultiByte(CP_ACP, 0, full.data(), int(length), narrow.data(), int(narrow.size()), nullptr, nullptr);
+    return narrow;
+}
+
 // A name found by a W search, in the code page of the A functions.
 inline void NarrowFindData(const WIN32_FIND_DATAW& wide, WIN32_FIND_DATAA& data)
 {

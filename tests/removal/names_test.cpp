@@ -63,6 +63,7 @@ struct Names : ::testing::Test {
         ASSERT_EQ(GetACP(), UINT(CP_UTF8)) << "the test exe's manifest asks for UTF-8";
         tree = dir / "tree";
         ASSERT_TRUE(MakeDir(tree));
+        files.clear();
         for (const char* name : kNames) {
             files.push_back(tree + "\\" + name);
             ASSERT_TRUE(MakeText(files.back()));
@@ -137,4 +138,3 @@ TEST(NameSubstitutes, ANameWithSubstitutesIsNeverReportedRemoved)
     const std::string substituted = dir / "???.txt";
     EXPECT_FALSE(form.RemoveFile(substituted, false, true));
 }
-#include "platform/LongPath.h"

@@ -406,11 +406,9 @@ int Run(int argc, char** argv)
     if (options.path.back() == '"')
         options.path.pop_back();
     char volume[MAX_PATH];
-    std::string path(GetFullPathNameA(options.path.c_str(), 0, nullptr, nullptr), '\0');
-    const DWORD n = path.empty() ? 0 : GetFullPathNameA(options.path.c_str(), DWORD(path.size()), path.data(), nullptr);
-    if (n == 0 || n >= path.size())
+    std::string path = platform::FullPath(options.path);
+    if (path.empty())
         return Usage("PATH is not a valid path");
-    path.resize(n);
     while (path.size() > 3 && (path.back() == '\\' || path.back() == '/'))
         path.pop_back();
     if (!GetVolumePathNameA(path.c_str(), volume, sizeof volume))
