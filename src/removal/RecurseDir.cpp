@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/LongPath.h"
+#include "platform/Links.h"
 #include "removal/SafeDelete.h"
 
 bool TRecurseDir::Execute()
@@ -53,7 +53,7 @@ void TRecurseDir::WalkDirectory(const std::string& directory, bool recurse, cons
     // A start that is itself a link is reported but not listed: what it points to is not the
     // tree the caller named (a listed link is removed as a link, never emptied through).
     const DWORD start = platform::FileAttributes(directory);
-    if (start != INVALID_FILE_ATTRIBUTES && (start & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    if (platform::IsLinkAt(directory, start)) {
         if (OnDirFound)
             OnDirFound(this, path);
         return;
@@ -75,7 +75,7 @@ void TRecurseDir::WalkDirectory(const std::string& directory, bool recurse, cons
             const char* name = entry.cFileName;
             bool dots = name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
             // A link to a directory leads out of the tree: never entered.
-            if (recurse && !dots && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && enter())
+            if (recurse && !dots && !platform::IsLinkEntry(attributes, entry.dwReserved0) && enter())
                 continue; // its first entry is next; the whole sub-tree comes before our next entry
         } else if (OnFileFound) {
             OnFileFound(this, path);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/Main.h"
-#include "platform/LongPath.h"
+#include "platform/Links.h"
 #include "ui/Application.h"
 #include "removal/RecurseDir.h"
 #include "removal/SafeDelete.h"
@@ -37,8 +37,7 @@ bool DirectoryExists(const std::string& path)
 
 bool IsLink(const std::string& path)
 {
-    DWORD attributes = platform::FileAttributes(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    return platform::IsLinkAt(path);
 }
 
 bool NotFound(DWORD error)
@@ -147,7 +146,7 @@ bool TMainForm::DeleteFileNormally(const std::string& path)
     if (platform::DeleteFilePath(path))
         return true;
     // What "del" was meant to do, without a command interpreter that would read %NAME%, & or ^
-    // in the path: clear the read-only attribute, then delete by the \\?\ form.
+    // in the path: delete by the \\?\ form; a read-only file stays, as it does for "del".
     removal::DeleteStubbornFile(path);
     return !FileExists(path);
 }

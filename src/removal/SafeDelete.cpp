@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/Links.h"
+
 namespace removal {
 
 namespace {
@@ -115,7 +117,7 @@ bool RemoveLink(const std::wstring& path)
     bool removed = false;
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
-        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        platform::IsLinkEntry(tag.FileAttributes, tag.ReparseTag)) {
         FILE_DISPOSITION_INFO disposition{TRUE};
         removed = SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
     }
@@ -125,7 +127,8 @@ bool RemoveLink(const std::wstring& path)
 
 // Walks the tree below `path` (a long form, a real directory) depth first, holding only the
 // searches of the current path open. onEntry(path, attributes) sees every entry but the real
-// sub-directories, which are entered instead (a link to a directory is an entry, never entered);
+// sub-directories, which are entered instead (a link to a directory is an entry, never entered:
+// onEntry(path, attributes, isLink) is told which entries are links);
 // returning false ends the walk. onLeave(path, attributes) sees each directory after its
 // entries, the start directory last. Returns false when stopped by onEntry.
 template <class OnEntry, class OnLeave>
@@ -168,12 +171,13 @@ bool WalkTree(std::wstring path, DWORD attributes, OnEntry onEntry, OnLeave onLe
         if (name != L"." && name != L"..") {
             path.resize(level.prefix);
             path += name;
-            DWORD attrs = entry.dwFileAttributes;
-            if ((attrs & FILE_ATTRIBUTE_DIRECTORY) && !(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            const DWORD attrs = entry.dwFileAttributes;
+            const bool link = platform::IsLinkEntry(attrs, entry.dwReserved0);
+            if ((attrs & FILE_ATTRIBUTE_DIRECTORY) && !link) {
                 more = enter(attrs);
                 continue;
             }
-            if (!onEntry(path, attrs)) {
+            if (!onEntry(path, attrs, link)) {
                 for (Level& open : levels)
                     if (open.search != INVALID_HANDLE_VALUE)
                         FindClose(open.search);
@@ -260,14 +264,10 @@ bool DeleteStubbornFile(const std::string& path)
     DWORD attributes = GetFileAttributesW(full.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
-    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+    // A read-only file stays, as "del" without /F leaves it; a link is never touched here.
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) || platform::IsLinkAtW(full, attributes))
         return false;
-    ClearReadOnly(full, attributes);
-    if (DeleteFileA(path.c_str()) || DeleteFileW(full.c_str()))
-        return true;
-    if (attributes & FILE_ATTRIBUTE_READONLY)
-        SetFileAttributesW(full.c_str(), attributes); // still there: leave it as it was
-    return false;
+    return DeleteFileW(full.c_str());
 }
 
 bool TreeHasLinks(const std::string& path)
@@ -278,11 +278,10 @@ bool TreeHasLinks(const std::string& path)
     DWORD attributes = GetFileAttributesW(root.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    if (platform::IsLinkAtW(root, attributes))
         return true;
     return !WalkTree(
-        root, attributes, [](const std::wstring&, DWORD attrs) { return !(attrs & FILE_ATTRIBUTE_REPARSE_POINT); },
-        [](const std::wstring&, DWORD) {});
+        root, attributes, [](const std::wstring&, DWORD, bool link) { return !link; }, [](const std::wstring&, DWORD) {});
 }
 
 bool RemoveTree(const std::string& path)
@@ -295,13 +294,13 @@ bool RemoveTree(const std::string& path)
         return true;
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    if (platform::IsLinkAtW(root, attributes)) {
         RemoveLink(root);
     } else {
         WalkTree(
             root, attributes,
-            [](const std::wstring& entry, DWORD attrs) {
-                if (attrs & FILE_ATTRIBUTE_REPARSE_POINT) {
+            [](const std::wstring& entry, DWORD attrs, bool link) {
+                if (link) {
                     RemoveLink(entry);
                 } else {
                     ClearReadOnly(entry, attrs);

@@ -1,7 +1,7 @@
 #pragma once
 // Building blocks of the removal primitives that need no main window: path text helpers, the
 // quoting of one command-line argument, and the in-process fallbacks that delete a stubborn file
-// or a whole tree without ever following a link (symbolic link, junction: any reparse point).
+// or a whole tree without ever following a link (symbolic link, junction, mounted folder).
 
 #include <string>
 #include <string_view>
@@ -25,9 +25,9 @@ std::string QuoteArgument(std::string_view text);
 // The user's account name: the last component of the profile folder ("" when unknown).
 std::string AccountName();
 
-// The last tries for one file that DeleteFileA could not delete: clear its read-only attribute
-// and delete it again, then delete it by its \\?\ form (no length limit, no name rewriting).
-// A link is never touched here. True when the file is gone.
+// The last try for one file that DeleteFileA could not delete: delete it by its \\?\ form (no
+// length limit, no name rewriting). What "del" without /F keeps stays: a read-only file. A link
+// is never touched here. True when the file is gone.
 bool DeleteStubbornFile(const std::string& path);
 
 // True when the directory is itself a link or holds one anywhere below it.

@@ -158,9 +158,9 @@ TEST(RunHiddenAndWait, ExitCodeOrMinusOne)
     EXPECT_EQ(form.RunHiddenAndWait(""), -1);
 }
 
-// The "del" fallback: a file that DeleteFileA refuses (read-only here) is removed by name alone,
-// whatever the name holds, and nothing beside it is touched.
-TEST(DeleteFileNormally, FallbackRemovesExactlyThatFile)
+// The "del" fallback: whatever the name holds, it works on that file alone, and it keeps what
+// "del" without /F keeps: a read-only file stays. Nothing beside it is touched.
+TEST(DeleteFileNormally, FallbackTouchesExactlyThatFileAndKeepsReadOnlyOnes)
 {
     TempDir dir;
     TMainForm form;
@@ -175,6 +175,9 @@ TEST(DeleteFileNormally, FallbackRemovesExactlyThatFile)
         const std::string path = dir / name;
         ASSERT_TRUE(WriteText(path, "x"));
         ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+        EXPECT_FALSE(form.DeleteFileNormally(path));
+        EXPECT_TRUE(Exists(path));
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
         EXPECT_TRUE(form.DeleteFileNormally(path));
         EXPECT_FALSE(Exists(path));
     }

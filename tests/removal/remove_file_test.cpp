@@ -62,9 +62,9 @@ const Row kRows[] = {
      .result = false,
      .preparingLine = true,
      .data = Data::Kept},
-    // Where the platform lets a read-only file be written (Wine run by root), the file is not
-    // locked and goes like any other: see the loop.
-    {.what = "a read-only file counts as locked and is left alone",
+    // Locked where the platform refuses to write it; where it does not (Wine run by root), the
+    // plain delete keeps it all the same, as "del" does.
+    {.what = "a read-only file is left alone",
      .kind = Kind::ReadOnly,
      .result = false,
      .preparingLine = true,
@@ -125,8 +125,6 @@ TEST(RemoveFile, OutcomesByKindOfFileAndSetting)
     const std::string content(3000, 'k');
     for (Row row : kRows) {
         SCOPED_TRACE(row.what);
-        if (row.kind == Kind::ReadOnly && !ReadOnlyRefusesWriting())
-            row.result = row.gone = true;
         TempDir dir;
         auto form = std::make_unique<TMainForm>();
         const std::string path = row.kind == Kind::Blank ? std::string(" \t  ") : dir / "trace file.dat";

@@ -85,7 +85,7 @@ TEST_F(ShredderLists, FilesAndFoldersGoAHeldFileIsScheduled)
     };
     for (const std::string& f : form.FoundFiles) { // in the order the walk found them
         expected.push_back("Preparing to remove \"" + f + "\"...");
-        if (f == tree + "\\read-only.txt" && ReadOnlyRefusesWriting())
+        if (f == tree + "\\read-only.txt") // a plain delete keeps a read-only file, as "del" does
             expected.push_back("[Secure Erase] Unable to remove file \"" + f +
                                "\". File will be removed on system reboot.");
         else
@@ -97,7 +97,7 @@ TEST_F(ShredderLists, FilesAndFoldersGoAHeldFileIsScheduled)
 
     const std::vector<std::string> scheduled = ScheduledDeletions();
     EXPECT_TRUE(Contains(scheduled, held));
-    EXPECT_EQ(Contains(scheduled, tree + "\\read-only.txt"), ReadOnlyRefusesWriting());
+    EXPECT_TRUE(Contains(scheduled, tree + "\\read-only.txt"));
     EXPECT_FALSE(Contains(scheduled, one));
     // The lists are the user's: a run leaves them as they were.
     EXPECT_EQ(form.FilesToErase->Count(), 3);

@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include "platform/LongPath.h"
+#include "platform/Links.h"
 #include <ntsecapi.h>  // RtlGenRandom
 
 #include <cstdint>
@@ -126,11 +126,8 @@ private:
 
 // Symbolic links, junctions and mounted folders point at another name: kv removes them as links.
 // Other reparse points (compressed, deduplicated or cloud files) hold the item's own data and are
-// erased as usual. Wine shows a Unix link to a folder as a reparse point with no tag.
-bool IsLink(DWORD attrs, DWORD tag)
-{
-    return (attrs & FILE_ATTRIBUTE_REPARSE_POINT) && (tag == 0 || IsReparseTagNameSurrogate(tag));
-}
+// erased as usual.
+using platform::IsLinkEntry;
 
 struct Options {
     int passes = 3;
@@ -152,7 +149,7 @@ public:
     // file.
     bool Erase(const std::string& path, DWORD attrs, DWORD tag)
     {
-        if (IsLink(attrs, tag))
+        if (IsLinkEntry(attrs, tag))
             return RemoveLink(path, attrs);
         if (attrs & FILE_ATTRIBUTE_DIRECTORY)
             return EraseFolder(path, attrs);
@@ -434,7 +431,7 @@ int Run(int argc, char** argv)
     }
     FindClose(search);
     const DWORD attrs = found.dwFileAttributes;
-    if ((attrs & FILE_ATTRIBUTE_DIRECTORY) && !IsLink(attrs, found.dwReserved0) && !options.recurse)
+    if ((attrs & FILE_ATTRIBUTE_DIRECTORY) && !IsLinkEntry(attrs, found.dwReserved0) && !options.recurse)
         return Usage("PATH is a folder: add -s to erase it and everything in it");
 
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters, clusters;
