@@ -412,9 +412,10 @@ void TMainForm::LoadSettings()
 
     EmailAccounts->BeginUpdate();
     EmailAccounts->Clear();
-    // A count beyond the bound is damage: no account is read, and the section is left as it is
-    // at the next save unless the user adds accounts.
-    int total = ini.ReadInteger("Accounts", "Total", 0);
+    // A count beyond the bound or no number at all is damage: no account is read, and the section
+    // is left as it is at the next save unless the user adds accounts.
+    const std::string totalText = ini.ReadString("Accounts", "Total", "0");
+    int total = platform::ParseInteger(totalText).value_or(-1);
     accountsDamaged_ = total < 0 || total > kMaxStoredLines;
     if (accountsDamaged_)
         total = 0;

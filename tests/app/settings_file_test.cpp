@@ -149,6 +149,24 @@ TEST_F(SettingsFile, AccountsInOrderAndStaleKeysAreNeverRead)
     EXPECT_EQ(form.EmailAccounts->Item(2).SubItems, (std::vector<std::string>{"?", "?"}));
 }
 
+// A count outside its bound is damage: no account is read (none made of "?"), and the damaged
+// section is written back as it was, so nothing the file held is lost or made up.
+TEST_F(SettingsFile, ADamagedAccountTotalReadsNoAccountAndIsNotWrittenBack)
+{
+    for (const char* damaged : {"100001", "-1", "99999999999", "many"}) {
+        SCOPED_TRACE(damaged);
+        RemoveSettingsFiles();
+        WriteSetting("Accounts", "Total", damaged);
+        WriteSetting("Accounts", "Login0", "kept@example.com");
+        {
+            TMainForm form;
+            EXPECT_EQ(form.EmailAccounts->Count(), 0);
+        }
+        EXPECT_EQ(SectionLines(SettingsPath(), "Accounts"),
+                  (Lines{{"Total", damaged}, {"Login0", "kept@example.com"}}));
+    }
+}
+
 TEST_F(SettingsFile, APlainTextPasswordLoadsAndIsProtectedAtTheNextSave)
 {
     WriteSetting("Accounts", "Total", "1");

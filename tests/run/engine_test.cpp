@@ -1,0 +1,201 @@
+// The engine without a window: a run reports through its views only, a real run asked for during
+// an Analyze or a cancelled run follows it, another process's run is never joined, and Cancel
+// stops within one file.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/Main.h"
+#include "run/Report.h"
+#include "run/RunView.h"
+
+using testing_support::Exists;
+using testing_support::ReadText;
+using testing_support::TempDir;
+using testing_support::WriteText;
+
+namespace {
+
+// What a view is told, in order.
+struct Collector : IRunView {
+    std::vector<std::string> events, lines, logLines;
+    std::function<void(const std::string&)> onLine;
+    void RunStarted(bool simulate) override { events.push_back(simulate ? "start analyze" : "start clean"); }
+    void LineAdded(const std::string& message, const std::string& dateTime) override
+    {
+        lines.push_back(message);
+        logLines.push_back(TReportLog::LineOf(dateTime, message));
+        if (onLine)
+            onLine(message);
+    }
+    void RunEnded(bool cancelled) override { events.push_back(cancelled ? "end cancelled" : "end"); }
+};
+
+struct Engine : ::testing::Test {
+    bool forgotten = (testing_support::ForgetSettings(), true);
+    TMainForm form{TMainForm::TMode::Console};
+    Collector view;
+    TempDir dir;
+
+    void SetUp() override
+    {
+        for (ui::TCheckBox* box : form.SelectAllBoxes())
+            box->SetChecked(false);
+        form.radioNormalDelete->SetChecked(true);
+        form.AddRunView(&view);
+    }
+    void TearDown() override { form.RemoveRunView(&view); }
+    std::string Log() { return ReadText(form.ReportLog().Path()); }
+    std::string Joined(const std::vector<std::string>& lines) const
+    {
+        std::string all;
+        for (const std::string& line : lines)
+            all += line;
+        return all;
+    }
+};
+
+// Holds the run lock of "another copy" from a thread of its own (a lock belongs to a thread).
+class OtherRun {
+public:
+    OtherRun()
+    {
+        thread_ = std::thread([this] {
+            HANDLE mutex = CreateMutexA(nullptr, TRUE, "Local\\Kelvaro.CleanupRun");
+            SetEvent(held_);
+            WaitForSingleObject(release_, INFINITE);
+            ReleaseMutex(mutex);
+            CloseHandle(mutex);
+        });
+        WaitForSingleObject(held_, INFINITE);
+    }
+    ~OtherRun()
+    {
+        SetEvent(release_);
+        thread_.join();
+        CloseHandle(held_);
+        CloseHandle(release_);
+    }
+
+private:
+    HANDLE held_ = CreateEventA(nullptr, TRUE, FALSE, nullptr), release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread thread_;
+};
+
+} // namespace
+
+TEST_F(Engine, RunsWithoutAWindowAndTellsItsViewsWhatLogTxtHolds)
+{
+    const std::string trace = dir / "trace.txt";
+    ASSERT_TRUE(WriteText(trace, "secret"));
+    form.FilesToErase->Add(trace);
+    form.FilesToErase->Add(dir / "gone already.txt");
+
+    form.PerformCleanup(true);
+    EXPECT_TRUE(Exists(trace)) << "Analyze changes nothing";
+    EXPECT_EQ(Joined(view.logLines), Log());
+    ASSERT_FALSE(view.lines.empty());
+    EXPECT_EQ(view.lines[0].rfind("[SIMULATED] ", 0), 0u);
+
+    view.lines.clear();
+    view.logLines.clear();
+    form.PerformCleanup(false);
+    EXPECT_FALSE(Exists(trace));
+    EXPECT_EQ(view.lines, (std::vector<std::string>{
+                              "Preparing to remove \"" + trace + "\"...",
+                              "[Secure Erase] File \"" + trace + "\" securely deleted successfully.",
+                              "[Secure Erase] File \"" + dir / "gone already.txt" + "\" securely deleted successfully.",
+                          }));
+    EXPECT_EQ(Joined(view.logLines), Log());
+    EXPECT_EQ(view.events, (std::vector<std::string>{"start analyze", "end", "start clean", "end"}));
+    EXPECT_FALSE(form.HandleAllocated()) << "no window was made for the run";
+}
+
+TEST_F(Engine, ARealRunAskedForDuringAnAnalyzeFollowsIt)
+{
+    const std::string trace = dir / "trace.txt";
+    ASSERT_TRUE(WriteText(trace, "secret"));
+    form.FilesToErase->Add(trace);
+    form.chkClearClipboard->SetChecked(true);
+    int steps = 0;
+    form.OnStep = [&](std::string_view) {
+        if (++steps == 1) {
+            form.PerformCleanup(false); // a hotkey or the session's end during the Analyze run
+            form.PerformCleanup(false); // a second request adds nothing
+            form.PerformCleanup(true);  // nor does an Analyze
+        }
+    };
+    form.PerformCleanup(true);
+    EXPECT_EQ(view.events, (std::vector<std::string>{"start analyze", "end", "start clean", "end"}));
+    EXPECT_EQ(steps, 2);
+    EXPECT_FALSE(Exists(trace));
+    EXPECT_FALSE(form.SimulateOnly);
+}
+
+TEST_F(Engine, ARealRunAskedForAfterCancelFollowsTheCancelledRun)
+{
+    const std::string trace = dir / "trace.txt";
+    ASSERT_TRUE(WriteText(trace, "secret"));
+    form.FilesToErase->Add(trace);
+    form.chkClearClipboard->SetChecked(true);
+    int steps = 0;
+    form.OnStep = [&](std::string_view) {
+        if (++steps == 1) {
+            form.CancelRequested = true; // as Ctrl+C does, from any thread
+            form.PerformCleanup(false);
+        }
+    };
+    form.PerformCleanup(false);
+    EXPECT_EQ(view.events, (std::vector<std::string>{"start clean", "end cancelled", "start clean", "end"}));
+    EXPECT_FALSE(Exists(trace)) << "the second run removed it";
+}
+
+TEST_F(Engine, AnotherCopysRunIsNeverJoined)
+{
+    const std::string trace = dir / "trace.txt";
+    ASSERT_TRUE(WriteText(trace, "secret"));
+    form.FilesToErase->Add(trace);
+    {
+        OtherRun other;
+        EXPECT_TRUE(TMainForm::OtherCopyRunning());
+        form.PerformCleanup(false);
+        EXPECT_TRUE(form.LastRunRefused());
+        EXPECT_TRUE(view.events.empty());
+        EXPECT_TRUE(Exists(trace));
+    }
+    EXPECT_FALSE(TMainForm::OtherCopyRunning());
+    form.PerformCleanup(false);
+    EXPECT_FALSE(form.LastRunRefused());
+    EXPECT_FALSE(Exists(trace));
+}
+
+TEST_F(Engine, CancelStopsAListedFolderWithinOneFile)
+{
+    const std::string tree = dir / "tree";
+    ASSERT_TRUE(CreateDirectoryA(tree.c_str(), nullptr));
+    std::vector<std::string> files;
+    for (int i = 0; i < 5; ++i) {
+        files.push_back(tree + "\\file" + std::to_string(i) + ".txt");
+        ASSERT_TRUE(WriteText(files.back(), "secret"));
+    }
+    form.DirectoriesToErase->Add(tree);
+    view.onLine = [&](const std::string& line) {
+        if (line.ends_with("securely deleted successfully."))
+            form.CancelRequested = true; // the user presses Cancel after the first file
+    };
+    form.PerformCleanup(false);
+
+    int left = 0;
+    for (const std::string& file : files)
+        left += Exists(file);
+    EXPECT_EQ(left, 4) << "one file removed, the rest still there";
+    EXPECT_TRUE(Exists(tree)) << "the folder would take the unreported files with it";
+    ASSERT_FALSE(view.lines.empty());
+    EXPECT_EQ(view.lines.back(), "The scan was cancelled by the user!");
+    EXPECT_EQ(view.events.back(), "end cancelled");
+}
