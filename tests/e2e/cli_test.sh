@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# End to end: the real kelvaro-cli.exe in a sandbox of its own, as a user runs it at a prompt.
+# 1. --analyze then --clean over a seeded shredder list: stdout is exactly Log.txt's messages;
+#    Analyze changes nothing, the clean removes the files; the summary goes to stderr.
+# 2. Exit codes: 1 a bad argument, 2 a settings file that cannot be read, 3 Ctrl+C during a run
+#    (the rest of the files stay), 4 another copy's run going.
+set -u
+src=$1 bin=$2/bin
+sandbox=$2/cli-sandbox
+rm -rf "$sandbox"
+"$src/scripts/sandbox.sh" create "$sandbox" >/dev/null || exit 1
+"$src/scripts/sandbox.sh" check "$sandbox" || exit 1
+eval "$("$src/scripts/sandbox.sh" env "$sandbox")"
+c="$WINEPREFIX/drive_c"
+wine=/usr/lib/wine/wine64
+fails=0; passes=0
+check() { if eval "$2"; then passes=$((passes+1)); else echo "FAIL: $1"; fails=$((fails+1)); fi; }
+
+mkdir -p "$c/kelvaro" "$c/windows" "$c/e2e/tree/sub"
+cp "$bin/kelvaro-cli.exe" "$bin/kv.exe" "$bin/holdfile.exe" "$c/kelvaro/"
+cli() { # stdout and stderr without the console's CRs
+  "$wine" 'C:\kelvaro\kelvaro-cli.exe' "$@" 2>"$sandbox/err" | tr -d '\r' > "$sandbox/out"
+  local code=${PIPESTATUS[0]}
+  sed -i 's/\r$//' "$sandbox/err"
+  return $code
+}
+log_messages() { sed -e 's/\r$//' -e 's/^.* - //' "$c/kelvaro/Log.txt" 2>/dev/null; }
+
+seed() { # the options file as the window stores it: every cleaner off, the shredder's folder listed
+  {
+    printf '[Settings]\r\n'
+    for k in chkClearAutoCompleteForms chkClearAutoCompletePasswords chkClearBrowserHistory chkClearClipboard \
+             chkClearCookies chkClearFindHistory chkClearHiddenIndexDat chkClearOutlookHistory chkClearRecentDocuments \
+             chkClearRecycleBin chkClearRunHistory chkClearTempFiles chkClearTemporaryInternetFiles chkClearTypedURLs \
+             chkClearVisitedURLs chkCleanMySystem chkClearICQ chkClearTrillian chkClearYM chkClearWindowsLive \
+             chkClearAIM chkIE chkNetscape chkOpera chkAOL chkFirefox chkClearDateTimeStamp chkClearScanDiskTemp \
+             chkClearScanDiskFragments chkClearSystemSwap chkClearRegistryBackups chkClearThumbnails \
+             chkClearTemporaryBackups; do printf '%s_Checked=False\r\n' "$k"; done
+    printf 'radioNormalDelete_Checked=True\r\nradioSecureErase_Checked=False\r\n'
+    printf '[Settings.FilesToErase_Items]\r\nCount=1\r\nItem0=C:\\e2e\\plain.txt\r\n'
+    printf '[Settings.DirectoriesToErase_Items]\r\nCount=1\r\nItem0=C:\\e2e\\tree\r\n'
+  } > "$c/windows/Kelvaro.ini"
+}
+
+# --- 1. --analyze, then --clean -------------------------------------------------------------
+echo plain > "$c/e2e/plain.txt"
+echo one > "$c/e2e/tree/one.txt"
+echo two > "$c/e2e/tree/sub/two.txt"
+seed
+cli --list; code=$?
+check "--list exits 0" '[ $code = 0 ]'
+check "--list shows the listed folder" 'grep -qF "C:\\e2e\\tree" "$sandbox/out"'
+
+cli --analyze; code=$?
+check "--analyze exits 0" '[ $code = 0 ]'
+check "--analyze: stdout is Log.txt's messages" '[ -s "$sandbox/out" ] && diff <(log_messages) "$sandbox/out" >/dev/null'
+check "--analyze: every line simulated" '! grep -qv "^\[SIMULATED\] " "$sandbox/out"'
+check "--analyze changes nothing" '[ -f "$c/e2e/plain.txt" ] && [ -f "$c/e2e/tree/sub/two.txt" ]'
+check "--analyze: summary on stderr" 'grep -q "^Found .* MB of privacy traces\.$" "$sandbox/err"'
+
+cli --clean; code=$?
+check "--clean exits 0" '[ $code = 0 ]'
+check "--clean: stdout is Log.txt's messages" '[ -s "$sandbox/out" ] && diff <(log_messages) "$sandbox/out" >/dev/null'
+check "--clean removes the listed file and folder" '[ ! -e "$c/e2e/plain.txt" ] && [ ! -e "$c/e2e/tree" ]'
+check "--clean reports the folder's files" 'grep -qF "File \"C:\\e2e\\tree\\sub\\two.txt\" securely deleted successfully." "$sandbox/out"'
+check "--clean: summary on stderr" 'grep -q "^Freed .* MB\.$" "$sandbox/err"'
+
+# --- 2. Exit codes ----------------------------------------------------------------------------
+cli --bogus; code=$?
+check "a bad argument exits 1" '[ $code = 1 ]'
+check "the message names the argument" 'grep -q -- "--bogus" "$sandbox/err"'
+check "nothing on stdout for a bad argument" '[ ! -s "$sandbox/out" ]'
+
+hold() { # holdfile ARGS...: waits until it holds; `release` ends it
+  rm -f "$c/e2e/release"
+  "$wine" 'C:\kelvaro\holdfile.exe' "$@" 'C:\e2e\release' > "$sandbox/hold.out" 2>/dev/null &
+  holder=$!
+  for i in $(seq 1 50); do grep -q holding "$sandbox/hold.out" 2>/dev/null && break; sleep 0.2; done
+}
+release() { touch "$c/e2e/release"; wait $holder 2>/dev/null; }
+
+hold 'C:\windows\Kelvaro.ini'
+cli --clean; code=$?
+release
+check "a settings file that cannot be read exits 2" '[ $code = 2 ]'
+
+echo plain > "$c/e2e/plain.txt"
+hold --mutex 'Local\Kelvaro.CleanupRun'
+cli --clean; code=$?
+release
+check "a run while another copy's run goes exits 4" '[ $code = 4 ]'
+check "and removes nothing" '[ -f "$c/e2e/plain.txt" ]'
+
+# Ctrl+C: Wine turns SIGINT into the console's Ctrl+C event.
+mkdir -p "$c/e2e/tree"
+for i in $(seq 1 3000); do echo x > "$c/e2e/tree/f$i.txt"; done
+"$wine" 'C:\kelvaro\kelvaro-cli.exe' --clean > "$sandbox/out" 2>"$sandbox/err" &
+run=$!
+for i in $(seq 1 200); do grep -q 'tree\\f' "$sandbox/out" 2>/dev/null && break; sleep 0.1; done
+kill -INT $run 2>/dev/null
+wait $run; code=$?
+left=$(ls "$c/e2e/tree" | wc -l)
+check "Ctrl+C exits 3 (got $code)" '[ $code = 3 ]'
+check "Ctrl+C: the run ends with the cancel line" '[ "$(tr -d "\r" < "$sandbox/out" | tail -1)" = "The scan was cancelled by the user!" ]'
+check "Ctrl+C: the rest of the files stay ($left left)" '[ "$left" -gt 0 ] && [ -d "$c/e2e/tree" ]'
+
+"$src/scripts/sandbox.sh" check "$sandbox" || { echo "FAIL: the sandbox reached the host"; fails=$((fails+1)); }
+echo "cli e2e: $passes passed, $fails failed"
+[ $fails = 0 ]
