@@ -1,7 +1,320 @@
-// Hotkeys and desktop actions: not built yet.
-#include "app/Main.h"
+// Hotkeys and desktop actions: the six system-wide hotkeys, the Modes menu, and what they do to
+// the desktop (hide and show the program and the browsers, minimise every window, log off, shut
+// down).
+#include <windows.h>
 
-void TMainForm::RegisterHotKeys() {}
-void TMainForm::UnregisterHotKeys() {}
-void TMainForm::ToggleMainWindow() {}
-void TMainForm::ShutDownComputer() {}
+#include <oleauto.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "app/Main.h"
+#include "run/Status.h"
+#include "ui/Application.h"
+#include "ui/Menu.h"
+#include "ui/MessageWindow.h"
+#include "ui/TrayIcon.h"
+
+namespace {
+
+// One row a hotkey: its atom name, the control holding its shortcut, the shortcut word
+// (bits 0-12 key, 0x2000 Shift, 0x4000 Ctrl, 0x8000 Alt), the box that enables it and its action.
+struct THotKeyRow {
+    const char* atom;
+    ui::THotKey* TMainForm::*holder;
+    WORD shortCut;
+    ui::TCheckBox* TMainForm::*gate;
+    void (TMainForm::*action)();
+};
+
+enum { kClean, kBoss, kMinimize, kLogoff, kShutdown, kShowHide };
+
+const THotKeyRow kHotKeys[] = {
+    {"CleanHotKey", &TMainForm::HotKeyClean, 0xC043, &TMainForm::chkCleanMySystem, nullptr}, // a cleanup: see below
+    {"BossHotKey", &TMainForm::HotKeyBoss, 0xC04F, &TMainForm::chkEmergencyBossKey, &TMainForm::ToggleBrowserWindows},
+    {"MinimizeHotKey", &TMainForm::HotKeyMinimize, 0xC04D, &TMainForm::chkMinimizeAllWindows,
+     &TMainForm::MinimizeAllWindows},
+    {"LogoffHotKey", &TMainForm::HotKeyLogoff, 0xC04C, &TMainForm::chkLogoffUser, &TMainForm::LogOffUser},
+    {"ShutdownHotKey", &TMainForm::HotKeyShutdown, 0xC058, &TMainForm::chkShutdownWindows, &TMainForm::ShutDownComputer},
+    {"ShowHideHotKey", &TMainForm::HotKeyShowHide, 0xC050, &TMainForm::chkHideProgram, &TMainForm::ToggleMainWindow},
+};
+
+// The orders Windows sees: registration, unregistration, and the comparison of a pressed id.
+constexpr int kRegisterOrder[] = {kClean, kBoss, kMinimize, kLogoff, kShutdown, kShowHide};
+constexpr int kUnregisterOrder[] = {kClean, kBoss, kMinimize, kShutdown, kLogoff, kShowHide};
+constexpr int kDispatchOrder[] = {kClean, kShowHide, kMinimize, kLogoff, kShutdown, kBoss};
+
+// The browsers' top-level window classes that the boss key hides and shows (a case-sensitive
+// part of the class name).
+constexpr const char* kBrowserClasses[] = {"OpWindow", "IEFrame", "MozillaUIWindowClass", "__oxFrame.class__"};
+
+// Windows grants a shut-down only to a process that holds the privilege.
+void EnableShutdownPrivilege()
+{
+    HANDLE token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+        return;
+    TOKEN_PRIVILEGES privileges{};
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    if (LookupPrivilegeValueA(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid))
+        AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+    CloseHandle(token);
+}
+
+std::string HresultText(const char* what, HRESULT hr)
+{
+    char code[16];
+    wsprintfA(code, "0x%08lX", static_cast<unsigned long>(hr));
+    return std::string(what) + " (" + code + ")";
+}
+
+} // namespace
+
+void TMainForm::HotKeyFromShortCut(WORD shortCut, WORD& key, UINT& modifiers)
+{
+    key = shortCut & 0x1FFF;
+    modifiers = 0;
+    if (shortCut & 0x2000)
+        modifiers |= MOD_SHIFT;
+    if (shortCut & 0x8000)
+        modifiers |= MOD_ALT;
+    if (shortCut & 0x4000)
+        modifiers |= MOD_CONTROL;
+}
+
+std::string TMainForm::HotKeyText(int row)
+{
+    WORD key;
+    UINT modifiers;
+    HotKeyFromShortCut(kHotKeys[row].shortCut, key, modifiers);
+    std::string text;
+    if (modifiers & MOD_CONTROL)
+        text += "Ctrl+";
+    if (modifiers & MOD_ALT)
+        text += "Alt+";
+    if (modifiers & MOD_SHIFT)
+        text += "Shift+";
+    return text + char(key);
+}
+
+void TMainForm::CreateDesktopActions()
+{
+    for (const THotKeyRow& row : kHotKeys) {
+        WORD key;
+        UINT modifiers;
+        HotKeyFromShortCut(row.shortCut, key, modifiers);
+        (this->*row.holder)->Key = key;
+        (this->*row.holder)->Modifiers = modifiers;
+    }
+
+    PopupMenu = Make<ui::TPopupMenu>();
+    PopupMenu->Name = "PopupMenu";
+    Enterstealthmode1 = PopupMenu->Add("Enterstealthmode1", "Enter &stealth mode", [this] { Enterstealthmode1Click(); });
+    Hidetheprogramandminimizeallwindows1 =
+        PopupMenu->Add("Hidetheprogramandminimizeallwindows1", "&Hide the program and minimize all windows",
+                       [this] { Hidetheprogramandminimizeallwindows1Click(); });
+    N1 = PopupMenu->Add("N1", "-");
+    Logoffuser1 = PopupMenu->Add("Logoffuser1", "Log off user", [this] { Logoffuser1Click(); });
+    Minimizeallwindows1 = PopupMenu->Add("Minimizeallwindows1", "Minimize all windows", [this] { Minimizeallwindows1Click(); });
+    ShutdownWindows1 = PopupMenu->Add("ShutdownWindows1", "Shutdown Windows", [this] { ShutdownWindows1Click(); });
+    btnModes->OnClick = [this] { btnModesClick(); };
+
+    TrayIcon = Make<ui::TTrayIcon>();
+    TrayIcon->Name = "TrayIcon";
+    TrayIcon->Hint = "Kelvaro";
+    TrayIcon->OnClick = [this] { TrayIconClick(); };
+
+    chkAutorun->OnClick = [this] { chkAutorunClick(); };
+    chkScheduledCleaning->OnClick = [this] { chkScheduledCleaningClick(); };
+    ScheduleTimer->OnTimer = [this] { ScheduleTimerTimer(); };
+}
+
+void TMainForm::RegisterHotKeys()
+{
+    // The hotkeys go to a window of their own that exists from now on: the main window's is made
+    // at its first showing, and a hidden start (stealth, tray) must still hear them.
+    if (!hotKeyWindow_)
+        hotKeyWindow_ = std::make_unique<ui::TMessageWindow>([this](UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
+            if (msg != WM_HOTKEY)
+                return false;
+            HotKeyPressed(wp);
+            result = 0;
+            return true;
+        });
+    for (int row : kRegisterOrder) {
+        const ui::THotKey& holder = *(this->*kHotKeys[row].holder);
+        hotKeyIds_[size_t(row)] = GlobalAddAtomA(kHotKeys[row].atom);
+        // A combination another program holds is simply never delivered.
+        RegisterHotKey(hotKeyWindow_->Handle(), int(hotKeyIds_[size_t(row)]), holder.Modifiers, holder.Key);
+    }
+}
+
+void TMainForm::UnregisterHotKeys()
+{
+    if (!hotKeyWindow_)
+        return;
+    for (int row : kUnregisterOrder) {
+        UnregisterHotKey(hotKeyWindow_->Handle(), int(hotKeyIds_[size_t(row)]));
+        GlobalDeleteAtom(ATOM(hotKeyIds_[size_t(row)]));
+        hotKeyIds_[size_t(row)] = 0;
+    }
+    hotKeyWindow_.reset();
+}
+
+void TMainForm::HotKeyPressed(WPARAM id)
+{
+    for (int row : kDispatchOrder) {
+        if (id != hotKeyIds_[size_t(row)])
+            continue;
+        const bool enabled = (this->*kHotKeys[row].gate)->Checked();
+        if (row == kShowHide) {
+            // Unchecked, the key can still bring a hidden program back, never hide it.
+            if (enabled || !Visible())
+                ToggleMainWindow();
+        } else if (enabled) {
+            if (row == kClean) {
+                // A cleanup asked for with the window on screen is the user's own.
+                if (Visible())
+                    PerformInteractiveCleanup(false);
+                else
+                    PerformCleanup(false);
+            } else {
+                (this->*kHotKeys[row].action)();
+            }
+        }
+        return;
+    }
+}
+
+UINT TMainForm::HotKeyId(int row) const
+{
+    return hotKeyIds_[size_t(row)];
+}
+
+void TMainForm::btnModesClick()
+{
+    // The button's position is relative to its page.
+    PopupMenu->Popup(Left() + btnModes->Left() + btnModes->Width() + 7, Top() + btnModes->Top() + 141, Handle());
+}
+
+void TMainForm::Enterstealthmode1Click()
+{
+    ToggleMainWindow();
+}
+
+void TMainForm::Hidetheprogramandminimizeallwindows1Click()
+{
+    ToggleMainWindow();
+    MinimizeAllWindows();
+}
+
+void TMainForm::Logoffuser1Click()
+{
+    LogOffUser();
+}
+
+void TMainForm::Minimizeallwindows1Click()
+{
+    MinimizeAllWindows();
+}
+
+void TMainForm::ShutdownWindows1Click()
+{
+    ShutDownComputer();
+}
+
+void TMainForm::ToggleMainWindow()
+{
+    if (Visible()) {
+        if (StatusForm->Visible())
+            StatusForm->Hide();
+        Hide(); // takes the taskbar button with it; saves the options
+        return;
+    }
+    Show();
+    if (Handle()) {
+        ShowWindow(Handle(), SW_SHOWNORMAL);
+        SetForegroundWindow(Handle());
+    }
+    // A run goes on (the window is disabled during it): its status window comes back too.
+    if (!Enabled()) {
+        StatusForm->Show();
+        if (StatusForm->Handle())
+            BringWindowToTop(StatusForm->Handle());
+    }
+}
+
+void TMainForm::ToggleBrowserWindows()
+{
+    EnumWindows(
+        [](HWND window, LPARAM) -> BOOL {
+            char className[255 + 1] = "";
+            GetClassNameA(window, className, 255);
+            for (const char* browser : kBrowserClasses) {
+                if (std::strstr(className, browser)) {
+                    ShowWindow(window, IsWindowVisible(window) ? SW_HIDE : SW_SHOW);
+                    break;
+                }
+            }
+            return TRUE;
+        },
+        0);
+}
+
+void TMainForm::MinimizeAllWindows()
+{
+    // The shell's automation object, late bound. An error is the general handler's to report.
+    const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    struct Uninit {
+        bool on;
+        ~Uninit()
+        {
+            if (on)
+                CoUninitialize();
+        }
+    } uninit{SUCCEEDED(init)};
+    CLSID clsid;
+    HRESULT hr = CLSIDFromProgID(L"Shell.Application", &clsid);
+    if (FAILED(hr))
+        throw std::runtime_error(HresultText("The Windows shell cannot be reached", hr));
+    IDispatch* shell = nullptr;
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, IID_IDispatch, reinterpret_cast<void**>(&shell));
+    if (FAILED(hr))
+        throw std::runtime_error(HresultText("The Windows shell cannot be reached", hr));
+    DISPID id = 0;
+    wchar_t method[] = L"MinimizeAll";
+    LPOLESTR names[] = {method};
+    hr = shell->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    if (SUCCEEDED(hr)) {
+        DISPPARAMS none{};
+        VARIANT result;
+        VariantInit(&result);
+        hr = shell->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, &result, nullptr, nullptr);
+        VariantClear(&result);
+    }
+    shell->Release();
+    if (FAILED(hr))
+        throw std::runtime_error(HresultText("The windows could not be minimized", hr));
+}
+
+void TMainForm::EndSession(UINT flags)
+{
+    if (ExitWindowsHook) {
+        ExitWindowsHook(flags);
+        return;
+    }
+    EnableShutdownPrivilege();
+    ExitWindowsEx(flags, 0); // a refusal leaves everything as it was
+}
+
+void TMainForm::ShutDownComputer()
+{
+    EndSession(EWX_SHUTDOWN);
+}
+
+void TMainForm::LogOffUser()
+{
+    EndSession(EWX_LOGOFF);
+}

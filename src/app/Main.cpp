@@ -10,6 +10,8 @@
 #include "run/Report.h"
 #include "run/Status.h"
 #include "run/WindowView.h"
+#include "ui/MessageWindow.h"
+#include "ui/TrayIcon.h"
 
 namespace {
 
@@ -63,8 +65,10 @@ void TMainForm::FormCreate()
     StatusForm = std::make_unique<TStatusForm>(*this);
     DoubleBuffered = true;
     Notebook->SetPageIndex(0);
-    if (!consoleMode_)
+    if (!consoleMode_) {
+        CreateDesktopActions();
         RegisterHotKeys();
+    }
     FoundFiles.clear();
     FoundDirs.clear();
     LoadPlugins();
@@ -86,8 +90,10 @@ void TMainForm::RunStartupSteps()
 {
     if (chkRunStealth->Checked())
         ToggleMainWindow();
-    if (chkLoadToTray->Checked())
-        ToggleMainWindow(); // the tray icon comes with the tray code
+    if (chkLoadToTray->Checked()) {
+        ToggleMainWindow();
+        TrayIcon->SetActive(true);
+    }
     std::string commandLine = GetCommandLineA();
     std::transform(commandLine.begin(), commandLine.end(), commandLine.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
@@ -100,6 +106,10 @@ bool TMainForm::HandleWindowMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& res
     if (msg == WM_KELVARO_STARTUP) {
         RunStartupSteps();
         result = 0;
+        return true;
+    }
+    if (msg == WM_QUERYENDSESSION) {
+        result = QueryEndSession();
         return true;
     }
     return false;

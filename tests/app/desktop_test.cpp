@@ -1,0 +1,374 @@
+// Hotkeys, the Modes menu, the desktop actions, the Run value, the schedule, the end of the
+// session and the tray icon. No test logs off or shuts down: ExitWindowsHook takes the request.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <climits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/Main.h"
+#include "platform/Registry.h"
+#include "run/Status.h"
+#include "ui/Application.h"
+#include "ui/Menu.h"
+#include "ui/TrayIcon.h"
+
+namespace {
+
+enum { kClean, kBoss, kMinimize, kLogoff, kShutdown, kShowHide };
+
+struct Desktop : ::testing::Test {
+    bool forgotten = (testing_support::ForgetSettings(), true);
+    TMainForm form;
+    std::vector<UINT> exits;   // what ExitWindowsEx was asked
+    std::vector<std::string> steps;
+    std::vector<std::string> boxes; // message boxes shown
+
+    void SetUp() override
+    {
+        form.ExitWindowsHook = [this](UINT flags) { exits.push_back(flags); };
+        form.OnStep = [this](std::string_view step) { steps.emplace_back(step); };
+        for (ui::TCheckBox* box : form.SelectAllBoxes())
+            box->SetChecked(false);
+        for (ui::TCheckBox* gate : {form.chkCleanMySystem, form.chkEmergencyBossKey, form.chkMinimizeAllWindows,
+                                    form.chkLogoffUser, form.chkShutdownWindows, form.chkHideProgram})
+            gate->SetChecked(false);
+        form.chkClearClipboard->SetChecked(true); // a run then has one step to show for itself
+        ui::Application->MessageBoxHook = [this](const std::string& text, const std::string&, UINT) {
+            boxes.push_back(text);
+            return IDOK;
+        };
+    }
+    void TearDown() override { ui::Application->MessageBoxHook = nullptr; }
+};
+
+// A top-level window of a given class, as a browser would have.
+struct TestWindow {
+    HWND hwnd = nullptr;
+    explicit TestWindow(const char* className, bool visible)
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = className;
+        RegisterClassA(&wc);
+        hwnd = CreateWindowExA(0, className, "test", WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0), 0, 0, 100, 100,
+                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    }
+    ~TestWindow() { DestroyWindow(hwnd); }
+};
+
+} // namespace
+
+TEST(HotKeys, ShortCutWordsGiveKeyAndModifiers)
+{
+    const struct {
+        WORD shortCut, key;
+        UINT modifiers;
+    } cases[] = {
+        {0xC043, 'C', MOD_CONTROL | MOD_ALT}, {0xC04F, 'O', MOD_CONTROL | MOD_ALT}, {0xC04D, 'M', MOD_CONTROL | MOD_ALT},
+        {0xC04C, 'L', MOD_CONTROL | MOD_ALT}, {0xC058, 'X', MOD_CONTROL | MOD_ALT}, {0xC050, 'P', MOD_CONTROL | MOD_ALT},
+        {0x2041, 'A', MOD_SHIFT},             {0x4070, VK_F1, MOD_CONTROL},       {0x0041, 'A', 0},
+    };
+    for (const auto& c : cases) {
+        WORD key = 0;
+        UINT modifiers = 0;
+        TMainForm::HotKeyFromShortCut(c.shortCut, key, modifiers);
+        EXPECT_EQ(key, c.key) << std::hex << c.shortCut;
+        EXPECT_EQ(modifiers, c.modifiers) << std::hex << c.shortCut;
+    }
+}
+
+TEST_F(Desktop, EachHotKeyIsRegisteredAndItsBoxNamesIt)
+{
+    const struct {
+        int row;
+        const char* atom;
+        ui::TCheckBox* TMainForm::*gate;
+        const char* text;
+    } rows[] = {
+        {kClean, "CleanHotKey", &TMainForm::chkCleanMySystem, "Ctrl+Alt+C"},
+        {kBoss, "BossHotKey", &TMainForm::chkEmergencyBossKey, "Ctrl+Alt+O"},
+        {kMinimize, "MinimizeHotKey", &TMainForm::chkMinimizeAllWindows, "Ctrl+Alt+M"},
+        {kLogoff, "LogoffHotKey", &TMainForm::chkLogoffUser, "Ctrl+Alt+L"},
+        {kShutdown, "ShutdownHotKey", &TMainForm::chkShutdownWindows, "Ctrl+Alt+X"},
+        {kShowHide, "ShowHideHotKey", &TMainForm::chkHideProgram, "Ctrl+Alt+P"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.atom);
+        EXPECT_EQ(TMainForm::HotKeyText(r.row), r.text);
+        const std::string caption = (form.*r.gate)->Caption();
+        EXPECT_TRUE(caption.ends_with(std::string("(") + r.text + ")")) << caption;
+        EXPECT_NE(form.HotKeyId(r.row), 0u);
+        EXPECT_EQ(form.HotKeyId(r.row), GlobalFindAtomA(r.atom));
+    }
+    form.UnregisterHotKeys();
+    for (const auto& r : rows)
+        EXPECT_EQ(GlobalFindAtomA(r.atom), 0) << "the atom is given back: " << r.atom;
+}
+
+TEST_F(Desktop, APressedHotKeyRunsItsActionOnlyWhileItsBoxIsChecked)
+{
+    // Off: nothing happens.
+    for (int row : {kClean, kLogoff, kShutdown})
+        form.HotKeyPressed(form.HotKeyId(row));
+    form.HotKeyPressed(0xBEEF); // no such hotkey
+    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(exits.empty());
+
+    form.chkCleanMySystem->SetChecked(true);
+    form.chkLogoffUser->SetChecked(true);
+    form.chkShutdownWindows->SetChecked(true);
+    form.HotKeyPressed(form.HotKeyId(kClean));
+    EXPECT_EQ(steps, std::vector<std::string>{"ClearClipboard"});
+    EXPECT_FALSE(form.SimulateOnly) << "a real cleanup, not an Analyze";
+    form.HotKeyPressed(form.HotKeyId(kLogoff));
+    form.HotKeyPressed(form.HotKeyId(kShutdown));
+    EXPECT_EQ(exits, (std::vector<UINT>{EWX_LOGOFF, EWX_SHUTDOWN}));
+}
+
+TEST_F(Desktop, ShowHideKeyWithItsBoxOffOnlyBringsTheProgramBack)
+{
+    ASSERT_FALSE(form.Visible());
+    form.HotKeyPressed(form.HotKeyId(kShowHide));
+    EXPECT_TRUE(form.Visible()) << "a hidden program comes back";
+    form.HotKeyPressed(form.HotKeyId(kShowHide));
+    EXPECT_TRUE(form.Visible()) << "but is never hidden by it";
+    form.chkHideProgram->SetChecked(true);
+    form.HotKeyPressed(form.HotKeyId(kShowHide));
+    EXPECT_FALSE(form.Visible());
+    form.HotKeyPressed(form.HotKeyId(kShowHide));
+    EXPECT_TRUE(form.Visible());
+}
+
+TEST_F(Desktop, TheBossKeyTogglesBrowserWindowsOnly)
+{
+    TestWindow browser("Kelvaro_IEFrame_test", true), hiddenBrowser("OpWindowTest", false),
+        other("iEFrame lower case", true);
+    form.chkEmergencyBossKey->SetChecked(true);
+    form.HotKeyPressed(form.HotKeyId(kBoss));
+    EXPECT_FALSE(IsWindowVisible(browser.hwnd));
+    EXPECT_TRUE(IsWindowVisible(hiddenBrowser.hwnd)) << "a hidden browser window is shown";
+    EXPECT_TRUE(IsWindowVisible(other.hwnd)) << "the class test is case-sensitive";
+    form.HotKeyPressed(form.HotKeyId(kBoss));
+    EXPECT_TRUE(IsWindowVisible(browser.hwnd));
+    EXPECT_FALSE(IsWindowVisible(hiddenBrowser.hwnd));
+}
+
+TEST_F(Desktop, TheModesMenuItsItemsAndWhereItOpens)
+{
+    std::vector<std::string> captions;
+    for (ui::TMenuItem* item : form.PopupMenu->Items())
+        captions.push_back(item->Caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Enter &stealth mode", "&Hide the program and minimize all windows", "-",
+                                                  "Log off user", "Minimize all windows", "Shutdown Windows"}));
+
+    // The items work with their hotkeys' boxes off.
+    std::string choose = "Log off user";
+    POINT at{};
+    form.PopupMenu->PopupHook = [&](ui::TPopupMenu& menu, int x, int y) -> ui::TMenuItem* {
+        at = {x, y};
+        for (ui::TMenuItem* item : menu.Items())
+            if (item->Caption == choose)
+                return item;
+        return nullptr;
+    };
+    form.Show();
+    form.btnModesClick();
+    EXPECT_EQ(at.x, form.Left() + form.btnModes->Left() + form.btnModes->Width() + 7);
+    EXPECT_EQ(at.y, form.Top() + form.btnModes->Top() + 141);
+    choose = "Shutdown Windows";
+    form.btnModesClick();
+    EXPECT_EQ(exits, (std::vector<UINT>{EWX_LOGOFF, EWX_SHUTDOWN}));
+
+    // Stealth: the window goes, the tray icon stays off; the show/hide key brings it back.
+    choose = "Enter &stealth mode";
+    form.btnModesClick();
+    EXPECT_FALSE(form.Visible());
+    EXPECT_FALSE(form.TrayIcon->Active());
+    form.HotKeyPressed(form.HotKeyId(kShowHide));
+    EXPECT_TRUE(form.Visible());
+}
+
+TEST(Autorun, TheRunValuesData)
+{
+    const struct {
+        const char* exe;
+        bool clean;
+        const char* data;
+    } cases[] = {
+        {"C:\\Kelvaro\\kelvaro.exe", false, "C:\\Kelvaro\\kelvaro.exe"},
+        {"C:\\Kelvaro\\kelvaro.exe", true, "\"C:\\Kelvaro\\kelvaro.exe\" /clean"},
+        // A blank would split an unquoted path into a program and arguments.
+        {"C:\\Program Files\\Kelvaro\\kelvaro.exe", false, "\"C:\\Program Files\\Kelvaro\\kelvaro.exe\""},
+        {"C:\\Program Files\\Kelvaro\\kelvaro.exe", true, "\"C:\\Program Files\\Kelvaro\\kelvaro.exe\" /clean"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TMainForm::AutorunData(c.exe, c.clean), c.data);
+}
+
+// The Run key of a scratch HKEY_CURRENT_USER.
+struct RunKey : Desktop {
+    std::string scratchName = "Software\\KelvaroTest\\run-" + std::to_string(GetCurrentProcessId());
+    HKEY scratch = platform::CreateKey(HKEY_CURRENT_USER, scratchName, KEY_ALL_ACCESS);
+    std::unique_ptr<platform::TRegistryRedirect> redirect;
+    const std::string runKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+    void SetUp() override
+    {
+        Desktop::SetUp();
+        ASSERT_NE(scratch, nullptr);
+        redirect = std::make_unique<platform::TRegistryRedirect>(HKEY_CURRENT_USER, scratch);
+        HKEY run = platform::CreateKey(HKEY_CURRENT_USER, runKey, KEY_ALL_ACCESS);
+        ASSERT_NE(run, nullptr);
+        RegCloseKey(run);
+    }
+    void TearDown() override
+    {
+        redirect.reset();
+        RegCloseKey(scratch);
+        platform::DeleteTree(HKEY_CURRENT_USER, scratchName);
+        Desktop::TearDown();
+    }
+    std::optional<std::string> Value()
+    {
+        HKEY run = platform::OpenKey(HKEY_CURRENT_USER, runKey, KEY_READ);
+        if (!run)
+            return std::nullopt;
+        char data[1024];
+        DWORD size = sizeof data, type = 0;
+        const LONG read = RegQueryValueExA(run, "Kelvaro", nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+        RegCloseKey(run);
+        if (read != ERROR_SUCCESS || type != REG_SZ)
+            return std::nullopt;
+        return std::string(data);
+    }
+};
+
+TEST_F(RunKey, TheBoxWritesAndDeletesTheValue)
+{
+    form.chkCleanOnStartup->SetChecked(true);
+    form.chkAutorun->SetChecked(true);
+    EXPECT_EQ(Value(), TMainForm::AutorunData(TMainForm::ExePath(), true));
+    form.chkAutorun->SetChecked(false);
+    EXPECT_EQ(Value(), std::nullopt);
+    form.chkAutorun->SetChecked(true);
+    form.chkAutorun->SetChecked(false);
+    form.chkAutorun->SetChecked(false); // deleting what is not there reports nothing
+    EXPECT_TRUE(boxes.empty());
+    form.chkCleanOnStartup->SetChecked(false);
+    form.chkAutorun->SetChecked(true);
+    EXPECT_EQ(Value(), TMainForm::AutorunData(TMainForm::ExePath(), false));
+}
+
+TEST_F(RunKey, AStoredCheckedBoxWritesTheValueAgainAtTheNextStart)
+{
+    form.chkAutorun->SetChecked(true);
+    form.Show(); // the options are restored, then saved as they stand at the close
+    form.Close();
+    HKEY run = platform::OpenKey(HKEY_CURRENT_USER, runKey, KEY_SET_VALUE);
+    ASSERT_NE(run, nullptr);
+    RegDeleteValueA(run, "Kelvaro"); // deleted by hand
+    RegCloseKey(run);
+    ASSERT_EQ(Value(), std::nullopt);
+
+    TMainForm next;
+    next.Show();
+    EXPECT_TRUE(next.chkAutorun->Checked());
+    EXPECT_EQ(Value(), TMainForm::AutorunData(TMainForm::ExePath(), false));
+}
+
+TEST_F(Desktop, TheScheduleTakesItsIntervalAtTheClick)
+{
+    form.radioOnceMinutes->SetChecked(true);
+    form.editCleanMinutes->SetValue(30);
+    form.chkScheduledCleaning->SetChecked(true);
+    EXPECT_EQ(form.ScheduleTimer->Interval(), 1800000u);
+    EXPECT_TRUE(form.ScheduleTimer->Enabled());
+
+    form.chkScheduledCleaning->SetChecked(false);
+    EXPECT_FALSE(form.ScheduleTimer->Enabled());
+    form.radioOnceHour->SetChecked(true);
+    form.chkScheduledCleaning->SetChecked(true);
+    EXPECT_EQ(form.ScheduleTimer->Interval(), 3600000u);
+    form.radioOnceDay->SetChecked(true); // changing the choice leaves the running timer alone
+    EXPECT_EQ(form.ScheduleTimer->Interval(), 3600000u);
+    form.chkScheduledCleaning->SetChecked(false); // every click takes the interval chosen then
+    EXPECT_EQ(form.ScheduleTimer->Interval(), 86400000u);
+
+    // Minutes whose milliseconds do not fit 32 bits, or below zero: refused, timer as it was.
+    form.radioOnceMinutes->SetChecked(true);
+    for (int minutes : {INT_MAX / 60000 + 1, -5}) {
+        form.editCleanMinutes->SetValue(minutes);
+        form.chkScheduledCleaning->SetChecked(true);
+        EXPECT_EQ(form.ScheduleTimer->Interval(), 86400000u) << minutes;
+        EXPECT_FALSE(form.ScheduleTimer->Enabled()) << minutes;
+        form.chkScheduledCleaning->SetChecked(false);
+        EXPECT_FALSE(form.ScheduleTimer->Enabled()) << minutes;
+    }
+    EXPECT_EQ(boxes.size(), 2u) << "one message each time the schedule was switched on";
+    form.editCleanMinutes->SetValue(INT_MAX / 60000);
+    form.chkScheduledCleaning->SetChecked(true);
+    EXPECT_EQ(form.ScheduleTimer->Interval(), unsigned(INT_MAX / 60000) * 60000u);
+
+    // Zero minutes: an interval of 0, which never fires.
+    form.chkScheduledCleaning->SetChecked(false);
+    form.editCleanMinutes->SetValue(0);
+    form.chkScheduledCleaning->SetChecked(true);
+    EXPECT_EQ(form.ScheduleTimer->Interval(), 0u);
+    form.ScheduleTimer->OnTimer = [&] { ADD_FAILURE() << "an interval of 0 fired"; };
+    const DWORD until = GetTickCount() + 300;
+    while (GetTickCount() < until)
+        ui::Application->ProcessMessages();
+}
+
+TEST_F(Desktop, AnExpiryRunsOneRealCleanup)
+{
+    form.ScheduleTimer->SetInterval(50);
+    form.ScheduleTimer->SetEnabled(true);
+    const DWORD until = GetTickCount() + 5000;
+    while (steps.empty() && GetTickCount() < until) {
+        ui::Application->ProcessMessages();
+        Sleep(5);
+    }
+    form.ScheduleTimer->SetEnabled(false);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_FALSE(form.SimulateOnly);
+}
+
+TEST_F(Desktop, TheEndOfTheSession)
+{
+    // Box off: the session may end; nothing is cleaned.
+    EXPECT_EQ(form.QueryEndSession(), TRUE);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_FALSE(form.SessionEnding);
+
+    // Box on: refused, cleaned, and Windows is asked to shut down.
+    form.chkCleanOnShutdown->SetChecked(true);
+    EXPECT_EQ(form.QueryEndSession(), FALSE);
+    EXPECT_TRUE(form.SessionEnding);
+    EXPECT_EQ(steps, std::vector<std::string>{"ClearClipboard"});
+    EXPECT_EQ(exits, std::vector<UINT>{EWX_SHUTDOWN});
+
+    // The query that our own request brings: the session may end now, without a second run.
+    EXPECT_EQ(form.QueryEndSession(), TRUE);
+    EXPECT_EQ(steps.size(), 1u);
+    EXPECT_EQ(exits.size(), 1u);
+}
+
+TEST_F(Desktop, ATrayClickShowsTheWindowButNotTheStatusWindow)
+{
+    form.Show();
+    form.ToggleMainWindow(); // hidden, as at a tray start
+    ASSERT_FALSE(form.Visible());
+    form.SetEnabled(false); // as during a run
+    form.TrayIcon->Click();
+    EXPECT_TRUE(form.Visible());
+    EXPECT_FALSE(form.StatusForm->Visible());
+    form.SetEnabled(true);
+}
