@@ -14,6 +14,7 @@ void CollectMore(TMainForm& form, const std::string& folder, const std::string& 
     walker.Directory = folder;
     walker.Mask = mask;
     walker.RecurseSubDirs = recurse;
+    walker.Stopped = form.CancelRequested; // a stop left from a cancelled run ends no later walk
     walker.Execute();
     walker.RecurseSubDirs = true; // the walker is shared: leave it as the others expect it
 }
@@ -31,6 +32,9 @@ void CleanFolder(TMainForm& form, const TFolderCleaner& cleaner)
     // An unknown folder stays unknown: never the sub-folder of the current drive's root.
     Collect(form, folder.empty() ? folder : folder + std::string(cleaner.SubFolder), std::string(cleaner.Mask),
             cleaner.Recurse);
+    // A walk that Cancel cut short found only part of the folder: nothing "has been cleaned".
+    if (form.CancelRequested)
+        return;
     if (!cleaner.Recurse)
         form.FoundDirs.clear();
     form.RemoveFoundItems(cleaner.Texts);

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <wininet.h>
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -143,6 +144,8 @@ void TMainForm::CleanIEIndexDat()
     FoundDirs.clear();
     for (int folder : {CSIDL_COOKIES, CSIDL_HISTORY, CSIDL_INTERNET_CACHE, platform::TComputerInfo::TempFolderId})
         cleaners::CollectMore(*this, ComputerInfoEx.Folder(folder), "index.dat", false);
+    if (CancelRequested)
+        return;
     for (size_t i = 0; i < FoundFiles.size(); ++i) {
         if (CancelRequested)
             return;

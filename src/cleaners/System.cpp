@@ -137,6 +137,8 @@ void TMainForm::CleanRecycleBinFolder(const std::string& path)
         return;
     GrantFullAccess(path); // in an Analyze run too: the walk needs it
     cleaners::Collect(*this, path, "*.*");
+    if (CancelRequested)
+        return;
     std::erase_if(FoundFiles, KeptRecycleFile);
     // The per-user folders directly inside stay (Windows made them); what they hold goes.
     const std::string inside = path + "\\";

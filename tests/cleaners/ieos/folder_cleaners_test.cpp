@@ -172,3 +172,22 @@ TEST(FolderCleaners, AnUnknownApplicationDataFolderIsNotTheDriveRoot)
     EXPECT_EQ(Lines(f.form), std::vector<std::string>{"[Outlook Email History] Outlook Email History has been cleaned."});
     EXPECT_TRUE(f.form.RecurseDir->Directory.empty());
 }
+
+TEST(FolderCleaners, CancelBeforeOrDuringTheWalkLeavesEverythingAndLogsNothing)
+{
+    TempDir dir;
+    MakeTree(dir / "F", {"1.tmp", "2.tmp", "sub\\3.tmp"});
+    CleanerForm f;
+    f.form.ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, dir / "F");
+    f.form.CancelRequested = true;
+    f.form.CleanTempFiles();
+    EXPECT_TRUE(Lines(f.form).empty());
+    EXPECT_EQ(Snapshot(dir / "F").size(), 4u);
+
+    // The walker's stop, left set by that cancelled run, does not cut the next run's walks short.
+    f.form.CancelRequested = false;
+    ASSERT_TRUE(f.form.RecurseDir->Stopped);
+    f.form.CleanTempFiles();
+    EXPECT_EQ(TaggedLines(f.form, "[OS Temporary Files]").size(), 5u);
+    EXPECT_TRUE(Snapshot(dir / "F").empty());
+}
