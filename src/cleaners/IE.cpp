@@ -1,11 +1,199 @@
-// Internet Explorer cleaners: not built yet, each does nothing.
-#include "app/Main.h"
+// Internet Explorer cleaners (the same serve AOL Explorer): cookies, history, temporary Internet
+// files, the INDEX.DAT files and the URL cache, typed addresses, AutoComplete forms and passwords.
+#include <windows.h>
+#include <shlobj.h>
+#include <wininet.h>
 
-void TMainForm::CleanIECookies() {}
-void TMainForm::CleanIEHistory() {}
-void TMainForm::CleanIETemporaryFiles() {}
-void TMainForm::CleanIEIndexDat() {}
-void TMainForm::CleanIETypedURLs() {}
-void TMainForm::CleanIEVisitedURLs() {}
-void TMainForm::CleanIEAutoCompleteForms() {}
-void TMainForm::CleanIEAutoCompletePasswords() {}
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "app/Main.h"
+#include "cleaners/Cleaners.h"
+#include "cleaners/PStorage.h"
+#include "platform/LongPath.h"
+
+namespace {
+
+using cleaners::TFolderCleaner;
+using cleaners::TRegistryCleaner;
+
+enum { Cookies, History, TemporaryFiles };
+
+const TFolderCleaner kFolderCleaners[] = {
+    {.Folder = CSIDL_COOKIES,
+     .Mask = "*.txt",
+     .Texts = {.Tag = "[IE & AOL Cookies]", .Summary = " IE & AOL cookies have been cleaned."}},
+    {.Folder = CSIDL_HISTORY,
+     .Mask = "*.*",
+     .Texts = {.Tag = "[IE Browser History]", .Summary = " IE Browser History has been cleaned."}},
+    {.Folder = CSIDL_INTERNET_CACHE,
+     .Mask = "*.*",
+     .Texts = {.Tag = "[IE Temporary Internet Files]", .Summary = " IE Temporary Internet Files have been cleaned."}},
+};
+
+enum { TypedURLs, VisitedURLs, Passwords };
+
+const TRegistryCleaner kRegistryCleaners[] = {
+    {.Key = "Software\\Microsoft\\Internet Explorer",
+     .Sections = {"TypedURLs"},
+     .Tag = "[IE Typed URLs]",
+     .Removed = " Cleared typed URL \"",
+     .NotRemoved = " Unable to clear typed URL \"",
+     .Summary = " IE Typed URLs have been cleaned."},
+    // The same values as the typed addresses: when both options are on, this one finds none left.
+    {.Key = "Software\\Microsoft\\Internet Explorer",
+     .Sections = {"TypedURLs"},
+     .Tag = "[IE Visited URLs]",
+     .Removed = " Cleared visited URL \"",
+     .NotRemoved = " Unable to clear visited URL \"",
+     .Summary = " IE Visited URLs have been cleaned."},
+    {.Key = "Software\\Microsoft\\Internet Explorer\\IntelliForms",
+     .Sections = {"SPW"},
+     .Tag = "[IE AutoComplete Passwords]",
+     .Removed = " Cleared encrypted password \"",
+     .NotRemoved = " Unable to clear encrypted password \"",
+     .Summary = " IE AutoComplete Passwords have been cleaned."},
+};
+
+constexpr std::string_view kIndexDatTag = "[IE Hidden INDEX.DAT]";
+
+// The type and subtype of AutoComplete form data in Protected Storage.
+constexpr GUID kAutoCompleteForms = {0xe161255a, 0x37c3, 0x11d2, {0xbc, 0xaa, 0x00, 0xc0, 0x4f, 0xd9, 0x29, 0xdb}};
+
+// One WinInet cache entry: logged first, then deleted, whatever the delete says.
+void ClearCacheEntry(TMainForm& form, const INTERNET_CACHE_ENTRY_INFOA& entry)
+{
+    if (!entry.lpszSourceUrlName)
+        return;
+    form.AddReport(std::string(kIndexDatTag) + " Cleared cache entry \"" + entry.lpszSourceUrlName + "\".");
+    DeleteUrlCacheEntryA(entry.lpszSourceUrlName);
+}
+
+// Every entry of the WinInet URL cache. Each entry is asked for twice: its size, then itself.
+void ClearUrlCache(TMainForm& form)
+{
+    try {
+        DWORD size = 0;
+        if (FindFirstUrlCacheEntryA(nullptr, nullptr, &size) || GetLastError() != ERROR_INSUFFICIENT_BUFFER || !size)
+            return;
+        std::vector<BYTE> buffer(size);
+        HANDLE search = FindFirstUrlCacheEntryA(nullptr, reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer.data()), &size);
+        if (!search)
+            return;
+        ClearCacheEntry(form, *reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer.data()));
+        while (!form.CancelRequested) {
+            size = 0;
+            if (FindNextUrlCacheEntryA(search, nullptr, &size) || GetLastError() != ERROR_INSUFFICIENT_BUFFER || !size)
+                break;
+            buffer.assign(size, 0);
+            auto* entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer.data());
+            // A second failure would come back on every retry: the search ends there.
+            if (!FindNextUrlCacheEntryA(search, entry, &size))
+                break;
+            ClearCacheEntry(form, *entry);
+        }
+        FindCloseUrlCache(search);
+    } catch (...) {
+        // the files follow whatever happened here
+    }
+}
+
+} // namespace
+
+void TMainForm::CleanIECookies()
+{
+    cleaners::CleanFolder(*this, kFolderCleaners[Cookies]);
+}
+
+void TMainForm::CleanIEHistory()
+{
+    // Posted only: the browser lets go of its history files while the folder is walked.
+    CloseInternetExplorerWindows();
+    cleaners::CleanFolder(*this, kFolderCleaners[History]);
+}
+
+void TMainForm::CleanIETemporaryFiles()
+{
+    cleaners::CleanFolder(*this, kFolderCleaners[TemporaryFiles]);
+}
+
+void TMainForm::CloseInternetExplorerWindows()
+{
+    // Every top-level window, first to last in Z order (topmost ones included).
+    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+        char text[257];
+        const int title = GetWindowTextA(window, text, 256);
+        if (std::string_view(text, size_t(std::max(title, 0))).find("Microsoft Internet Explorer") != std::string_view::npos) {
+            PostMessageA(window, WM_CLOSE, 0, 0);
+            continue;
+        }
+        const int name = GetClassNameA(window, text, 256);
+        if (std::string_view(text, size_t(std::max(name, 0))) == "IEFrame")
+            PostMessageA(window, WM_CLOSE, 0, 0);
+    }
+}
+
+void TMainForm::CleanIEIndexDat()
+{
+    if (!SimulateOnly)
+        ClearUrlCache(*this);
+
+    // The mask applies to folders too, so only the INDEX.DAT files directly in the four folders.
+    FoundFiles.clear();
+    FoundDirs.clear();
+    for (int folder : {CSIDL_COOKIES, CSIDL_HISTORY, CSIDL_INTERNET_CACHE, platform::TComputerInfo::TempFolderId})
+        cleaners::CollectMore(*this, ComputerInfoEx.Folder(folder), "index.dat", false);
+    if (CancelRequested)
+        return;
+    for (size_t i = 0; i < FoundFiles.size(); ++i) {
+        if (CancelRequested)
+            return;
+        const std::string path = FoundFiles[i];
+        ShowProgress(path);
+        // Zero-filled in place (Windows keeps these files open; the overwrite fails then).
+        if (OverwriteFile(path)) {
+            AddReport(std::string(kIndexDatTag) + " Cleared file \"" + path + "\".");
+        } else {
+            platform::MovePath(path, "", MOVEFILE_DELAY_UNTIL_REBOOT);
+            AddReport(std::string(kIndexDatTag) + " File \"" + path + "\" will be deleted on next system reboot.");
+        }
+    }
+    AddReport(std::string(kIndexDatTag) + " IE Hidden INDEX.DAT files have been cleaned.");
+}
+
+void TMainForm::CleanIETypedURLs()
+{
+    cleaners::CleanRegistry(*this, kRegistryCleaners[TypedURLs]);
+}
+
+void TMainForm::CleanIEVisitedURLs()
+{
+    cleaners::CleanRegistry(*this, kRegistryCleaners[VisitedURLs]);
+}
+
+void TMainForm::CleanIEAutoCompletePasswords()
+{
+    cleaners::CleanRegistry(*this, kRegistryCleaners[Passwords]);
+}
+
+void TMainForm::CleanIEAutoCompleteForms()
+{
+    constexpr std::string_view tag = "[IE AutoComplete Forms]";
+    if (SimulateOnly)
+        return;
+    {
+        TPStorage storage;
+        if (TPStorage::Available() && storage.Connect()) {
+            const TItemList items = storage.ListItems(kAutoCompleteForms, kAutoCompleteForms);
+            for (int i = 0; i < items.Count(); ++i) {
+                const std::string name = items.Get(i);
+                if (storage.RemoveItem(kAutoCompleteForms, kAutoCompleteForms, name))
+                    AddReport(std::string(tag) + " Removed item \"" + name + "\" successfully.");
+                else
+                    AddReport(std::string(tag) + " Unable to remove item \"" + name + "\".");
+            }
+        }
+    }
+    AddReport(std::string(tag) + " IE AutoComplete Forms have been cleaned.");
+}

@@ -1,12 +1,206 @@
-// Operating-system cleaners: not built yet, each does nothing.
-#include "app/Main.h"
+// Operating-system cleaners: the temporary folder, the Recycle Bin of every cleanable drive,
+// recent documents, Explorer's and the search assistant's histories, the clipboard, Outlook's
+// nickname caches, the registry backups and the swap file.
+#include <windows.h>
+#include <shlobj.h>
 
-void TMainForm::CleanTempFiles() {}
-void TMainForm::CleanRecycleBin() {}
-void TMainForm::CleanRecentDocuments() {}
-void TMainForm::CleanRunHistory() {}
-void TMainForm::ClearClipboard() {}
-void TMainForm::CleanFindHistory() {}
-void TMainForm::CleanOutlookHistory() {}
-void TMainForm::ClearSwapAtShutdown() {}
-void TMainForm::CleanRegistryBackups() {}
+#include <algorithm>
+#include <string_view>
+
+#include "app/Main.h"
+#include "cleaners/Cleaners.h"
+#include "platform/LongPath.h"
+#include "platform/Registry.h"
+#include "removal/SafeDelete.h"
+
+namespace {
+
+using cleaners::TFolderCleaner;
+using cleaners::TRegistryCleaner;
+using Texts = TMainForm::TRemovalTexts;
+
+enum { TempFiles, RecentDocuments, OutlookHistory };
+
+const TFolderCleaner kFolderCleaners[] = {
+    {.Folder = platform::TComputerInfo::TempFolderId,
+     .Mask = "*.*",
+     .Texts = {.Tag = "[OS Temporary Files]", .Summary = " OS Temporary Files have been cleaned."}},
+    {.Folder = CSIDL_RECENT,
+     .Mask = "*.*",
+     .Texts = {.Tag = "[OS Recent Documents]", .Summary = " OS Recent Documents have been cleaned."}},
+    // Only the nickname caches directly in the folder; never a directory.
+    {.Folder = CSIDL_APPDATA,
+     .SubFolder = "\\Microsoft\\Outlook",
+     .Mask = "*.nk2",
+     .Recurse = false,
+     .Texts = {.Tag = "[Outlook Email History]", .Summary = " Outlook Email History has been cleaned."}},
+};
+
+enum { RunHistory, FindHistory };
+
+const TRegistryCleaner kRegistryCleaners[] = {
+    // Every value goes, the ordering value ("MRUList") beside the entries too.
+    {.Key = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer",
+     .Sections = {"RunMRU", "FindComputerMRU", "PrnPortsMRU", "StreamMRU", "Doc Find Spec MRU"},
+     .Tag = "[OS Run History]",
+     .Removed = " Removed history item \"",
+     .NotRemoved = " Unable to remove history item \"",
+     .Summary = " OS Run History has been cleaned."},
+    {.Key = "Software\\Microsoft\\Search Assistant\\ACMru",
+     .Entries = TRegistryCleaner::SubKeys,
+     .Tag = "[OS Find History]",
+     .Removed = " Removed history item \"",
+     .NotRemoved = " Unable to remove history item \"",
+     .Summary = " OS Find History has been cleaned."},
+};
+
+// The two layouts of a drive's Recycle Bin: up to Windows XP, and since Vista.
+constexpr std::string_view kRecycleFolders[] = {"RECYCLER", "$Recycle.Bin"};
+
+const Texts kRecycleBinTexts = {.Tag = "[Recycle Bin]", .FileRemoved = Texts::SecurelyRemoved, .ForceSecure = true};
+const Texts kRegistryBackupTexts = {.Tag = "[Clear Registry Backups]", .FileRemoved = Texts::SecurelyDeleted};
+
+std::string FileName(const std::string& path)
+{
+    const size_t slash = removal::LastBackslash(path);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ParentWithBackslash(const std::string& path)
+{
+    const size_t slash = removal::LastBackslash(path);
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(), int(a.size()), b.data(), int(b.size())) ==
+           CSTR_EQUAL;
+}
+
+// The Recycle Bin's own files, which Windows keeps in every recycle folder.
+bool KeptRecycleFile(const std::string& path)
+{
+    const std::string name = FileName(path);
+    return SameText(name, "INFO2") || SameText(name, "desktop.ini");
+}
+
+bool DirectoryExists(const std::string& path)
+{
+    const DWORD attributes = platform::FileAttributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
+void TMainForm::CleanTempFiles()
+{
+    // An unknown temporary folder is walked as nothing (TComputerInfo::TempFolder).
+    cleaners::CleanFolder(*this, kFolderCleaners[TempFiles]);
+}
+
+void TMainForm::CleanRecentDocuments()
+{
+    cleaners::CleanFolder(*this, kFolderCleaners[RecentDocuments]);
+}
+
+void TMainForm::CleanOutlookHistory()
+{
+    cleaners::CleanFolder(*this, kFolderCleaners[OutlookHistory]);
+}
+
+void TMainForm::CleanRunHistory()
+{
+    cleaners::CleanRegistry(*this, kRegistryCleaners[RunHistory]);
+}
+
+void TMainForm::CleanFindHistory()
+{
+    cleaners::CleanRegistry(*this, kRegistryCleaners[FindHistory]);
+}
+
+void TMainForm::CleanRecycleBin()
+{
+    for (const std::string& root : ComputerInfoEx.CleanableDrives()) {
+        for (std::string_view folder : kRecycleFolders) {
+            if (CancelRequested)
+                return;
+            CleanRecycleBinFolder(root + std::string(folder));
+        }
+    }
+    AddReport("[Recycle Bin] Recycle Bin has been cleared.");
+}
+
+void TMainForm::CleanRecycleBinFolder(const std::string& path)
+{
+    if (!DirectoryExists(path))
+        return;
+    GrantFullAccess(path); // in an Analyze run too: the walk needs it
+    cleaners::Collect(*this, path, "*.*");
+    if (CancelRequested)
+        return;
+    std::erase_if(FoundFiles, KeptRecycleFile);
+    // The per-user folders directly inside stay (Windows made them); what they hold goes.
+    const std::string inside = path + "\\";
+    std::erase_if(FoundDirs, [&](const std::string& dir) { return ParentWithBackslash(dir) == inside; });
+    RemoveFoundItems(kRecycleBinTexts);
+}
+
+void TMainForm::ClearClipboard()
+{
+    if (SimulateOnly)
+        return;
+    bool cleared = false;
+    if (OpenClipboard(nullptr)) {
+        cleared = EmptyClipboard();
+        CloseClipboard();
+    }
+    AddReport(cleared ? "[OS Clipboard] Clipboard has been cleared." : "[OS Clipboard] Unable to clear the clipboard.");
+}
+
+bool TMainForm::SetMachineDwordValue(const std::string& key, const std::string& valueName, DWORD value)
+{
+    HKEY opened = platform::OpenKey(HKEY_LOCAL_MACHINE, key, KEY_WRITE);
+    if (!opened)
+        return false;
+    const BYTE data[4] = {BYTE(value), BYTE(value >> 8), BYTE(value >> 16), BYTE(value >> 24)};
+    const bool written = RegSetValueExA(opened, valueName.c_str(), 0, REG_DWORD, data, sizeof data) == ERROR_SUCCESS;
+    RegCloseKey(opened);
+    return written;
+}
+
+void TMainForm::ClearSwapAtShutdown()
+{
+    if (SimulateOnly)
+        return;
+    const bool marked = SetMachineDwordValue("SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management",
+                                             "ClearPageFileAtShutdown", 1);
+    AddReport(marked ? "[Clear System SWAP] Your SWAP file will be cleared on next system reboot."
+                     : "[Clear System SWAP] Unable to mark your SWAP file to be cleared on next system reboot.");
+}
+
+void TMainForm::CleanRegistryBackups()
+{
+    if (SimulateOnly)
+        return;
+    const std::string windows = ComputerInfoEx.Folder(CSIDL_WINDOWS);
+    // Without a known Windows folder there is no backup folder: never the current drive's root.
+    const std::string drive = ParentWithBackslash(windows);
+    if (!drive.empty()) {
+        // The cabinets of the registry checker; directories are never removed.
+        cleaners::Collect(*this, windows + "\\Sysbckup", "Rb0*.cab");
+        FoundDirs.clear();
+        RemoveFoundItems(kRegistryBackupTexts);
+        // System Restore's data, opened to us for the walk and closed again after it.
+        const std::string restore = drive + "System Volume Information";
+        if (!CancelRequested) {
+            GrantFullAccess(restore);
+            cleaners::Collect(*this, restore, "*.*");
+            FoundDirs.clear();
+            RemoveFoundItems(kRegistryBackupTexts);
+            RevokeAccess(restore);
+        }
+    }
+    if (!CancelRequested)
+        AddReport("[Clear Registry Backups] Registry backups have been cleared.");
+}

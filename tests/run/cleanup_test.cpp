@@ -106,7 +106,7 @@ TEST_F(Driver, NothingSelectedLogsNothingAndKeepsThePreviousLog)
     form.Plugins->Add("Kept (first run)");
     form.Plugins->SetChecked(0, true);
     form.PerformCleanup(false);
-    ASSERT_EQ(form.Report->Count(), 1);
+    ASSERT_EQ(form.Report->Count(), 2); // the clipboard's line and the plugin's
     const std::string log = testing_support::ReadText(form.ReportLog().Path());
 
     form.chkClearClipboard->SetChecked(false);
@@ -176,7 +176,8 @@ TEST_F(Driver, OneRunAtATime)
     EXPECT_EQ(steps, (std::vector<std::string>{"ClearClipboard", "CleanAIM", "RunPlugin"}));
     EXPECT_FALSE(enabledInside);
     EXPECT_FALSE(form.SimulateOnly);
-    EXPECT_EQ(Lines(), std::vector<std::string>{"[P (d)] This plugin has been activated and the data was cleaned."});
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"[OS Clipboard] Clipboard has been cleared.",
+                                                 "[P (d)] This plugin has been activated and the data was cleaned."}));
     EXPECT_FALSE(form.Running());
 }
 

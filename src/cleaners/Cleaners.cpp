@@ -1,0 +1,71 @@
+#include "cleaners/Cleaners.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/Registry.h"
+#include "removal/RecurseDir.h"
+
+namespace cleaners {
+
+void CollectMore(TMainForm& form, const std::string& folder, const std::string& mask, bool recurse)
+{
+    TRecurseDir& walker = *form.RecurseDir;
+    walker.Directory = folder;
+    walker.Mask = mask;
+    walker.RecurseSubDirs = recurse;
+    walker.Stopped = form.CancelRequested; // a stop left from a cancelled run ends no later walk
+    walker.Execute();
+    walker.RecurseSubDirs = true; // the walker is shared: leave it as the others expect it
+}
+
+void Collect(TMainForm& form, const std::string& folder, const std::string& mask, bool recurse)
+{
+    form.FoundFiles.clear();
+    form.FoundDirs.clear();
+    CollectMore(form, folder, mask, recurse);
+}
+
+void CleanFolder(TMainForm& form, const TFolderCleaner& cleaner)
+{
+    const std::string folder = form.ComputerInfoEx.Folder(cleaner.Folder);
+    // An unknown folder stays unknown: never the sub-folder of the current drive's root.
+    Collect(form, folder.empty() ? folder : folder + std::string(cleaner.SubFolder), std::string(cleaner.Mask),
+            cleaner.Recurse);
+    // A walk that Cancel cut short found only part of the folder: nothing "has been cleaned".
+    if (form.CancelRequested)
+        return;
+    if (!cleaner.Recurse)
+        form.FoundDirs.clear();
+    form.RemoveFoundItems(cleaner.Texts);
+}
+
+void CleanRegistry(TMainForm& form, const TRegistryCleaner& cleaner)
+{
+    if (form.SimulateOnly)
+        return;
+    platform::TRegIniFile registry(HKEY_CURRENT_USER, std::string(cleaner.Key));
+    auto report = [&](bool removed, const std::string& name) {
+        std::string line(cleaner.Tag);
+        line.append(removed ? cleaner.Removed : cleaner.NotRemoved).append(name).append("\".");
+        form.AddReport(line);
+    };
+    if (cleaner.Entries == TRegistryCleaner::SubKeys) {
+        std::vector<std::string> names = registry.ReadSections();
+        std::erase(names, std::string());
+        for (const std::string& name : names)
+            report(registry.EraseSection(name), name);
+    } else {
+        for (std::string_view section : cleaner.Sections) {
+            if (section.empty())
+                break;
+            std::vector<std::string> names = registry.ReadSection(std::string(section));
+            std::erase(names, std::string());
+            for (const std::string& name : names)
+                report(registry.DeleteKey(std::string(section), name), name);
+        }
+    }
+    form.AddReport(std::string(cleaner.Tag).append(cleaner.Summary));
+}
+
+} // namespace cleaners

@@ -1,0 +1,238 @@
+#pragma once
+// Helpers of the Internet Explorer and operating-system cleaner tests: a main window with every
+// option off, fixture trees and their snapshots, scratch registry roots, the recorded cacls calls.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RemovalSupport.h"
+#include "TestSupport.h"
+#include "app/Main.h"
+#include "platform/Registry.h"
+#include "run/RunView.h"
+
+namespace ieos_test {
+
+using removal_test::Lines;
+using testing_support::Exists;
+using testing_support::ReadText;
+using testing_support::TempDir;
+using testing_support::WriteText;
+
+// A main window that reads no settings from disk, with every option of the Settings page off.
+struct CleanerForm {
+    bool forgotten = (testing_support::ForgetSettings(), true);
+    TMainForm form;
+    CleanerForm()
+    {
+        for (ui::TCheckBox* box : form.SelectAllBoxes())
+            box->SetChecked(false);
+    }
+};
+
+// Makes files (content: their own relative path) and folders (a name ending in "\") below root.
+inline void MakeTree(const std::string& root, const std::vector<std::string>& entries)
+{
+    for (const std::string& entry : entries) {
+        const std::string path = root + "\\" + entry;
+        for (size_t at = 0; (at = path.find('\\', at)) != std::string::npos; ++at)
+            CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+        if (entry.back() != '\\') {
+            ASSERT_TRUE(WriteText(path, entry)) << path;
+        }
+    }
+}
+
+// Every file (with its content) and folder below root, by path.
+inline std::map<std::string, std::string> Snapshot(const std::string& root)
+{
+    std::map<std::string, std::string> entries;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((root + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return entries;
+    do {
+        const std::string name = fd.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = root + "\\" + name;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            entries[path + "\\"] = "";
+            entries.merge(Snapshot(path));
+        } else {
+            entries[path] = ReadText(path);
+        }
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return entries;
+}
+
+// The lines that begin with a tag, in their order.
+inline std::vector<std::string> TaggedLines(const TMainForm& form, const std::string& tag)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(form))
+        if (line.rfind(tag, 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+inline std::vector<std::string> Sorted(std::vector<std::string> lines)
+{
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A scratch key under HKCU\Software\Kelvaro-test that a predefined root (HKEY_CURRENT_USER,
+// HKEY_LOCAL_MACHINE) is mapped onto for this process until destroyed; then it is deleted.
+class ScratchRoot {
+public:
+    explicit ScratchRoot(HKEY root)
+    {
+        static int counter = 0;
+        path_ = "Software\\Kelvaro-test\\ieos-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(++counter);
+        RegCreateKeyExA(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+        redirect_ = std::make_unique<platform::TRegistryRedirect>(root, key_);
+    }
+    ~ScratchRoot()
+    {
+        redirect_.reset();
+        RegCloseKey(key_);
+        RegDeleteTreeA(HKEY_CURRENT_USER, path_.c_str());
+    }
+    ScratchRoot(const ScratchRoot&) = delete;
+    ScratchRoot& operator=(const ScratchRoot&) = delete;
+    HKEY Key() const { return key_; }
+
+    void CreateKey(const std::string& path) const
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(key_, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0) << path;
+        RegCloseKey(key);
+    }
+    void SetString(const std::string& path, const std::string& name, const std::string& value) const
+    {
+        CreateKey(path);
+        ASSERT_EQ(RegSetKeyValueA(key_, path.c_str(), name.c_str(), REG_SZ, value.c_str(), DWORD(value.size() + 1)), 0);
+    }
+    bool HasValue(const std::string& path, const std::string& name) const
+    {
+        return RegGetValueA(key_, path.c_str(), name.c_str(), RRF_RT_ANY, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    }
+    bool HasKey(const std::string& path) const
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(key_, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
+        RegCloseKey(key);
+        return true;
+    }
+    size_t ValueCount(const std::string& path) const
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(key_, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return 0;
+        DWORD count = 0;
+        RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                         nullptr);
+        RegCloseKey(key);
+        return count;
+    }
+    // Every key, value name, type and data below the scratch key, one line each.
+    std::string Export() const { return Export(key_, ""); }
+
+private:
+    static std::string Export(HKEY key, const std::string& path)
+    {
+        std::string text = "[" + path + "]\n";
+        for (DWORD i = 0;; ++i) {
+            char name[512];
+            BYTE data[4096];
+            DWORD nameSize = sizeof name, dataSize = sizeof data, type = 0;
+            if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS)
+                break;
+            text += std::string(name, nameSize) + "=" + std::to_string(type) + ":" +
+                    std::string(reinterpret_cast<char*>(data), dataSize) + "\n";
+        }
+        for (const std::string& child : platform::SubKeyNames(key)) {
+            HKEY sub = nullptr;
+            if (RegOpenKeyExA(key, child.c_str(), 0, KEY_READ, &sub) == ERROR_SUCCESS) {
+                text += Export(sub, path + "\\" + child);
+                RegCloseKey(sub);
+            }
+        }
+        return text;
+    }
+
+    std::string path_;
+    HKEY key_ = nullptr;
+    std::unique_ptr<platform::TRegistryRedirect> redirect_;
+};
+
+// While it lives, "cacls" started by the program is ieos-fake-cacls, which records its command
+// lines: a copy named cacls.exe in the current directory, which CreateProcess searches before
+// the system folder.
+class CaclsRecorder {
+public:
+    CaclsRecorder()
+    {
+        char cwd[MAX_PATH];
+        GetCurrentDirectoryA(MAX_PATH, cwd);
+        previous_ = cwd;
+        copied_ = CopyFileA((TMainForm::ExeFolder() + "ieos-fake-cacls.exe").c_str(), (dir_ / "cacls.exe").c_str(), FALSE);
+        SetCurrentDirectoryA(dir_.Path().c_str());
+    }
+    ~CaclsRecorder() { SetCurrentDirectoryA(previous_.c_str()); }
+    CaclsRecorder(const CaclsRecorder&) = delete;
+    CaclsRecorder& operator=(const CaclsRecorder&) = delete;
+    bool Ready() const { return copied_; }
+    // The command lines so far, in order.
+    std::vector<std::string> Calls() const
+    {
+        std::vector<std::string> calls;
+        const std::string text = ReadText(dir_ / "cacls.log");
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            calls.push_back(text.substr(at, end - at));
+        return calls;
+    }
+
+private:
+    TempDir dir_;
+    std::string previous_;
+    bool copied_ = false;
+};
+
+inline bool Contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+} // namespace ieos_test
+
+namespace ieos_test {
+
+// Sets CancelRequested when a line holding `text` is added, as a Cancel click seen while that
+// line's item was worked on.
+class CancelOnLine : public IRunView {
+public:
+    CancelOnLine(TMainForm& form, std::string text) : form_(form), text_(std::move(text)) { form_.AddRunView(this); }
+    ~CancelOnLine() override { form_.RemoveRunView(this); }
+    void LineAdded(const std::string& message, const std::string&) override
+    {
+        if (message.find(text_) != std::string::npos)
+            form_.CancelRequested = true;
+    }
+
+private:
+    TMainForm& form_;
+    std::string text_;
+};
+
+} // namespace ieos_test

@@ -1,0 +1,158 @@
+// The INDEX.DAT cleaner: the WinInet cache entries (logged, then deleted), then the INDEX.DAT
+// files directly in the four folders, zero-filled in place.
+#include <shlobj.h>
+#include <wininet.h>
+
+#include "IeOsSupport.h"
+
+using namespace ieos_test;
+
+namespace {
+
+const std::string kTag = "[IE Hidden INDEX.DAT]";
+
+// Adds one entry to the current user's URL cache, as a browser's download would.
+bool AddCacheEntry(const std::string& url)
+{
+    char file[MAX_PATH] = "";
+    if (!CreateUrlCacheEntryA(url.c_str(), 0, "htm", file, 0))
+        return false;
+    if (!WriteText(file, "<html>" + url + "</html>"))
+        return false;
+    FILETIME never{};
+    return CommitUrlCacheEntryA(url.c_str(), file, never, never, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr, nullptr);
+}
+
+bool InCache(const std::string& url)
+{
+    DWORD size = 0;
+    GetUrlCacheEntryInfoA(url.c_str(), nullptr, &size);
+    return GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+}
+
+// The four folders at fixtures, each with an INDEX.DAT, and ones that must not be found.
+struct IndexDatFixture {
+    TempDir dir;
+    CleanerForm f;
+    // Found: directly in a folder, in any letter case. Not found: deeper, in a folder named like
+    // the file, or in another folder.
+    const std::vector<std::string> direct = {dir / "Cookies\\index.dat", dir / "History\\index.dat",
+                                             dir / "Temp\\INDEX.DAT"};
+    IndexDatFixture()
+    {
+        MakeTree(dir.Path(), {"Cookies\\index.dat", "Cookies\\a@b.txt", "History\\index.dat",
+                              "History\\History.IE5\\index.dat", "Cache\\index.dat\\index.dat",
+                              "Cache\\Content.IE5\\INDEX.DAT", "Temp\\INDEX.DAT", "Other\\index.dat"});
+        auto& info = f.form.ComputerInfoEx;
+        info.SetFolder(CSIDL_COOKIES, dir / "Cookies");
+        info.SetFolder(CSIDL_HISTORY, dir / "History");
+        info.SetFolder(CSIDL_INTERNET_CACHE, dir / "Cache");
+        info.SetFolder(platform::TComputerInfo::TempFolderId, dir / "Temp");
+    }
+};
+
+} // namespace
+
+TEST(IndexDat, TheFilesDirectlyInTheFourFoldersAreZeroFilledInPlace)
+{
+    IndexDatFixture x;
+    const std::vector<std::string>& files = x.direct;
+    const auto before = Snapshot(x.dir.Path());
+    x.f.form.CleanIEIndexDat();
+
+    std::vector<std::string> expected;
+    for (const std::string& file : files)
+        expected.push_back(kTag + " Cleared file \"" + file + "\".");
+    expected.push_back(kTag + " IE Hidden INDEX.DAT files have been cleaned.");
+    std::vector<std::string> lines;
+    for (const std::string& line : TaggedLines(x.f.form, kTag))
+        if (line.find(" Cleared cache entry \"") == std::string::npos)
+            lines.push_back(line);
+    EXPECT_EQ(lines, expected) << "in the order cookies, history, cache, temporary folder";
+
+    for (const auto& [path, content] : Snapshot(x.dir.Path())) {
+        const bool cleared = Contains(files, path);
+        EXPECT_EQ(content, cleared ? std::string(before.at(path).size(), '\0') : before.at(path)) << path;
+    }
+}
+
+TEST(IndexDat, AFileThatCannotBeOverwrittenIsScheduledForTheNextStart)
+{
+    TempDir dir;
+    MakeTree(dir.Path(), {"Temp\\index.dat"});
+    const std::string held = dir / "Temp\\index.dat";
+    CleanerForm f;
+    for (int folder : {CSIDL_COOKIES, CSIDL_HISTORY, CSIDL_INTERNET_CACHE})
+        f.form.ComputerInfoEx.SetFolder(folder, dir / "none");
+    f.form.ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, dir / "Temp");
+    {
+        removal_test::FileHolder holder(held);
+        ASSERT_TRUE(holder.Holding());
+        f.form.CleanIEIndexDat();
+    }
+    std::vector<std::string> lines;
+    for (const std::string& line : TaggedLines(f.form, kTag))
+        if (line.find(" Cleared cache entry \"") == std::string::npos)
+            lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{kTag + " File \"" + held + "\" will be deleted on next system reboot.",
+                                               kTag + " IE Hidden INDEX.DAT files have been cleaned."}));
+    EXPECT_EQ(ReadText(held), "Temp\\index.dat") << "untouched";
+    const auto scheduled = removal_test::ScheduledDeletions();
+    EXPECT_TRUE(std::any_of(scheduled.begin(), scheduled.end(),
+                            [&](const std::string& s) { return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, s.c_str(), -1, held.c_str(), -1) == CSTR_EQUAL; }));
+    removal_test::UnscheduleBelow(dir.Path());
+}
+
+TEST(IndexDat, CacheEntriesAreLoggedAndDeleted)
+{
+    const std::vector<std::string> urls = {"http://kelvaro.test/ieos/page-1.htm", "http://kelvaro.test/ieos/page-2.htm",
+                                           "http://kelvaro.test/ieos/page-3.htm?q=a%20b"};
+    for (const std::string& url : urls)
+        ASSERT_TRUE(AddCacheEntry(url)) << url << " " << GetLastError();
+    IndexDatFixture x;
+    x.f.form.CleanIEIndexDat();
+    const std::vector<std::string> lines = Lines(x.f.form);
+    for (const std::string& url : urls) {
+        EXPECT_TRUE(Contains(lines, kTag + " Cleared cache entry \"" + url + "\".")) << url;
+        EXPECT_FALSE(InCache(url)) << url;
+    }
+    // Every entry's line comes before the first file line.
+    auto firstFile = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& l) { return l.find(" Cleared file \"") != std::string::npos; });
+    EXPECT_TRUE(std::none_of(firstFile, lines.end(),
+                             [](const std::string& l) { return l.find(" Cleared cache entry \"") != std::string::npos; }));
+}
+
+TEST(IndexDat, AnalyzeLeavesTheCacheAndTheFilesAndReportsEachFileAsCleared)
+{
+    const std::string url = "http://kelvaro.test/ieos/analyzed.htm";
+    ASSERT_TRUE(AddCacheEntry(url));
+    IndexDatFixture x;
+    const auto before = Snapshot(x.dir.Path());
+    x.f.form.SimulateOnly = true;
+    x.f.form.CleanIEIndexDat();
+    EXPECT_TRUE(InCache(url));
+    EXPECT_EQ(Snapshot(x.dir.Path()), before);
+    EXPECT_EQ(Lines(x.f.form), (std::vector<std::string>{
+                                   "[SIMULATED] " + kTag + " Cleared file \"" + x.direct[0] + "\".",
+                                   "[SIMULATED] " + kTag + " Cleared file \"" + x.direct[1] + "\".",
+                                   "[SIMULATED] " + kTag + " Cleared file \"" + x.direct[2] + "\".",
+                                   "[SIMULATED] " + kTag + " IE Hidden INDEX.DAT files have been cleaned."}));
+    // The real run afterwards takes the entry.
+    x.f.form.SimulateOnly = false;
+    x.f.form.CleanIEIndexDat();
+    EXPECT_FALSE(InCache(url));
+}
+
+TEST(IndexDat, CancelStopsBetweenFilesWithoutTheSummary)
+{
+    IndexDatFixture x;
+    CancelOnLine cancel(x.f.form, " Cleared file \"");
+    x.f.form.CleanIEIndexDat();
+    std::vector<std::string> lines;
+    for (const std::string& line : TaggedLines(x.f.form, kTag))
+        if (line.find(" Cleared cache entry \"") == std::string::npos)
+            lines.push_back(line);
+    EXPECT_EQ(lines, std::vector<std::string>{kTag + " Cleared file \"" + x.direct[0] + "\"."});
+    EXPECT_EQ(ReadText(x.direct[1]), "History\\index.dat");
+}

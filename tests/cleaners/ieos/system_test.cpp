@@ -1,0 +1,210 @@
+// The registry backups, the swap file and the clipboard: what each changes, logs, and leaves
+// alone in an Analyze run.
+#include <shlobj.h>
+
+#include <thread>
+
+#include "IeOsSupport.h"
+#include "removal/SafeDelete.h"
+
+using namespace ieos_test;
+
+namespace {
+
+const std::string kBackupTag = "[Clear Registry Backups]";
+const std::string kBackupSummary = kBackupTag + " Registry backups have been cleared.";
+
+std::string BackupLine(const std::string& path)
+{
+    return kBackupTag + " File \"" + path + "\" securely deleted successfully.";
+}
+
+const std::string kMemory = "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management";
+
+} // namespace
+
+TEST(RegistryBackups, CabinetsAndSystemRestoreFilesGoFoldersStay)
+{
+    TempDir dir;
+    MakeTree(dir.Path(), {"Windows\\Sysbckup\\rb000.cab", "Windows\\Sysbckup\\RB001.CAB", "Windows\\Sysbckup\\other.cab",
+                          "Windows\\Sysbckup\\rb0.txt", "Windows\\Sysbckup\\old\\rb002.cab",
+                          "System Volume Information\\tracking.log",
+                          "System Volume Information\\_restore{1}\\RP1\\A0001.dll", "Other\\rb003.cab"});
+    const std::string restore = dir / "System Volume Information";
+    CaclsRecorder cacls;
+    ASSERT_TRUE(cacls.Ready());
+    CleanerForm f;
+    f.form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, dir / "Windows");
+    f.form.CleanRegistryBackups();
+
+    std::vector<std::string> lines = TaggedLines(f.form, kBackupTag);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), kBackupSummary);
+    lines.pop_back();
+    const std::vector<std::string> cabinets = {dir / "Windows\\Sysbckup\\rb000.cab", dir / "Windows\\Sysbckup\\RB001.CAB"};
+    const std::vector<std::string> restoreFiles = {restore + "\\tracking.log", restore + "\\_restore{1}\\RP1\\A0001.dll"};
+    ASSERT_EQ(lines.size(), 4u);
+    // The cabinets first, then the restore data.
+    EXPECT_EQ(Sorted({lines[0], lines[1]}), Sorted({BackupLine(cabinets[0]), BackupLine(cabinets[1])}));
+    EXPECT_EQ(Sorted({lines[2], lines[3]}), Sorted({BackupLine(restoreFiles[0]), BackupLine(restoreFiles[1])}));
+    for (const std::string& gone : {cabinets[0], cabinets[1], restoreFiles[0], restoreFiles[1]})
+        EXPECT_FALSE(Exists(gone)) << gone;
+    for (const char* kept : {"Windows\\Sysbckup\\other.cab", "Windows\\Sysbckup\\rb0.txt", "Windows\\Sysbckup\\old\\rb002.cab",
+                             "System Volume Information\\_restore{1}\\RP1", "Other\\rb003.cab"})
+        EXPECT_TRUE(Exists(dir / kept)) << kept;
+
+    // Opened to the user for the walk, and closed again after it.
+    const std::string account = removal::AccountName();
+    const std::vector<std::string> calls = cacls.Calls();
+    const auto grant = std::find(calls.begin(), calls.end(), "cacls \"" + restore + "\" /E /G \"" + account + ":F\"");
+    const auto revoke = std::find(calls.begin(), calls.end(), "cacls \"" + restore + "\" /E /R \"" + account + "\"");
+    EXPECT_NE(grant, calls.end());
+    EXPECT_NE(revoke, calls.end());
+    EXPECT_LT(grant, revoke);
+}
+
+TEST(RegistryBackups, TheSystemRestoreFolderOfTheWindowsFoldersDrive)
+{
+    const std::string restore = "D:\\System Volume Information";
+    testing_support::RemoveTree(restore);
+    MakeTree("D:", {"System Volume Information\\restore.dat"});
+    CleanerForm f;
+    f.form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, "D:\\KelvaroIeosWindows");
+    f.form.CleanRegistryBackups();
+    EXPECT_EQ(Lines(f.form), (std::vector<std::string>{"Preparing to remove \"" + restore + "\\restore.dat\"...",
+                                                       BackupLine(restore + "\\restore.dat"), kBackupSummary}));
+    EXPECT_FALSE(Exists(restore + "\\restore.dat"));
+    testing_support::RemoveTree(restore);
+}
+
+TEST(RegistryBackups, NothingInAnalyzeAndNothingWithoutAWindowsFolder)
+{
+    TempDir dir;
+    MakeTree(dir.Path(), {"Windows\\Sysbckup\\rb000.cab", "System Volume Information\\tracking.log"});
+    const auto before = Snapshot(dir.Path());
+    CaclsRecorder cacls;
+    {
+        CleanerForm f;
+        f.form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, dir / "Windows");
+        f.form.SimulateOnly = true;
+        f.form.CleanRegistryBackups();
+        EXPECT_TRUE(Lines(f.form).empty());
+    }
+    {
+        CleanerForm f;
+        f.form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, "");
+        f.form.CleanRegistryBackups();
+        EXPECT_EQ(Lines(f.form), std::vector<std::string>{kBackupSummary});
+    }
+    EXPECT_EQ(Snapshot(dir.Path()), before);
+    EXPECT_TRUE(cacls.Calls().empty());
+}
+
+TEST(SwapFile, MarkedToBeClearedAtShutdown)
+{
+    ScratchRoot hklm(HKEY_LOCAL_MACHINE);
+    hklm.CreateKey(kMemory);
+    CleanerForm f;
+    f.form.ClearSwapAtShutdown();
+    EXPECT_EQ(Lines(f.form), std::vector<std::string>{"[Clear System SWAP] Your SWAP file will be cleared on next system reboot."});
+    DWORD type = 0, value = 0, size = sizeof value;
+    ASSERT_EQ(RegGetValueA(hklm.Key(), kMemory.c_str(), "ClearPageFileAtShutdown", RRF_RT_ANY, &type, &value, &size), 0);
+    EXPECT_EQ(type, DWORD(REG_DWORD));
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(value, 1u);
+}
+
+TEST(SwapFile, AMissingKeyIsNotCreatedAndTheLineSaysSo)
+{
+    ScratchRoot hklm(HKEY_LOCAL_MACHINE);
+    CleanerForm f;
+    f.form.ClearSwapAtShutdown();
+    EXPECT_EQ(Lines(f.form),
+              std::vector<std::string>{"[Clear System SWAP] Unable to mark your SWAP file to be cleared on next system reboot."});
+    EXPECT_FALSE(hklm.HasKey("SYSTEM"));
+}
+
+TEST(SwapFile, NothingInAnalyze)
+{
+    ScratchRoot hklm(HKEY_LOCAL_MACHINE);
+    hklm.CreateKey(kMemory);
+    CleanerForm f;
+    f.form.SimulateOnly = true;
+    f.form.ClearSwapAtShutdown();
+    EXPECT_TRUE(Lines(f.form).empty());
+    EXPECT_FALSE(hklm.HasValue(kMemory, "ClearPageFileAtShutdown"));
+}
+
+TEST(SwapFile, MachineDwordValueIsLittleEndian)
+{
+    ScratchRoot hklm(HKEY_LOCAL_MACHINE);
+    hklm.CreateKey("Test");
+    CleanerForm f;
+    EXPECT_TRUE(f.form.SetMachineDwordValue("Test", "Value", 0x12345678));
+    BYTE data[8] = {};
+    DWORD size = sizeof data, type = 0;
+    ASSERT_EQ(RegGetValueA(hklm.Key(), "Test", "Value", RRF_RT_ANY, &type, data, &size), 0);
+    EXPECT_EQ(type, DWORD(REG_DWORD));
+    EXPECT_EQ(std::vector<BYTE>(data, data + size), (std::vector<BYTE>{0x78, 0x56, 0x34, 0x12}));
+    EXPECT_FALSE(f.form.SetMachineDwordValue("Missing", "Value", 1));
+}
+
+namespace {
+
+bool PutTextOnClipboard(const std::string& text)
+{
+    HWND owner = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (!owner || !OpenClipboard(owner))
+        return false;
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+    GlobalUnlock(memory);
+    const bool put = SetClipboardData(CF_TEXT, memory) != nullptr;
+    CloseClipboard();
+    DestroyWindow(owner);
+    return put;
+}
+
+} // namespace
+
+TEST(Clipboard, EmptiedInARealRunOnlyAndTheFailureSaidSo)
+{
+    ASSERT_TRUE(PutTextOnClipboard("a secret"));
+    {
+        CleanerForm f;
+        f.form.SimulateOnly = true;
+        f.form.ClearClipboard();
+        EXPECT_TRUE(Lines(f.form).empty());
+        EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    }
+    {
+        // Another thread holds the clipboard open: it cannot be emptied now.
+        HANDLE opened = CreateEventA(nullptr, TRUE, FALSE, nullptr), release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        bool holding = false;
+        std::thread holder([&] {
+            HWND window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+            holding = OpenClipboard(window);
+            SetEvent(opened);
+            WaitForSingleObject(release, 10000);
+            CloseClipboard();
+            DestroyWindow(window);
+        });
+        WaitForSingleObject(opened, 10000);
+        EXPECT_TRUE(holding);
+        CleanerForm f;
+        f.form.ClearClipboard();
+        SetEvent(release);
+        holder.join();
+        CloseHandle(opened);
+        CloseHandle(release);
+        EXPECT_EQ(Lines(f.form), std::vector<std::string>{"[OS Clipboard] Unable to clear the clipboard."});
+        EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    }
+    {
+        CleanerForm f;
+        f.form.ClearClipboard();
+        EXPECT_EQ(Lines(f.form), std::vector<std::string>{"[OS Clipboard] Clipboard has been cleared."});
+        EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    }
+}
