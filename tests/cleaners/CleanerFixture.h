@@ -103,6 +103,28 @@ inline std::vector<std::string> FileRemovedLines(const std::string& tag, const s
     return {"Preparing to remove \"" + path + "\"...", tag + " File \"" + path + ending};
 }
 
+// Whether the file system keeps a file's creation time when its other times are written. Wine
+// on Linux reports the inode's change time as the creation time, which every write of a time
+// stamp moves on: there no program can keep a creation time, and tests cannot expect it.
+inline bool CreationTimeKeepable()
+{
+    static const bool keepable = [] {
+        testing_support::TempDir dir;
+        const std::string probe = dir / "creation probe";
+        testing_support::WriteText(probe, "p");
+        WIN32_FILE_ATTRIBUTE_DATA before{}, after{};
+        GetFileAttributesExA(probe.c_str(), GetFileExInfoStandard, &before);
+        Sleep(20);
+        HANDLE h = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        FILETIME old{0x10000000, 0x01c00000};
+        SetFileTime(h, nullptr, &old, &old);
+        CloseHandle(h);
+        GetFileAttributesExA(probe.c_str(), GetFileExInfoStandard, &after);
+        return CompareFileTime(&before.ftCreationTime, &after.ftCreationTime) == 0;
+    }();
+    return keepable;
+}
+
 // Lines taken two by two (a file's "Preparing" line and its own), sorted: the order in which a
 // folder lists its entries is the file system's.
 inline std::vector<std::string> Pairs(const std::vector<std::string>& lines, size_t from = 0, size_t to = SIZE_MAX)
