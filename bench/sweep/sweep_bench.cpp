@@ -2,13 +2,17 @@
 // checked and one drive visible to the program (every other letter is hidden from it). Prints
 // the seconds it took, the lines it logged and the megabytes it found.
 //
-//   bench_sweep.exe ROOT       ROOT is a drive root such as S:\ (mapped to a bench folder)
+//   bench_sweep.exe ROOT           ROOT is a drive root such as S:\ (mapped to a bench folder)
+//   bench_sweep.exe ROOT --walk    the walker alone with callbacks that do nothing: what the
+//                                  sweep's own work costs is the difference
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/Main.h"
+#include "removal/RecurseDir.h"
 
 namespace {
 
@@ -38,7 +42,17 @@ int main(int argc, char** argv)
     LARGE_INTEGER f, t0, t1;
     QueryPerformanceFrequency(&f);
     QueryPerformanceCounter(&t0);
-    form.PerformCleanup(true);
+    if (argc > 2 && std::strcmp(argv[2], "--walk") == 0) {
+        TRecurseDir walker;
+        walker.Directory = argv[1];
+        if (argc > 3)
+            walker.Mask = argv[3];
+        walker.OnFileFound = [](TRecurseDir*, const std::string&) {};
+        walker.OnDirFound = [](TRecurseDir*, const std::string&) {};
+        walker.Execute();
+    } else {
+        form.PerformCleanup(true);
+    }
     QueryPerformanceCounter(&t1);
     std::printf("%.3f %d %.6f\n", double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart), form.Report->Count(),
                 double(form.AnalyzeFreedMB));
