@@ -9,7 +9,8 @@
 # The tree: 20 x 10 x 10 folders five levels deep, FILES empty files shared out among the 2000
 # leaves; one file in a hundred has a name the sweep takes (Thumbs.db, *.tmp, *.bak, *.chk), so
 # the Analyze run also counts and logs some. Times are taken inside each program, so Wine's
-# start-up is in neither. Goal: at most 1.3 times the floor.
+# start-up is in neither; the walker alone is shown between the two. Goal: at most 1.3 times the
+# floor. On a shared machine single walks vary by a third: compare best-of figures only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 files=${1:-200000}
@@ -53,12 +54,15 @@ fi
 
 wine_run "$bin/bench_sweep_floor.exe" 'S:\' >/dev/null 2>&1 || true   # starts the server: no timing
 best() { sort -n | head -1; }
-floor=() kelvaro=()
+floor=() kelvaro=() walker=()
 for r in $(seq "$runs"); do
-  for which in $( [ $((r % 2)) = 1 ] && echo "floor kelvaro" || echo "kelvaro floor"); do
+  for which in $( [ $((r % 2)) = 1 ] && echo "floor walker kelvaro" || echo "kelvaro walker floor"); do
     if [ "$which" = floor ]; then
       read -r t n < <(wine_run "$bin/bench_sweep_floor.exe" 'S:\' | tr -d '\r')
       floor+=("$t")
+    elif [ "$which" = walker ]; then
+      read -r t _ < <(wine_run "$bin/bench_sweep.exe" 'S:\' --walk | tr -d '\r')
+      walker+=("$t")
     else
       read -r t lines mb < <(wine_run "$bin/bench_sweep.exe" 'S:\' | tr -d '\r')
       kelvaro+=("$t")
@@ -67,8 +71,10 @@ for r in $(seq "$runs"); do
 done
 f=$(printf '%s\n' "${floor[@]}" | best)
 k=$(printf '%s\n' "${kelvaro[@]}" | best)
+w=$(printf '%s\n' "${walker[@]}" | best)
 echo "drive: $n files in 2000 folders five levels deep, best of $runs, on $(findmnt -no FSTYPE -T "$drive") through Wine's S:"
 awk -v t="$f" -v n="$n" 'BEGIN { printf "%-52s %7.2f s  %6.1f us/file\n", "floor (FindFirstFileExA walk)", t, t * 1e6 / n }'
+awk -v t="$w" -v n="$n" 'BEGIN { printf "%-52s %7.2f s  %6.1f us/file\n", "  Kelvaro walker alone (callbacks do nothing)", t, t * 1e6 / n }'
 awk -v t="$k" -v n="$n" 'BEGIN { printf "%-52s %7.2f s  %6.1f us/file\n", "Kelvaro (Analyze sweep, five options)", t, t * 1e6 / n }'
 echo "  the Analyze run logged $lines lines and found $mb MB"
 awk -v k="$k" -v f="$f" 'BEGIN { printf "ratio Kelvaro / floor: %.2f (goal: at most 1.30)\n", k / f }'
