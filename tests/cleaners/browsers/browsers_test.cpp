@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CleanerFixture.h"
+#include "ProfileFixture.h"
 #include "platform/IniFile.h"
 #include "removal/RecurseDir.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CleanerFixture.h"
+#include "ProfileFixture.h"
 #include "platform/Registry.h"
 
 using cleaner_test::CleanerFixture;

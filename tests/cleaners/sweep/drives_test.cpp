@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../CleanerFixture.h"
+#include "../ProfileFixture.h"
 #include "run/RunView.h"
 #include "ui/Application.h"
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "../CleanerFixture.h"
+#include "../ProfileFixture.h"
 #include "TestSupport.h"
 #include "cleaners/DriveSweep.h"
 
