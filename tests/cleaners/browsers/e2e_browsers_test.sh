@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# End to end: "kelvaro.exe /clean" in a sandbox of its own whose real profile folders hold
+# Netscape, Opera and Firefox profiles and a Trillian log folder; Log.txt must hold exactly the
+# cleaners' lines, and exactly the traces must be gone.
+set -u
+src=$1 bin=$2/bin
+source "$src/scripts/lib/drive.sh"
+sandbox=$2/e2e-browsers-sandbox
+[ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
+rm -rf "$sandbox"
+"$src/scripts/sandbox.sh" create "$sandbox" >/dev/null || exit 1
+eval "$("$src/scripts/sandbox.sh" env "$sandbox")"
+c="$WINEPREFIX/drive_c"
+fails=0; passes=0
+check() { if eval "$2"; then passes=$((passes+1)); else echo "FAIL: $1"; fails=$((fails+1)); fi; }
+
+user=$(ls "$c/users" | grep -vx Public | head -1)
+appdata="$c/users/$user/AppData/Roaming" pf="$c/Program Files"
+A="C:\\users\\$user\\AppData\\Roaming" P='C:\Program Files'
+
+# One profile per browser, one file per folder: the walk's order is then fixed.
+mkdir -p "$appdata/Netscape/Navigator/Profiles/default" "$appdata/Mozilla/Firefox/Profiles/x1.default" \
+         "$pf/Opera/profile" "$pf/Opera/profiles" "$pf/Trillian/users/default/logs/ICQ" "$c/kelvaro"
+echo n > "$appdata/Netscape/Navigator/Profiles/default/Cookies.txt"
+echo n > "$appdata/Netscape/Navigator/Profiles/default/bookmarks.html"
+echo f > "$appdata/Mozilla/Firefox/Profiles/x1.default/cookies.txt"
+echo f > "$appdata/Mozilla/Firefox/Profiles/x1.default/history.dat"
+echo f > "$appdata/Mozilla/Firefox/Profiles/x1.default/prefs.js"
+echo o > "$pf/Opera/profile/cookies4.dat"
+printf '[User Prefs]\r\nHome URL=about:blank\r\n[Personal Info]\r\nFirst name=Kim\r\n' > "$pf/Opera/profiles/opera6.ini"
+echo t > "$pf/Trillian/users/default/logs/ICQ/kim.log"
+
+# The options file as the program stores it: the three browsers with three options, Trillian,
+# and nothing else (above all no whole-drive sweep).
+mkdir -p "$c/windows"
+{
+  printf '[Settings]\r\n'
+  for k in chkClearAutoCompletePasswords chkClearClipboard chkClearFindHistory chkClearHiddenIndexDat \
+           chkClearOutlookHistory chkClearRecentDocuments chkClearRecycleBin chkClearRunHistory chkClearTempFiles \
+           chkClearTemporaryInternetFiles chkClearTypedURLs chkClearVisitedURLs chkCleanMySystem chkClearICQ \
+           chkClearYM chkClearWindowsLive chkClearAIM chkIE chkAOL chkClearDateTimeStamp chkClearScanDiskTemp \
+           chkClearScanDiskFragments chkClearSystemSwap chkClearRegistryBackups chkClearThumbnails \
+           chkClearTemporaryBackups; do printf '%s_Checked=False\r\n' "$k"; done
+  for k in chkClearCookies chkClearBrowserHistory chkClearAutoCompleteForms chkClearTrillian chkNetscape chkOpera \
+           chkFirefox; do printf '%s_Checked=True\r\n' "$k"; done
+} > "$c/windows/Kelvaro.ini"
+
+log_lines() { sed -e 's/\r$//' -e 's/^.* - //' "$c/kelvaro/Log.txt" 2>/dev/null; }
+rm -f "$c/kelvaro/Log.txt"
+kelvaro_start "$sandbox" "$bin/kelvaro.exe" /clean
+kelvaro_window || exit 1
+for i in $(seq 1 100); do log_lines | grep -q 'Directory .*ICQ" removed successfully' && break; sleep 0.3; done
+
+N="$A\\Netscape\\Navigator\\Profiles\\default" F="$A\\Mozilla\\Firefox\\Profiles\\x1.default"
+T="$P\\Trillian\\users\\default\\logs"
+expected="Preparing to remove \"$N\\Cookies.txt\"...
+[Netscape Cookies] File \"$N\\Cookies.txt\" has been removed successfully.
+[Netscape Cookies] Netscape Navigator cookies have been cleaned.
+Preparing to remove \"$P\\Opera\\profile\\cookies4.dat\"...
+[Opera Cookies] File \"$P\\Opera\\profile\\cookies4.dat\" has been removed successfully.
+[Opera Cookies] Opera cookies have been cleaned.
+Preparing to remove \"$F\\cookies.txt\"...
+[Mozilla Firefox Cookies] File \"$F\\cookies.txt\" has been removed successfully.
+[Mozilla Firefox Cookies] Mozilla Firefox cookies have been cleaned.
+[Netscape Browser History] Netscape Navigator browser history have been cleaned.
+[Opera Browser History] Opera browser history has been cleaned.
+Preparing to remove \"$F\\history.dat\"...
+[Mozilla Firefox Browser History] File \"$F\\history.dat\" has been removed successfully.
+[Mozilla Firefox History] Mozilla Firefox browser history has been cleaned.
+[Netscape AutoComplete Forms] Netscape Navigator auto-complete forms have been cleaned.
+[Opera AutoComplete Forms] Opera auto-complete forms have been cleaned.
+[Mozilla Firefox AutoComplete Forms] Mozilla Firefox auto-complete forms have been cleaned.
+Preparing to remove \"$T\\ICQ\\kim.log\"...
+[Trillian Chat History] File \"$T\\ICQ\\kim.log\" securely deleted successfully.
+Preparing to remove directory \"$T\\ICQ\"...
+[Trillian Chat History] Directory \"$T\\ICQ\" removed successfully."
+check "Log.txt holds exactly the cleaners' lines" '[ "$(log_lines)" = "$expected" ]'
+[ "$(log_lines)" = "$expected" ] || diff <(echo "$expected") <(log_lines)
+check "the traces are gone" '[ ! -e "$appdata/Netscape/Navigator/Profiles/default/Cookies.txt" ] &&
+  [ ! -e "$appdata/Mozilla/Firefox/Profiles/x1.default/cookies.txt" ] &&
+  [ ! -e "$appdata/Mozilla/Firefox/Profiles/x1.default/history.dat" ] && [ ! -e "$pf/Opera/profile/cookies4.dat" ] &&
+  [ ! -e "$pf/Trillian/users/default/logs/ICQ" ]'
+check "everything else stays" '[ -f "$appdata/Netscape/Navigator/Profiles/default/bookmarks.html" ] &&
+  [ -f "$appdata/Mozilla/Firefox/Profiles/x1.default/prefs.js" ] && [ -d "$pf/Trillian/users/default/logs" ]'
+check "opera6.ini lost only its Personal Info section" \
+  '! grep -q "Personal Info\|First name" "$pf/Opera/profiles/opera6.ini" && grep -q "Home URL=about:blank" "$pf/Opera/profiles/opera6.ini"'
+kelvaro_stop
+
+echo "$passes passed, $fails failed"
+[ $fails = 0 ]

@@ -1,0 +1,127 @@
+// Analyze: a dry run, then the found total in the prompt (or the nothing-found box), and on Yes
+// exactly one real run. The message boxes are answered through the application's one seam.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/Main.h"
+#include "run/RunView.h"
+#include "ui/Application.h"
+
+using testing_support::TempDir;
+
+namespace {
+
+struct Box {
+    std::string text, caption;
+    UINT flags;
+};
+
+struct RunsSeen : IRunView {
+    std::vector<bool> simulated;
+    void RunStarted(bool simulate) override { simulated.push_back(simulate); }
+};
+
+struct Analyze : ::testing::Test {
+    bool forgotten = (testing_support::ForgetSettings(), true);
+    TMainForm form;
+    TempDir dir;
+    std::vector<Box> boxes;
+    int answer = IDNO;
+    RunsSeen runs;
+
+    Analyze()
+    {
+        for (ui::TCheckBox* box : form.SelectAllBoxes())
+            box->SetChecked(false);
+        form.ComputerInfoEx.SetDriveTypeProbe([](const char*) -> UINT { return DRIVE_NO_ROOT_DIR; });
+        ui::Application->MessageBoxHook = [this](const std::string& text, const std::string& caption, UINT flags) {
+            boxes.push_back({text, caption, flags});
+            return answer;
+        };
+        form.AddRunView(&runs);
+    }
+    ~Analyze() override
+    {
+        form.RemoveRunView(&runs);
+        ui::Application->MessageBoxHook = nullptr;
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < form.Report->Count(); ++i)
+            lines.push_back(form.Report->Item(i).Caption);
+        return lines;
+    }
+};
+
+const std::string kNothingFound = "No privacy violations have been found for your current settings.";
+
+} // namespace
+
+TEST_F(Analyze, NothingCountedShowsTheNothingFoundBox)
+{
+    struct Case {
+        const char* what;
+        size_t fileSize; // 0: no file at all, only a trace that is no file
+    };
+    for (const Case& c : {Case{"only the clipboard", SIZE_MAX}, Case{"a file of 0 bytes", 0}}) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        runs.simulated.clear();
+        form.FilesToErase->Clear();
+        form.chkClearClipboard->SetChecked(c.fileSize == SIZE_MAX);
+        const std::string empty = dir / "empty.txt";
+        if (c.fileSize != SIZE_MAX) {
+            testing_support::WriteText(empty, "");
+            form.FilesToErase->Add(empty);
+        }
+        form.btnAnalyzeClick();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, kNothingFound);
+        EXPECT_EQ(boxes[0].caption, "No Privacy Violations Found");
+        EXPECT_EQ(boxes[0].flags, UINT(MB_OK | MB_ICONINFORMATION));
+        EXPECT_EQ(runs.simulated, std::vector<bool>{true}) << "no real run follows";
+        if (c.fileSize != SIZE_MAX)
+            EXPECT_TRUE(testing_support::Exists(empty));
+    }
+}
+
+TEST_F(Analyze, PromptShowsTheFoundTotalAndNoLeavesEveryFile)
+{
+    const std::string big = dir / "big.bin";
+    testing_support::WriteText(big, std::string(1572864, 'b')); // 1.5 MB
+    form.FilesToErase->Add(big);
+    answer = IDNO;
+    form.btnAnalyzeClick();
+    EXPECT_EQ(form.AnalyzeFreedMB, 1.5);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Kelvaro has found privacy violations that occupy " + form.FormatMegabytes(1.5) +
+                                 " MB of disk space. Would you like to correct these privacy violations now?");
+    EXPECT_EQ(form.FormatMegabytes(1.5, MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT)), "1.500");
+    EXPECT_EQ(boxes[0].caption, "Privacy Violations Found");
+    EXPECT_EQ(boxes[0].flags, UINT(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(runs.simulated, std::vector<bool>{true});
+    EXPECT_TRUE(testing_support::Exists(big));
+    EXPECT_EQ(Lines(), std::vector<std::string>{"[SIMULATED] [Secure Erase] File \"" + big +
+                                                "\" securely deleted successfully."});
+}
+
+TEST_F(Analyze, YesRunsExactlyOneRealCleanup)
+{
+    const std::string file = dir / "trace.txt";
+    testing_support::WriteText(file, std::string(4096, 't'));
+    form.FilesToErase->Add(file);
+    answer = IDYES;
+    form.btnAnalyzeClick();
+    EXPECT_EQ(boxes.size(), 1u) << "the real run asks nothing";
+    EXPECT_EQ(runs.simulated, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(testing_support::Exists(file));
+    EXPECT_FALSE(form.SimulateOnly);
+    EXPECT_EQ(form.AnalyzeFreedMB, 0) << "the real run starts its counters afresh";
+    EXPECT_EQ(form.SessionFreedMB, 4096 / 1048576.0L);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Preparing to remove \"" + file + "\"...",
+                                                 "[Secure Erase] File \"" + file + "\" securely deleted successfully."}));
+}
