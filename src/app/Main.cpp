@@ -10,6 +10,7 @@
 #include "run/Report.h"
 #include "run/Status.h"
 #include "run/WindowView.h"
+#include "webmail/Browser.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ void TMainForm::FormCreate()
     FoundDirs.clear();
     LoadPlugins();
     LoadSettings();
+    ConnectAccountPage();
 }
 
 void TMainForm::FormShow()
