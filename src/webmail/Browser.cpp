@@ -268,11 +268,14 @@ bool TWebBrowser::Start(const std::string& executable, int timeoutMs)
         ResumeThread(pi.hThread);
         CloseHandle(pi.hThread);
     }
-    if (!Connect(timeoutMs)) {
-        Close();
-        return false;
+    bool connected = false;
+    try {
+        connected = Connect(timeoutMs);
+    } catch (const std::exception&) {
     }
-    return true;
+    if (!connected)
+        Close();
+    return connected;
 }
 
 bool TWebBrowser::Connect(int timeoutMs)
@@ -318,7 +321,7 @@ bool TWebBrowser::Connect(int timeoutMs)
                         if (method == "Page.frameStoppedLoading" && OnDocumentComplete)
                             OnDocumentComplete();
                     };
-                    session_.Call("Page.enable", json::object(), CommandTimeoutMs);
+                    session_.Call("Page.enable", json::object(), std::max(1000, int(DWORD(timeoutMs) - (GetTickCount() - start))));
                     return true;
                 }
         Sleep(100);

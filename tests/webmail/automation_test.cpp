@@ -81,6 +81,137 @@ TEST_F(Automation, AFullInboxIsEmptiedOverSeveralPagesAndSignedOut)
     EXPECT_EQ(form.WBBrowser, nullptr);
 }
 
+
+TEST_F(Automation, AnEmptyInboxGetsNoDeleteClickOneSignOutAndTheSuccessLine)
+{
+    site->Reset("messages=0");
+    form.CleanYahooMailInbox("empty", "secret");
+    EXPECT_EQ(Messages(), std::vector<std::string>{kSuccess + "empty\"."});
+    const auto stats = site->Stats();
+    EXPECT_EQ(stats["deletes"], 0);
+    EXPECT_EQ(stats["inbox"], 1);
+    EXPECT_EQ(stats["signouts"], 1);
+}
+
+TEST_F(Automation, AStillOpenSessionIsSignedOutFirst)
+{
+    site->Reset("messages=3&signedin=1");
+    form.CleanYahooMailInbox("jane", "secret");
+    EXPECT_EQ(Messages(), std::vector<std::string>{kSuccess + "jane\"."});
+    const auto stats = site->Stats();
+    EXPECT_EQ(stats["signouts"], 2); // the early one and the last
+    EXPECT_EQ(stats["passwords_ok"], 1);
+    EXPECT_EQ(stats["messages"], 0);
+}
+
+TEST_F(Automation, ASiteThatAlwaysFailsGetsExactlyFiveAttemptsAndOneFailureLine)
+{
+    // The inbox names the select-all box but has no message form: every click on it fails.
+    site->Reset("mode=broken&messages=5");
+    form.CleanYahooMailInbox("jane", "secret");
+    EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
+    const auto stats = site->Stats();
+    EXPECT_EQ(stats["signins"], 5);
+    EXPECT_EQ(stats["inbox"], 5);
+    EXPECT_EQ(stats["deletes"], 0);
+}
+
+TEST_F(Automation, AWrongPasswordEndsWithinTheLimits)
+{
+    // The site keeps showing the sign-in form: no inbox, no select-all box; the sign-in is not
+    // checked, so the attempt counts as done.
+    site->Reset("mode=wrongpass&messages=5");
+    form.CleanYahooMailInbox("jane", "wrong");
+    EXPECT_EQ(Messages(), std::vector<std::string>{kSuccess + "jane\"."});
+    const auto stats = site->Stats();
+    EXPECT_EQ(stats["signins"], 1);
+    EXPECT_EQ(stats["messages"], 5);
+
+    // A sign-in that never answers ends each attempt at the page wait's limit.
+    site->Reset("mode=hang&messages=5");
+    form.WebmailLimits.PageWaitMs = 1500;
+    form.Report->Clear();
+    const DWORD start = GetTickCount();
+    form.CleanYahooMailInbox("jane", "secret");
+    EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
+    EXPECT_EQ(site->Stats()["signins"], 5);
+    EXPECT_LT(GetTickCount() - start, 5 * 1500 + 60000u);
+}
+
+TEST_F(Automation, ASignInPageWithoutAFormShowsTheBoxTwiceAndIsRetried)
+{
+    site->Reset("mode=noform");
+    form.CleanYahooMailInbox("jane", "secret");
+    EXPECT_EQ(boxes, std::vector<std::string>(10, "Error: no FORM found on page"));
+    EXPECT_EQ(site->Stats()["starts"], 5);
+    EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
+}
+
+TEST_F(Automation, AnalyzeLogsTheSuccessLineAndTheSiteSeesNoRequest)
+{
+    site->Reset("messages=5");
+    form.EmailAccounts->Add("jane").SubItems = {"Yahoo! Mail", "secret"};
+    form.PerformCleanup(true);
+    const auto messages = Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "[SIMULATED] " + kSuccess + "jane\"."), messages.end());
+    EXPECT_EQ(site->Stats()["requests"], 0);
+}
+
+TEST_F(Automation, OtherProvidersAreLeftAlone)
+{
+    site->Reset("messages=5");
+    for (const char* provider : {"GMail", "HotMail", "Windows Live!", "AOL", "yahoo! mail"})
+        form.EmailAccounts->Add(std::string("user of ") + provider).SubItems = {provider, "secret"};
+    form.PerformCleanup(false);
+    for (const std::string& message : Messages())
+        EXPECT_EQ(message.find("[Internet E-Mail Support]"), std::string::npos) << message;
+    EXPECT_EQ(site->Stats()["requests"], 0);
+    EXPECT_EQ(form.EmailAccounts->Count(), 5);
+}
+
+TEST_F(Automation, WithoutABrowserOrOffTheProviderEachAccountFailsAtOnce)
+{
+    site->Reset("messages=5");
+    const struct {
+        const char* browser;
+        std::string startPage;
+        bool loopback;
+    } cases[] = {
+        {"", site->Url("/start"), true},                        // none configured, none installed here
+        {"C:\\Missing\\chrome.exe", site->Url("/start"), true}, // configured but not there
+        {KELVARO_CHROMIUM, site->Url("/start"), false},        // a start page off the provider's hosts
+        {KELVARO_CHROMIUM, "http://login.yahoo.com/", false},   // the provider, but not over HTTPS
+    };
+    for (const auto& c : cases) {
+        UseStartPage(c.startPage, c.browser);
+        form.WebmailLoopbackAllowed = c.loopback;
+        form.Report->Clear();
+        form.CleanYahooMailInbox("jane", "secret");
+        EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."})
+            << c.browser << " " << c.startPage;
+    }
+    EXPECT_EQ(site->Stats()["requests"], 0);
+}
+
+TEST_F(Automation, ThePasswordStaysOutOfTheLogAndNoProfileIsLeft)
+{
+    site->Reset("messages=2");
+    const std::string password = "pw-Zq7!\"<script>";
+    site->Reset("messages=2&password=pw-Zq7%21%22%3Cscript%3E");
+    form.CleanYahooMailInbox("jane", password);
+    EXPECT_EQ(site->Stats()["passwords_ok"], 1); // typed exactly, quotes and all
+    for (const std::string& line : Lines())
+        EXPECT_EQ(line.find(password), std::string::npos);
+    EXPECT_EQ(testing_support::ReadText(form.ReportLog().Path()).find(password), std::string::npos);
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((std::string(temp) + "Kelvaro-browser-*").c_str(), &fd);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE) << fd.cFileName;
+    if (h != INVALID_HANDLE_VALUE)
+        FindClose(h);
+}
+
 } // namespace
 
 namespace {
