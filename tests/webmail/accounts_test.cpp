@@ -1,0 +1,224 @@
+// The "Internet E-Mail Support" page: adding, editing and removing accounts through the dialog
+// (answered by the test), the warnings and the question, and how accounts reach the settings file.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "app/Main.h"
+#include "webmail/AddAccount.h"
+
+namespace {
+
+struct TBox {
+    std::string text, caption;
+    UINT flags;
+    bool operator==(const TBox&) const = default;
+};
+
+using TRows = std::vector<std::vector<std::string>>;
+
+struct Accounts : ::testing::Test {
+    bool forgotten = (testing_support::ForgetSettings(), true);
+    TMainForm form;
+    std::vector<TBox> boxes;
+    int answer = IDYES;
+    int dialogs = 0;
+
+    void SetUp() override
+    {
+        ui::Application->MessageBoxHook = [this](const std::string& text, const std::string& caption, UINT flags) {
+            boxes.push_back({text, caption, flags});
+            return answer;
+        };
+    }
+    void TearDown() override { ui::Application->MessageBoxHook = nullptr; }
+
+    // The next dialog is answered by fill, which returns the button pressed.
+    void Answer(std::function<int(TAddAccountForm&)> fill)
+    {
+        form.AddAccountDialogHook = [this, fill](TAddAccountForm& dialog) {
+            ++dialogs;
+            return fill(dialog);
+        };
+    }
+    void AddRow(const std::string& login, const std::string& provider, const std::string& password)
+    {
+        form.EmailAccounts->Add(login).SubItems = {provider, password};
+    }
+    TRows Rows() const
+    {
+        TRows rows;
+        for (int i = 0; i < form.EmailAccounts->Count(); ++i) {
+            const ui::TListItem& item = form.EmailAccounts->Item(i);
+            std::vector<std::string> row = {item.Caption};
+            row.insert(row.end(), item.SubItems.begin(), item.SubItems.end());
+            rows.push_back(row);
+        }
+        return rows;
+    }
+};
+
+TEST_F(Accounts, TheDialogStartsEmptyWithTheFiveProvidersAndTheFirstChosen)
+{
+    TAddAccountForm dialog;
+    EXPECT_EQ(dialog.Caption(), "Add E-Mail Account");
+    EXPECT_EQ(dialog.Panel->Caption(), "Add New Account");
+    EXPECT_EQ(dialog.btnAddAccount->Caption(), "Add Account");
+    EXPECT_EQ(dialog.btnCancel->Caption(), "Cancel");
+    EXPECT_EQ(dialog.Label3->Caption(), "Please enter your e-mail login information:");
+    EXPECT_EQ(dialog.Label4->Caption(), "Please enter your password:");
+    EXPECT_EQ(dialog.Label1->Caption(), "Please choose the Internet e-mail provider for this account:");
+    EXPECT_EQ(dialog.Login->Text(), "");
+    EXPECT_EQ(dialog.Password->Text(), "");
+    EXPECT_TRUE(dialog.Password->PasswordChar);
+    EXPECT_FALSE(dialog.Login->PasswordChar);
+    EXPECT_EQ(dialog.Provider->Items(),
+              (std::vector<std::string>{"Yahoo! Mail", "GMail", "HotMail", "Windows Live!", "AOL"}));
+    EXPECT_EQ(dialog.Provider->Text(), "Yahoo! Mail");
+}
+
+TEST_F(Accounts, AddAppendsWhatTheDialogHoldsOnOkOnly)
+{
+    AddRow("first", "AOL", "one");
+    Answer([](TAddAccountForm& d) {
+        d.Login->SetText("jane@example.org");
+        d.Password->SetText("s3cret");
+        d.Provider->SetItemIndex(2);
+        return IDOK;
+    });
+    form.btnAddAccountClick();
+    Answer([](TAddAccountForm& d) {
+        d.Login->SetText("cancelled");
+        return IDCANCEL;
+    });
+    form.btnAddAccountClick();
+    // Nothing is checked: empty login and password, and the same login twice, are accepted.
+    Answer([](TAddAccountForm&) { return IDOK; });
+    form.btnAddAccountClick();
+    form.btnAddAccountClick();
+    EXPECT_EQ(Rows(), (TRows{{"first", "AOL", "one"},
+                            {"jane@example.org", "HotMail", "s3cret"},
+                            {"", "Yahoo! Mail", ""},
+                            {"", "Yahoo! Mail", ""}}));
+    EXPECT_EQ(dialogs, 4);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Accounts, EditShowsTheRowInEditModeAndWritesItBackOnOk)
+{
+    AddRow("a", "GMail", "pa");
+    AddRow("b", "Windows Live!", "pb");
+    form.EmailAccounts->SetItemIndex(1);
+    Answer([](TAddAccountForm& d) {
+        EXPECT_EQ(d.Panel->Caption(), "Edit Account");
+        EXPECT_EQ(d.Caption(), "Edit Account");
+        EXPECT_EQ(d.btnAddAccount->Caption(), "Edit Account");
+        EXPECT_EQ(d.Login->Text(), "b");
+        EXPECT_EQ(d.Password->Text(), "pb");
+        EXPECT_EQ(d.Provider->Text(), "Windows Live!");
+        d.Login->SetText("b2");
+        d.Password->SetText("pb2");
+        d.Provider->SetItemIndex(0);
+        return IDOK;
+    });
+    form.btnEditAccountClick();
+    EXPECT_EQ(Rows(), (TRows{{"a", "GMail", "pa"}, {"b2", "Yahoo! Mail", "pb2"}}));
+
+    Answer([](TAddAccountForm& d) {
+        d.Login->SetText("never");
+        d.Provider->SetItemIndex(4);
+        return IDCANCEL;
+    });
+    form.btnEditAccountClick();
+    EXPECT_EQ(Rows(), (TRows{{"a", "GMail", "pa"}, {"b2", "Yahoo! Mail", "pb2"}}));
+    EXPECT_EQ(dialogs, 2);
+}
+
+TEST_F(Accounts, AProviderOutsideTheFiveIsShownAndKept)
+{
+    AddRow("x", "Mail.example", "px");
+    form.EmailAccounts->SetItemIndex(0);
+    Answer([](TAddAccountForm& d) {
+        EXPECT_EQ(d.Provider->Text(), "Mail.example");
+        d.Password->SetText("px2");
+        return IDOK;
+    });
+    form.btnEditAccountClick();
+    EXPECT_EQ(Rows(), (TRows{{"x", "Mail.example", "px2"}}));
+}
+
+TEST_F(Accounts, WithoutASelectionEditAndRemoveWarnAndChangeNothing)
+{
+    AddRow("a", "GMail", "pa");
+    Answer([](TAddAccountForm&) { return IDOK; });
+    answer = IDOK;
+    form.btnEditAccountClick();
+    form.btnRemoveAccountClick();
+    EXPECT_EQ(boxes, (std::vector<TBox>{
+                         {"Please select an e-mail account to edit!", "No Account", MB_OK | MB_ICONWARNING},
+                         {"Please select an e-mail account to use this command!", "No Account", MB_OK | MB_ICONWARNING}}));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(Rows(), (TRows{{"a", "GMail", "pa"}}));
+}
+
+TEST_F(Accounts, RemoveTakesTheSelectedRowWithoutAsking)
+{
+    AddRow("a", "GMail", "pa");
+    AddRow("b", "AOL", "pb");
+    AddRow("c", "HotMail", "pc");
+    form.EmailAccounts->SetItemIndex(1);
+    form.btnRemoveAccountClick();
+    EXPECT_EQ(Rows(), (TRows{{"a", "GMail", "pa"}, {"c", "HotMail", "pc"}}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Accounts, RemoveAllAsksFirstEvenForAnEmptyList)
+{
+    const TBox question{"Are you sure you want to remove all accounts?", "Remove All Accounts",
+                        MB_YESNO | MB_ICONQUESTION};
+    form.btnRemoveAllAccountsClick();
+    EXPECT_EQ(boxes, std::vector<TBox>{question});
+
+    AddRow("a", "GMail", "pa");
+    AddRow("b", "AOL", "pb");
+    answer = IDNO;
+    form.btnRemoveAllAccountsClick();
+    EXPECT_EQ(form.EmailAccounts->Count(), 2);
+    answer = IDYES;
+    form.btnRemoveAllAccountsClick();
+    EXPECT_EQ(form.EmailAccounts->Count(), 0);
+    EXPECT_EQ(boxes.size(), 3u);
+}
+
+TEST_F(Accounts, ThePageButtonsRunTheHandlers)
+{
+    answer = IDNO;
+    form.btnEditAccount->OnClick();
+    form.btnRemoveAccount->OnClick();
+    form.btnRemoveAllAccounts->OnClick();
+    Answer([](TAddAccountForm&) { return IDOK; });
+    form.btnAddAccount->OnClick();
+    EXPECT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(dialogs, 1);
+}
+
+TEST_F(Accounts, PasswordsReachTheSettingsFileOnlyProtected)
+{
+    AddRow("jane", "Yahoo! Mail", "pw-Unique-4711");
+    AddRow("joe", "Mail.example", "pw-Other-0815");
+    form.SaveSettings();
+    const std::string file = testing_support::ReadText(TMainForm::SettingsFileName());
+    EXPECT_EQ(file.find("pw-Unique-4711"), std::string::npos);
+    EXPECT_EQ(file.find("pw-Other-0815"), std::string::npos);
+    EXPECT_NE(file.find("Mail.example"), std::string::npos);
+    TMainForm again;
+    EXPECT_EQ(Rows(), (TRows{{"jane", "Yahoo! Mail", "pw-Unique-4711"}, {"joe", "Mail.example", "pw-Other-0815"}}));
+    ASSERT_EQ(again.EmailAccounts->Count(), 2);
+    EXPECT_EQ(again.EmailAccounts->Item(0).SubItems, (std::vector<std::string>{"Yahoo! Mail", "pw-Unique-4711"}));
+    EXPECT_EQ(again.EmailAccounts->Item(1).SubItems, (std::vector<std::string>{"Mail.example", "pw-Other-0815"}));
+}
+
+} // namespace
