@@ -321,7 +321,18 @@ bool TWebBrowser::Connect(int timeoutMs)
                         if (method == "Page.frameStoppedLoading" && OnDocumentComplete)
                             OnDocumentComplete();
                     };
-                    session_.Call("Page.enable", json::object(), std::max(1000, int(DWORD(timeoutMs) - (GetTickCount() - start))));
+                    auto left = [&] { return std::max(1000, int(DWORD(timeoutMs) - (GetTickCount() - start))); };
+                    session_.Call("Page.enable", json::object(), left());
+                    // The blank page's own load must be over, so that its late events do not
+                    // pass for those of the first page the caller opens.
+                    while (session_.Call("Runtime.evaluate", {{"expression", "document.readyState"}, {"returnByValue", true}},
+                                         left())["result"]
+                               .value("value", "") != "complete") {
+                        if (late())
+                            return false;
+                        session_.Poll(50);
+                    }
+                    session_.Poll(200);
                     return true;
                 }
         Sleep(100);

@@ -222,3 +222,57 @@ TEST_F(Accounts, PasswordsReachTheSettingsFileOnlyProtected)
 }
 
 } // namespace
+
+namespace {
+
+// What the timer sends the dialog once its modal loop runs.
+TAddAccountForm* gDialog = nullptr;
+std::function<void(TAddAccountForm&)> gInput;
+
+void CALLBACK SendInput(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (gDialog && gInput)
+        gInput(*gDialog);
+}
+
+// Needs a display (ctest runs under xvfb-run): the dialog's own window and modal loop.
+TEST(AccountDialog, TypingReachesTheFieldsAndEnterEscapeAndTheButtonsCloseIt)
+{
+    const struct {
+        const char* what;
+        std::function<void(TAddAccountForm&)> input;
+        int expected;
+    } cases[] = {
+        {"typing, then Enter",
+         [](TAddAccountForm& d) {
+             for (char c : std::string("jo"))
+                 PostMessageA(d.Login->Handle(), WM_CHAR, WPARAM(c), 0);
+             PostMessageA(d.Login->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+         },
+         IDOK},
+        {"Escape", [](TAddAccountForm& d) { PostMessageA(d.Login->Handle(), WM_KEYDOWN, VK_ESCAPE, 0); }, IDCANCEL},
+        {"Cancel", [](TAddAccountForm& d) { PostMessageA(d.btnCancel->Handle(), BM_CLICK, 0, 0); }, IDCANCEL},
+        {"Add Account", [](TAddAccountForm& d) { PostMessageA(d.btnAddAccount->Handle(), BM_CLICK, 0, 0); }, IDOK},
+        {"the frame's close box", [](TAddAccountForm& d) { PostMessageA(d.Handle(), WM_CLOSE, 0, 0); }, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        TAddAccountForm dialog;
+        gDialog = &dialog;
+        gInput = c.input;
+        SetTimer(nullptr, 0, 300, SendInput);
+        EXPECT_EQ(dialog.ShowModal(), c.expected) << c.what;
+        ASSERT_TRUE(dialog.Handle()) << "no window: run under a display";
+        EXPECT_FALSE(IsWindowVisible(dialog.Handle()));
+        if (c.expected == IDOK && std::string(c.what).find("typing") == 0)
+            EXPECT_EQ(dialog.Login->Text(), "jo");
+        RECT client;
+        GetClientRect(dialog.Handle(), &client);
+        EXPECT_EQ(client.right, ui::Application->Scale(448)) << c.what;
+        EXPECT_EQ(client.bottom, ui::Application->Scale(194)) << c.what;
+        EXPECT_TRUE(GetWindowLongA(dialog.Password->Handle(), GWL_STYLE) & ES_PASSWORD);
+        gDialog = nullptr;
+    }
+}
+
+} // namespace

@@ -147,6 +147,18 @@ TEST_F(Automation, ASignInPageWithoutAFormShowsTheBoxTwiceAndIsRetried)
     EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
 }
 
+TEST_F(Automation, TheConsoleEngineWritesTheNoFormErrorInsteadOfShowingABox)
+{
+    site->Reset("mode=noform");
+    TMainForm console(TMainForm::TMode::Console);
+    console.WebmailLoopbackAllowed = true;
+    console.CleanYahooMailInbox("jane", "secret");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(site->Stats()["starts"], 5);
+    ASSERT_EQ(console.Report->Count(), 1);
+    EXPECT_NE(console.Report->Item(0).Caption.find(kFailure + "jane"), std::string::npos);
+}
+
 TEST_F(Automation, AnalyzeLogsTheSuccessLineAndTheSiteSeesNoRequest)
 {
     site->Reset("messages=5");
@@ -224,6 +236,7 @@ TEST(Browser, StartsHeadlessLoadsAPageAndLeavesNothingBehind)
     int completed = 0;
     browser.OnDocumentComplete = [&] { ++completed; };
     ASSERT_TRUE(browser.Start(KELVARO_CHROMIUM, 30000));
+    completed = 0; // the blank page it starts with
     const std::string profile = browser.ProfileFolder();
     EXPECT_TRUE(testing_support::Exists(profile));
     browser.Navigate(site.Url("/start"));
