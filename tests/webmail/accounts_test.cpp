@@ -276,3 +276,37 @@ TEST(AccountDialog, TypingReachesTheFieldsAndEnterEscapeAndTheButtonsCloseIt)
 }
 
 } // namespace
+
+namespace {
+
+// Needs a display: a double-click on the list's window runs Edit Account (with or without a row).
+TEST_F(Accounts, ADoubleClickOnTheListEditsTheSelectedRowOrWarns)
+{
+    form.Show();
+    ASSERT_TRUE(form.EmailAccounts->Handle()) << "no window: run under a display";
+    const LPARAM point = MAKELPARAM(20, 40);
+    SendMessageA(form.EmailAccounts->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Please select an e-mail account to edit!");
+
+    AddRow("a", "GMail", "pa");
+    form.EmailAccounts->SetItemIndex(0);
+    Answer([](TAddAccountForm& d) {
+        EXPECT_EQ(d.Caption(), "Edit Account");
+        d.Login->SetText("a2");
+        return IDOK;
+    });
+    // A user's double-click on the row: down, up, double-click, up.
+    RECT row{LVIR_BOUNDS};
+    SendMessageA(form.EmailAccounts->Handle(), LVM_GETITEMRECT, 0, LPARAM(&row));
+    const LPARAM onRow = MAKELPARAM(row.left + 10, (row.top + row.bottom) / 2);
+    for (UINT msg : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+        PostMessageA(form.EmailAccounts->Handle(), msg, msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, onRow);
+    ui::Application->ProcessMessages();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(Rows(), (TRows{{"a2", "GMail", "pa"}}));
+    form.Hide();
+}
+
+} // namespace
