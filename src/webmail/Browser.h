@@ -58,6 +58,8 @@ public:
     void Close();
     // The profile folder of the running browser ("" when none).
     const std::string& ProfileFolder() const { return profile_; }
+    // The DevTools endpoint's port on 127.0.0.1 while the browser runs (0 when none).
+    int DevToolsPort() const { return port_; }
 
     void Navigate(const std::string& url);
     // Receives the browser's events for up to timeoutMs; completed documents reach OnDocumentComplete.

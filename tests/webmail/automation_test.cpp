@@ -246,8 +246,11 @@ TEST(Browser, StartsHeadlessLoadsAPageAndLeavesNothingBehind)
     EXPECT_EQ(browser.Document().Member("forms").Length(), 1);
     EXPECT_EQ(browser.Document().Member("links").Length(), 0);
     EXPECT_EQ(browser.Document().Member("title").Text("length"), "7");
+    const int port = browser.DevToolsPort();
+    ASSERT_TRUE(webmail::HttpGet(port, "/json/version", 5000).has_value());
     browser.Close();
     EXPECT_FALSE(browser.Running());
+    EXPECT_FALSE(webmail::HttpGet(port, "/json/version", 2000).has_value()) << "the browser is still there";
     EXPECT_FALSE(testing_support::Exists(profile));
 }
 
