@@ -9,6 +9,8 @@ packages=(
   xvfb xauth xdotool x11-apps imagemagick        # a virtual display, input and screenshots
   e2fsprogs util-linux                           # filefrag / FIEMAP for the shredder's on-disk test
   coreutils procps
+  nlohmann-json3-dev                             # JSON of the webmail browser's DevTools messages (header-only)
+  chromium python3                               # webmail tests: the headless browser and the local webmail site
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -12,6 +12,7 @@
 #include "run/WindowView.h"
 #include "ui/MessageWindow.h"
 #include "ui/TrayIcon.h"
+#include "webmail/Browser.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ void TMainForm::FormCreate()
     FoundDirs.clear();
     LoadPlugins();
     LoadSettings();
+    ConnectAccountPage();
 }
 
 void TMainForm::FormShow()

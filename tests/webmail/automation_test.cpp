@@ -1,0 +1,257 @@
+// The webmail automation against the local site, driven through Debian's chromium under Wine.
+#include "WebmailSupport.h"
+
+#include <algorithm>
+
+#include "run/Report.h"
+#include "webmail/Browser.h"
+
+using webmail_test::TSite;
+
+namespace {
+
+const std::string kSuccess = "[Internet E-Mail Support] Deleted all emails from inbox of Yahoo! Mail account \"";
+const std::string kFailure =
+    "[Internet E-Mail Support] An error has occured while attempting to delete the emails from Yahoo! Mail account \"";
+
+struct Automation : ::testing::Test {
+    static inline TSite* site = nullptr;
+    static void SetUpTestSuite() { site = new TSite; }
+    static void TearDownTestSuite()
+    {
+        delete site;
+        site = nullptr;
+    }
+
+    bool forgotten = (testing_support::ForgetSettings(), true);
+    TMainForm form;
+    std::vector<std::string> boxes;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(site->Up()) << "the local site did not start";
+        UseStartPage(site->Url("/start"));
+        form.WebmailLoopbackAllowed = true;
+        ui::Application->MessageBoxHook = [this](const std::string& text, const std::string&, UINT) {
+            boxes.push_back(text);
+            return IDOK;
+        };
+        for (ui::TCheckBox* box : form.SelectAllBoxes())
+            box->SetChecked(false);
+    }
+    void TearDown() override { ui::Application->MessageBoxHook = nullptr; }
+
+    static void UseStartPage(const std::string& url, const std::string& browser = KELVARO_CHROMIUM)
+    {
+        const std::string file = TMainForm::SettingsFileName();
+        WritePrivateProfileStringA("Webmail", "Browser", browser.c_str(), file.c_str());
+        WritePrivateProfileStringA("Webmail", "YahooMailStartPage", url.c_str(), file.c_str());
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < form.Report->Count(); ++i)
+            lines.push_back(form.Report->Item(i).Caption);
+        return lines;
+    }
+    // The report lines, without the date and time in front.
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> messages;
+        for (const std::string& line : Lines())
+            messages.push_back(line.find(" - ") == std::string::npos ? line : line.substr(line.find(" - ") + 3));
+        return messages;
+    }
+};
+
+TEST_F(Automation, AFullInboxIsEmptiedOverSeveralPagesAndSignedOut)
+{
+    site->Reset("messages=25&pagesize=10");
+    form.CleanYahooMailInbox("jane.doe", "secret");
+    EXPECT_EQ(Messages(), std::vector<std::string>{kSuccess + "jane.doe\"."});
+    const auto stats = site->Stats();
+    EXPECT_EQ(stats["messages"], 0);
+    EXPECT_EQ(stats["deleted"], 25);
+    EXPECT_EQ(stats["deletes"], 3);
+    EXPECT_EQ(stats["logins"], std::vector<std::string>{"jane.doe"});
+    EXPECT_EQ(stats["passwords_ok"], 1);
+    EXPECT_EQ(stats["signouts"], 1);
+    EXPECT_FALSE(stats["signed_in"]);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(form.WBBrowser, nullptr);
+}
+
+
+TEST_F(Automation, AnEmptyInboxGetsNoDeleteClickOneSignOutAndTheSuccessLine)
+{
+    site->Reset("messages=0");
+    form.CleanYahooMailInbox("empty", "secret");
+    EXPECT_EQ(Messages(), std::vector<std::string>{kSuccess + "empty\"."});
+    const auto stats = site->Stats();
+    EXPECT_EQ(stats["deletes"], 0);
+    EXPECT_EQ(stats["inbox"], 1);
+    EXPECT_EQ(stats["signouts"], 1);
+}
+
+TEST_F(Automation, AStillOpenSessionIsSignedOutFirst)
+{
+    site->Reset("messages=3&signedin=1");
+    form.CleanYahooMailInbox("jane", "secret");
+    EXPECT_EQ(Messages(), std::vector<std::string>{kSuccess + "jane\"."});
+    const auto stats = site->Stats();
+    EXPECT_EQ(stats["signouts"], 2); // the early one and the last
+    EXPECT_EQ(stats["passwords_ok"], 1);
+    EXPECT_EQ(stats["messages"], 0);
+}
+
+TEST_F(Automation, ASiteThatAlwaysFailsGetsExactlyFiveAttemptsAndOneFailureLine)
+{
+    // The inbox names the select-all box but has no message form: every click on it fails.
+    site->Reset("mode=broken&messages=5");
+    form.CleanYahooMailInbox("jane", "secret");
+    EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
+    const auto stats = site->Stats();
+    EXPECT_EQ(stats["signins"], 5);
+    EXPECT_EQ(stats["inbox"], 5);
+    EXPECT_EQ(stats["deletes"], 0);
+}
+
+TEST_F(Automation, AWrongPasswordEndsWithinTheLimits)
+{
+    // The site keeps showing the sign-in form: no inbox, no select-all box; the sign-in is not
+    // checked, so the attempt counts as done.
+    site->Reset("mode=wrongpass&messages=5");
+    form.CleanYahooMailInbox("jane", "wrong");
+    EXPECT_EQ(Messages(), std::vector<std::string>{kSuccess + "jane\"."});
+    const auto stats = site->Stats();
+    EXPECT_EQ(stats["signins"], 1);
+    EXPECT_EQ(stats["messages"], 5);
+
+    // A sign-in that never answers ends each attempt at the page wait's limit.
+    site->Reset("mode=hang&messages=5");
+    form.WebmailLimits.PageWaitMs = 1500;
+    form.Report->Clear();
+    const DWORD start = GetTickCount();
+    form.CleanYahooMailInbox("jane", "secret");
+    EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
+    EXPECT_EQ(site->Stats()["signins"], 5);
+    EXPECT_LT(GetTickCount() - start, 5 * 1500 + 60000u);
+}
+
+TEST_F(Automation, ASignInPageWithoutAFormShowsTheBoxTwiceAndIsRetried)
+{
+    site->Reset("mode=noform");
+    form.CleanYahooMailInbox("jane", "secret");
+    EXPECT_EQ(boxes, std::vector<std::string>(10, "Error: no FORM found on page"));
+    EXPECT_EQ(site->Stats()["starts"], 5);
+    EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
+}
+
+TEST_F(Automation, TheConsoleEngineWritesTheNoFormErrorInsteadOfShowingABox)
+{
+    site->Reset("mode=noform");
+    TMainForm console(TMainForm::TMode::Console);
+    console.WebmailLoopbackAllowed = true;
+    console.CleanYahooMailInbox("jane", "secret");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(site->Stats()["starts"], 5);
+    ASSERT_EQ(console.Report->Count(), 1);
+    EXPECT_NE(console.Report->Item(0).Caption.find(kFailure + "jane"), std::string::npos);
+}
+
+TEST_F(Automation, AnalyzeLogsTheSuccessLineAndTheSiteSeesNoRequest)
+{
+    site->Reset("messages=5");
+    form.EmailAccounts->Add("jane").SubItems = {"Yahoo! Mail", "secret"};
+    form.PerformCleanup(true);
+    const auto messages = Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "[SIMULATED] " + kSuccess + "jane\"."), messages.end());
+    EXPECT_EQ(site->Stats()["requests"], 0);
+}
+
+TEST_F(Automation, OtherProvidersAreLeftAlone)
+{
+    site->Reset("messages=5");
+    for (const char* provider : {"GMail", "HotMail", "Windows Live!", "AOL", "yahoo! mail"})
+        form.EmailAccounts->Add(std::string("user of ") + provider).SubItems = {provider, "secret"};
+    form.PerformCleanup(false);
+    for (const std::string& message : Messages())
+        EXPECT_EQ(message.find("[Internet E-Mail Support]"), std::string::npos) << message;
+    EXPECT_EQ(site->Stats()["requests"], 0);
+    EXPECT_EQ(form.EmailAccounts->Count(), 5);
+}
+
+TEST_F(Automation, WithoutABrowserOrOffTheProviderEachAccountFailsAtOnce)
+{
+    site->Reset("messages=5");
+    const struct {
+        const char* browser;
+        std::string startPage;
+        bool loopback;
+    } cases[] = {
+        {"", site->Url("/start"), true},                        // none configured, none installed here
+        {"C:\\Missing\\chrome.exe", site->Url("/start"), true}, // configured but not there
+        {KELVARO_CHROMIUM, site->Url("/start"), false},        // a start page off the provider's hosts
+        {KELVARO_CHROMIUM, "http://login.yahoo.com/", false},   // the provider, but not over HTTPS
+    };
+    for (const auto& c : cases) {
+        UseStartPage(c.startPage, c.browser);
+        form.WebmailLoopbackAllowed = c.loopback;
+        form.Report->Clear();
+        form.CleanYahooMailInbox("jane", "secret");
+        EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."})
+            << c.browser << " " << c.startPage;
+    }
+    EXPECT_EQ(site->Stats()["requests"], 0);
+}
+
+TEST_F(Automation, ThePasswordStaysOutOfTheLogAndNoProfileIsLeft)
+{
+    site->Reset("messages=2");
+    const std::string password = "pw-Zq7!\"<script>";
+    site->Reset("messages=2&password=pw-Zq7%21%22%3Cscript%3E");
+    form.CleanYahooMailInbox("jane", password);
+    EXPECT_EQ(site->Stats()["passwords_ok"], 1); // typed exactly, quotes and all
+    for (const std::string& line : Lines())
+        EXPECT_EQ(line.find(password), std::string::npos);
+    EXPECT_EQ(testing_support::ReadText(form.ReportLog().Path()).find(password), std::string::npos);
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((std::string(temp) + "Kelvaro-browser-*").c_str(), &fd);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE) << fd.cFileName;
+    if (h != INVALID_HANDLE_VALUE)
+        FindClose(h);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Browser, StartsHeadlessLoadsAPageAndLeavesNothingBehind)
+{
+    TSite site;
+    site.Reset("messages=0");
+    webmail::TWebBrowser browser;
+    int completed = 0;
+    browser.OnDocumentComplete = [&] { ++completed; };
+    ASSERT_TRUE(browser.Start(KELVARO_CHROMIUM, 30000));
+    completed = 0; // the blank page it starts with
+    const std::string profile = browser.ProfileFolder();
+    EXPECT_TRUE(testing_support::Exists(profile));
+    browser.Navigate(site.Url("/start"));
+    for (int i = 0; i < 100 && completed == 0; ++i)
+        browser.Poll(50);
+    EXPECT_GT(completed, 0);
+    EXPECT_EQ(browser.Document().Member("forms").Length(), 1);
+    EXPECT_EQ(browser.Document().Member("links").Length(), 0);
+    EXPECT_EQ(browser.Document().Member("title").Text("length"), "7");
+    const int port = browser.DevToolsPort();
+    ASSERT_TRUE(webmail::HttpGet(port, "/json/version", 5000).has_value());
+    browser.Close();
+    EXPECT_FALSE(browser.Running());
+    EXPECT_FALSE(webmail::HttpGet(port, "/json/version", 2000).has_value()) << "the browser is still there";
+    EXPECT_FALSE(testing_support::Exists(profile));
+}
+
+} // namespace
