@@ -67,6 +67,7 @@ void TMainForm::FormCreate()
         RegisterHotKeys();
     FoundFiles.clear();
     FoundDirs.clear();
+    ConnectPluginPage();
     LoadPlugins();
     LoadSettings();
 }
