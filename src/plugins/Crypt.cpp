@@ -7,38 +7,9 @@
 
 #include "platform/LongPath.h"
 
-// The build passes the key's three values (KELVARO_PLUGIN_KEY); a build without them gets the same
-// defaults, so that a plugin made by plugin-tool reads in the program and the other way round.
-#ifndef KELVARO_PLUGIN_KEY_MULTIPLIER
-#define KELVARO_PLUGIN_KEY_MULTIPLIER 40503
-#endif
-#ifndef KELVARO_PLUGIN_KEY_INCREMENT
-#define KELVARO_PLUGIN_KEY_INCREMENT 13849
-#endif
-#ifndef KELVARO_PLUGIN_KEY_START
-#define KELVARO_PLUGIN_KEY_START 29387
-#endif
-
 namespace plugins {
 
 namespace {
-
-template <bool Encipher>
-bool Transform(const void* source, std::uint32_t sourceLength, void* dest, std::uint32_t destLength, CipherKey key)
-{
-    if (sourceLength != destLength)
-        return false;
-    const auto* in = static_cast<const std::uint8_t*>(source);
-    auto* out = static_cast<std::uint8_t*>(dest);
-    std::uint16_t k = key.StartKey;
-    for (std::uint32_t i = 0; i < sourceLength; ++i) {
-        const std::uint8_t byte = in[i];
-        out[i] = std::uint8_t(byte ^ (k >> 8));
-        const std::uint8_t plain = Encipher ? byte : out[i];
-        k = std::uint16_t(std::uint8_t(plain + k) * key.Multiplier + key.Increment);
-    }
-    return true;
-}
 
 std::string LastError()
 {
@@ -89,23 +60,6 @@ void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& by
 }
 
 } // namespace
-
-CipherKey PluginKey()
-{
-    return {KELVARO_PLUGIN_KEY_MULTIPLIER, KELVARO_PLUGIN_KEY_INCREMENT, KELVARO_PLUGIN_KEY_START};
-}
-
-bool DecipherBuffer(const void* Source, std::uint32_t SourceLength, void* Dest, std::uint32_t DestLength,
-                    CipherKey Key)
-{
-    return Transform<false>(Source, SourceLength, Dest, DestLength, Key);
-}
-
-bool EncipherBuffer(const void* Source, std::uint32_t SourceLength, void* Dest, std::uint32_t DestLength,
-                    CipherKey Key)
-{
-    return Transform<true>(Source, SourceLength, Dest, DestLength, Key);
-}
 
 bool TransformFile(const std::string& SourceName, const std::string& DestName, CipherKey Key, bool Encipher)
 {
