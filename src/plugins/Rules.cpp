@@ -180,15 +180,12 @@ std::string RefusalOf(std::string_view Type, std::string_view Action, const std:
     if (wholeTree) {
         if (Parts(std::string_view(Source).substr(root)).empty())
             return "its Source " + Quoted(Source) + " is a drive root";
-        for (const TVariable& v : kVariables) {
-            const std::string& system = folders.*v.folder;
-            if (system.empty())
-                continue;
-            if (platform::SameFolder(Source, system))
+        for (const TVariable& v : kVariables)
+            if (!(folders.*v.folder).empty() && platform::SameFolder(Source, folders.*v.folder))
                 return "its Source " + Quoted(Source) + " is the " + std::string(v.name) + " folder itself";
-            if (Within(system, Source))
+        for (const TVariable& v : kVariables)
+            if (Within(folders.*v.folder, Source))
                 return "its Source " + Quoted(Source) + " holds the " + std::string(v.name) + " folder";
-        }
     }
     return {};
 }
