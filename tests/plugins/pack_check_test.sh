@@ -9,13 +9,10 @@ rm -rf "$work"; mkdir -p "$work"
 cp "$data"/*.ini "$pack"/*.plugin "$work/"
 fails=0
 run() { "$wine_run" --sandbox "$sandbox" "$tool" "$@" 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
-count=0
-for f in "$work"/*.ini "$work"/*.plugin; do
-  name=$(basename "$f")
-  out=$(run check "D:\\pack-check\\$name" --shipped); rc=$?
-  if [ "$rc" -ne 0 ] || [ -n "$out" ]; then echo "FAIL: $name (exit $rc)"; echo "$out"; fails=$((fails+1)); fi
-  count=$((count+1))
-done
+files=(); for f in "$work"/*.ini "$work"/*.plugin; do files+=("D:\\pack-check\\$(basename "$f")"); done
+count=${#files[@]}
+out=$(run check "${files[@]}" --shipped); rc=$?
+if [ "$rc" -ne 0 ] || [ -n "$out" ]; then echo "FAIL: shipped plugins (exit $rc)"; echo "$out"; fails=$((fails+1)); fi
 [ "$count" -ge 34 ] || { echo "FAIL: only $count plugin files"; fails=$((fails+1)); }
 
 # Exit codes: 1 for warnings only, 2 for an error; encipher and decipher round-trip a file.

@@ -3,6 +3,7 @@
 // author meant.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,7 +20,7 @@ const char kUsage[] =
     "Usage:\n"
     "  plugin-tool encipher IN.ini OUT.plugin   make a plugin file from its INI text\n"
     "  plugin-tool decipher IN.plugin OUT.ini   the INI text of a plugin file\n"
-    "  plugin-tool check FILE [--shipped]       check a plugin, plain (.ini) or enciphered (.plugin)\n"
+    "  plugin-tool check FILE... [--shipped]    check plugins, plain (.ini) or enciphered (.plugin)\n"
     "\n"
     "check names the line and the fix of everything the program would read otherwise than meant, and\n"
     "of every rule it would refuse. --shipped: a plugin that comes with Kelvaro, which may never\n"
@@ -77,8 +78,14 @@ int main(int argc, char** argv)
             plugins::TransformFile(args[1], args[2], plugins::PluginKey(), args[0] == "encipher");
             return 0;
         }
-        if ((args.size() == 2 || (args.size() == 3 && args[2] == "--shipped")) && args[0] == "check")
-            return Check(args[1], args.size() == 3);
+        if (args.size() >= 2 && args[0] == "check") {
+            const bool shipped = std::ranges::find(args, "--shipped") != args.end();
+            int code = 0;
+            for (size_t i = 1; i < args.size(); ++i)
+                if (args[i] != "--shipped")
+                    code = std::max(code, Check(args[i], shipped));
+            return code;
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "plugin-tool: %s\n", error.what());
         return 2;
