@@ -9,6 +9,7 @@ packages=(
   xvfb xauth xdotool x11-apps imagemagick        # a virtual display, input and screenshots
   e2fsprogs util-linux                           # filefrag / FIEMAP for the shredder's on-disk test
   coreutils procps
+  g++                                            # the build's packer of the bundled plugins (runs on the build machine)
 )
 missing=()
 for p in "${packages[@]}"; do
