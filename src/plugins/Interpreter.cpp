@@ -24,6 +24,9 @@ bool ContainsNoCase(const std::string& name, const std::string& pattern)
 
 void TMainForm::RunPlugin(const std::string& pluginPath)
 {
+    // A list item without a file (LoadPlugins gives every item one) has nothing to run.
+    if (pluginPath.empty())
+        return;
     const plugins::TDeciphered plain(*this, pluginPath);
     const platform::TIniFile ini(plain.Path());
     const std::string name = ini.ReadString("Information", "Name", "");

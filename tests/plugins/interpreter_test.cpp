@@ -277,6 +277,7 @@ TEST_F(FolderRules, RunPluginRunsRegistryThenFileRulesAndLeavesNoCopy)
     EXPECT_FALSE(Exists(TMainForm::PluginTempFile()));
 
     EXPECT_THROW(form.RunPlugin(dir / "missing.plugin"), plugins::EPluginFileError);
+    EXPECT_NO_THROW(form.RunPlugin("")) << "an item without a file runs nothing";
     EXPECT_FALSE(Exists(TMainForm::PluginTempFile()));
 }
 
