@@ -11,6 +11,7 @@ packages=(
   coreutils procps
   nlohmann-json3-dev                             # JSON of the webmail browser's DevTools messages (header-only)
   chromium python3                               # webmail tests: the headless browser and the local webmail site
+  g++                                            # the build's packer of the bundled plugins (runs on the build machine)
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -72,6 +72,7 @@ void TMainForm::FormCreate()
     }
     FoundFiles.clear();
     FoundDirs.clear();
+    ConnectPluginPage();
     LoadPlugins();
     LoadSettings();
     ConnectAccountPage();

@@ -1,0 +1,184 @@
+// The plugins shipped with Kelvaro: each one over a fixture profile of a Windows 10/11 user
+// (three Chromium browsers, Firefox, Explorer, a few programs), removing exactly its list of
+// paths, registry items and INI keys, and never what the user keeps.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "PluginSupport.h"
+#include "plugins/Check.h"
+
+using namespace plugins_test;
+
+namespace {
+
+const struct {
+    const char *name, *text;
+} kBundled[] = {
+#include "BundledPlugins.inc"
+};
+
+const std::string kProfile = "Users\\Alice\\";
+const std::string kLocal = kProfile + "AppData\\Local\\";
+const std::string kRoaming = kProfile + "AppData\\Roaming\\";
+const std::map<std::string, std::string> kBrowsers = {
+    {"chrome", kLocal + "Google\\Chrome\\User Data\\"},
+    {"edge", kLocal + "Microsoft\\Edge\\User Data\\"},
+    {"brave", kLocal + "BraveSoftware\\Brave-Browser\\User Data\\"},
+};
+// Profile 7 lies beyond the rules' Profile 5: nothing of it goes.
+const char* const kProfiles[] = {"Default\\", "Profile 3\\", "Profile 7\\"};
+
+// Per kind of trace: files made in each profile, and what goes with them.
+struct TKind {
+    std::vector<std::string> files, goneFolders;
+};
+const std::map<std::string, TKind> kKinds = {
+    {"cache", {{"Cache\\Cache_Data\\data_0", "Code Cache\\js\\index", "GPUCache\\data_1"},
+               {"Cache\\", "Cache\\Cache_Data\\", "Code Cache\\", "Code Cache\\js\\", "GPUCache\\"}}},
+    {"cookies", {{"Cookies", "Cookies-journal", "Network\\Cookies", "Network\\Cookies-journal"}, {}}},
+    {"history", {{"History", "History-journal", "Visited Links", "Top Sites", "Top Sites-journal"}, {}}},
+    {"sessions", {{"Sessions\\Session_13350000000000000", "Current Session", "Last Session", "Current Tabs", "Last Tabs"},
+                  {"Sessions\\"}}},
+};
+const char* const kKeptInProfile[] = {"Bookmarks", "Login Data", "Login Data For Account", "Preferences", "Web Data",
+                                      "Favicons", "Network\\TransportSecurity", "Extensions\\abc\\1.0\\manifest.json"};
+
+const std::string kFirefoxLocal = kLocal + "Mozilla\\Firefox\\Profiles\\ab12cd34.default-release\\";
+const std::string kFirefoxRoaming = kRoaming + "Mozilla\\Firefox\\Profiles\\ab12cd34.default-release\\";
+const std::string kRecent = kRoaming + "Microsoft\\Windows\\Recent\\";
+const std::string kExplorerCache = kLocal + "Microsoft\\Windows\\Explorer\\";
+const std::string kVlcIni = kRoaming + "vlc\\vlc-qt-interface.ini";
+
+const std::string kExplorerKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\";
+const std::string kApplets = "Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\";
+const std::string kPlayer = "Software\\Microsoft\\MediaPlayer\\Player\\";
+// Registry values ("key\name") of the fixture; keys are made with them.
+const char* const kValues[] = {"RecentDocs\\MRUListEx", "RecentDocs\\0", "RecentDocs\\.txt\\0", "TypedPaths\\url1",
+                               "TypedPaths\\url2", "WordWheelQuery\\MRUListEx", "WordWheelQuery\\0", "Advanced\\Hidden"};
+const char* const kAppletValues[] = {"Paint\\Recent File List\\File1", "Paint\\Recent File List\\File2",
+                                     "Paint\\View\\WindowPlacement", "Wordpad\\Recent File List\\File1",
+                                     "Regedit\\LastKey", "Regedit\\FindFlags"};
+const char* const kPlayerValues[] = {"RecentFileList\\File0", "RecentFileList\\File1", "RecentURLList\\URL0",
+                                     "Settings\\Volume"};
+
+Set Expected(const std::string& plugin)
+{
+    Set gone;
+    const std::string browser = plugin.substr(0, plugin.find('-')), kind = plugin.substr(plugin.find('-') + 1);
+    if (kBrowsers.contains(browser)) {
+        for (const char* p : {"Default\\", "Profile 3\\"}) {
+            const std::string base = kBrowsers.at(browser) + p;
+            for (const std::string& f : kKinds.at(kind).files)
+                gone.insert(base + f);
+            for (const std::string& d : kKinds.at(kind).goneFolders)
+                gone.insert(base + d);
+        }
+    } else if (plugin == "firefox-cache") {
+        gone = {kFirefoxLocal + "cache2\\entries\\E1", kFirefoxLocal + "startupCache\\startupCache.8.little"};
+    } else if (plugin == "explorer-jumplists") {
+        gone = {kRecent + "AutomaticDestinations\\5f7b5f1e01b83767.automaticDestinations-ms",
+                kRecent + "CustomDestinations\\28c8b86deab549a1.customDestinations-ms"};
+    } else if (plugin == "explorer-thumbnails") {
+        gone = {kExplorerCache + "thumbcache_256.db", kExplorerCache + "thumbcache_idx.db"};
+    } else if (plugin == "explorer-recent") {
+        const std::string k = kExplorerKey;
+        gone = {k + "RecentDocs\\",     k + "RecentDocs\\MRUListEx",     k + "RecentDocs\\0",
+                k + "RecentDocs\\.txt\\", k + "RecentDocs\\.txt\\0",      k + "TypedPaths\\url1",
+                k + "TypedPaths\\url2", k + "WordWheelQuery\\",          k + "WordWheelQuery\\MRUListEx",
+                k + "WordWheelQuery\\0"};
+    } else if (plugin == "apps-recent") {
+        gone = {kApplets + "Paint\\Recent File List\\File1", kApplets + "Paint\\Recent File List\\File2",
+                kApplets + "Wordpad\\Recent File List\\File1", kApplets + "Regedit\\LastKey",
+                kPlayer + "RecentFileList\\File0", kPlayer + "RecentFileList\\File1", kPlayer + "RecentURLList\\URL0",
+                "vlc [RecentsMRU] list", "vlc [RecentsMRU] times"};
+    }
+    return gone;
+}
+
+struct Bundled : PluginFixture {
+    void Build()
+    {
+        const std::string root = dir.Path() + "\\";
+        for (const auto& [name, base] : kBrowsers) {
+            MakeFile(root + base + "Local State");
+            for (const char* p : kProfiles) {
+                for (const auto& [kind, files] : kKinds)
+                    for (const std::string& f : files.files)
+                        MakeFile(root + base + p + f);
+                for (const char* f : kKeptInProfile)
+                    MakeFile(root + base + p + f);
+            }
+        }
+        for (const char* f : {"cache2\\entries\\E1", "startupCache\\startupCache.8.little"})
+            MakeFile(root + kFirefoxLocal + f);
+        for (const char* f : {"places.sqlite", "cookies.sqlite", "formhistory.sqlite", "logins.json", "key4.db", "cert9.db"})
+            MakeFile(root + kFirefoxRoaming + f);
+        for (const char* f : {"AutomaticDestinations\\5f7b5f1e01b83767.automaticDestinations-ms",
+                              "CustomDestinations\\28c8b86deab549a1.customDestinations-ms", "report.docx.lnk"})
+            MakeFile(root + kRecent + f);
+        for (const char* f : {"thumbcache_256.db", "thumbcache_idx.db", "iconcache_16.db"})
+            MakeFile(root + kExplorerCache + f);
+        MakeFile(root + kVlcIni, "[RecentsMRU]\r\nlist=file:///C:/a.mp4\r\ntimes=0\r\n[MainWindow]\r\ngeometry=x\r\n");
+        auto values = [&](const std::string& prefix, const auto& list) {
+            for (const std::string v : list) {
+                const size_t slash = v.rfind('\\');
+                SetValue(HKEY_CURRENT_USER, prefix + v.substr(0, slash), v.substr(slash + 1));
+            }
+        };
+        values(kExplorerKey, kValues);
+        values(kApplets, kAppletValues);
+        values(kPlayer, kPlayerValues);
+    }
+
+    Set VlcKeys() const
+    {
+        Set keys;
+        char value[256];
+        for (const char* key : {"list", "times"})
+            if (GetPrivateProfileStringA("RecentsMRU", key, "", value, sizeof value, (dir.Path() + "\\" + kVlcIni).c_str()) > 0)
+                keys.insert(std::string("vlc [RecentsMRU] ") + key);
+        if (GetPrivateProfileStringA("MainWindow", "geometry", "", value, sizeof value, (dir.Path() + "\\" + kVlcIni).c_str()) > 0)
+            keys.insert("vlc [MainWindow] geometry");
+        return keys;
+    }
+    Set Everything() const
+    {
+        Set all = Files();
+        all.merge(UserRegistry());
+        all.merge(VlcKeys());
+        all.erase(kVlcIni); // the INI file itself stays; its keys count
+        return all;
+    }
+};
+
+} // namespace
+
+TEST_F(Bundled, EveryShippedPluginRemovesExactlyItsList)
+{
+    ASSERT_GE(std::size(kBundled), 17u);
+    for (const auto& plugin : kBundled) {
+        SCOPED_TRACE(plugin.name);
+        const auto findings = plugins::CheckPluginText(plugin.text, true);
+        EXPECT_TRUE(findings.empty()) << plugins::FormatFindings(plugin.name, findings);
+        const Set expected = Expected(plugin.name);
+        EXPECT_FALSE(expected.empty()) << "a fixture and a list of removed paths for every shipped plugin";
+
+        TearDown();
+        SetUp();
+        Build();
+        const Set before = Everything();
+        for (const std::string& item : expected)
+            EXPECT_TRUE(before.contains(item)) << "the fixture holds " << item;
+        const std::string file = dir / (std::string(plugin.name) + ".plugin");
+        ASSERT_TRUE(WritePlugin(file, plugin.text));
+        form.Report->Clear();
+        form.RunPlugin(file);
+        Set gone = Minus(before, Everything());
+        gone.erase(std::string(plugin.name) + ".plugin");
+        EXPECT_EQ(gone, expected);
+        for (const std::string& line : Lines())
+            EXPECT_EQ(line.find("refused"), std::string::npos) << line;
+    }
+}

@@ -1,0 +1,205 @@
+// The plugin catalogue: what the list shows for each plugin file, the information box, the check
+// marks (kept by position), Select/Deselect All, the download page, and "Tmp.tmp" never left over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "PluginSupport.h"
+#include "plugins/Catalogue.h"
+
+using namespace plugins_test;
+using testing_support::Exists;
+using testing_support::ReadText;
+using testing_support::RemoveTree;
+using testing_support::WriteText;
+
+namespace {
+
+std::string Info(const std::string& name, const std::string& description, const std::string& provider = "",
+                 const std::string& version = "")
+{
+    return "[Information]\r\nName=" + name + "\r\nDescription=" + description + "\r\nProvider=" + provider +
+           "\r\nVersion=" + version + "\r\n";
+}
+
+struct Catalogue : ::testing::Test {
+    const std::string folder = TMainForm::PluginFolder();
+    const std::string temp = TMainForm::PluginTempFile();
+
+    void SetUp() override
+    {
+        testing_support::ForgetSettings();
+        RemoveTree(folder);
+        DeleteFileA(temp.c_str());
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    }
+    void TearDown() override
+    {
+        RemoveTree(folder);
+        DeleteFileA(temp.c_str());
+        testing_support::ForgetSettings();
+    }
+    void Add(const std::string& file, const std::string& text) { ASSERT_TRUE(WritePlugin(folder + "\\" + file, text)); }
+
+    // List text by plugin file name.
+    static std::map<std::string, std::string> Listed(const TMainForm& form)
+    {
+        std::map<std::string, std::string> listed;
+        for (int i = 0; i < form.Plugins->Count(); ++i) {
+            const auto* path = static_cast<const std::string*>(form.Plugins->Data(i));
+            EXPECT_TRUE(path);
+            if (path)
+                listed[path->substr(path->find_last_of('\\') + 1)] = form.Plugins->Text(i);
+        }
+        return listed;
+    }
+};
+
+} // namespace
+
+TEST_F(Catalogue, ListsEveryPluginFileWithNameAndDescription)
+{
+    Add("cache.plugin", Info("Cache", "Browser cache"));
+    Add("empty-description.plugin", Info("Cache", ""));
+    Add("no-information.plugin", "[Registry]\r\nR=RootKey: HKEY_CURRENT_USER;\r\n");
+    ASSERT_TRUE(WriteText(folder + "\\wrong-key.plugin", Enciphered(Info("Other key", "x"), {1, 2, 3})));
+    ASSERT_TRUE(WriteText(folder + "\\plain.txt", Info("Not a plugin", "")));
+    TMainForm form;
+    const std::map<std::string, std::string> expected = {
+        {"cache.plugin", "Cache (Browser cache)"},
+        {"empty-description.plugin", "Cache ()"}, // two plugins of one name, each with its own file
+        {"no-information.plugin", " ()"},
+        {"wrong-key.plugin", " ()"},
+    };
+    EXPECT_EQ(Listed(form), expected);
+    for (int i = 0; i < form.Plugins->Count(); ++i)
+        EXPECT_EQ(static_cast<const std::string*>(form.Plugins->Data(i))->substr(0, folder.size() + 1), folder + "\\");
+    EXPECT_FALSE(Exists(temp)) << "no Tmp.tmp after loading";
+}
+
+TEST_F(Catalogue, AnUnreadablePluginIsNamedAndStopsNothingElse)
+{
+    Add("a.plugin", Info("A", "first"));
+    Add("held.plugin", Info("Held", ""));
+    Add("z.plugin", Info("Z", "last"));
+    HANDLE held = CreateFileA((folder + "\\held.plugin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::unique_ptr<TMainForm> form = std::make_unique<TMainForm>();
+    CloseHandle(held);
+    const auto listed = Listed(*form);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed.at("a.plugin"), "A (first)");
+    EXPECT_EQ(listed.at("z.plugin"), "Z (last)");
+    EXPECT_TRUE(listed.at("held.plugin").starts_with("held.plugin (Cannot open the plugin file \"" + folder +
+                                                     "\\held.plugin\""))
+        << listed.at("held.plugin");
+    EXPECT_FALSE(Exists(temp));
+}
+
+TEST_F(Catalogue, InformationBoxShowsFourLines)
+{
+    Add("one.plugin", Info("Cache", "Browser cache", "Kelvaro", "1.2"));
+    Add("two.plugin", "[Information]\r\nName=Bare\r\n");
+    TMainForm form;
+    ASSERT_EQ(form.Plugins->Count(), 2);
+    const std::string none = "No plugin selected. Please select a plugin from the list at the top.";
+    EXPECT_EQ(form.PluginInfo->Caption(), none);
+    form.PluginsClick();
+    EXPECT_EQ(form.PluginInfo->Caption(), none) << "a click with nothing selected";
+
+    for (int i = 0; i < 2; ++i) {
+        form.Plugins->SetItemIndex(i);
+        form.PluginsClick();
+        const bool one = form.Plugins->Text(i) == "Cache (Browser cache)";
+        EXPECT_EQ(form.PluginInfo->Caption(), one ? "Plugin name: Cache\r\nDescription: Browser cache\r\nProvider: Kelvaro\r\nVersion: 1.2"
+                                                  : "Plugin name: Bare\r\nDescription: \r\nProvider: \r\nVersion: ");
+        EXPECT_FALSE(Exists(temp)) << "no Tmp.tmp after a click";
+    }
+
+    // Read afresh on every click; a file that has gone raises and leaves the box as it was.
+    const std::string shown = form.PluginInfo->Caption();
+    const auto* path = static_cast<const std::string*>(form.Plugins->Data(1));
+    ASSERT_TRUE(DeleteFileA(path->c_str()));
+    EXPECT_THROW(form.PluginsClick(), plugins::EPluginFileError);
+    EXPECT_EQ(form.PluginInfo->Caption(), shown);
+}
+
+TEST_F(Catalogue, SelectAllDeselectAllAndMarksByPosition)
+{
+    for (const char* name : {"a", "b", "c"})
+        Add(std::string(name) + ".plugin", Info(name, ""));
+    std::vector<std::string> order;
+    {
+        TMainForm form;
+        ASSERT_EQ(form.Plugins->Count(), 3);
+        form.btnSelectAllPluginsClick();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(form.Plugins->Checked(i));
+        form.btnDeselectAllPluginsClick();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(form.Plugins->Checked(i));
+        form.Plugins->SetChecked(1, true);
+        form.Plugins->SetChecked(2, true);
+        for (int i = 0; i < 3; ++i)
+            order.push_back(form.Plugins->Text(i));
+    } // the marks reach the settings file
+    {
+        TMainForm form;
+        ASSERT_EQ(form.Plugins->Count(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(form.Plugins->Checked(i), i > 0);
+    }
+    // The first listed plugin goes: the one after it takes over the first place's mark.
+    ASSERT_TRUE(DeleteFileA((folder + "\\" + order[0].substr(0, 1) + ".plugin").c_str()));
+    TMainForm form;
+    ASSERT_EQ(form.Plugins->Count(), 2);
+    EXPECT_EQ(form.Plugins->Text(0), order[1]);
+    EXPECT_FALSE(form.Plugins->Checked(0)) << "position 0 was unchecked";
+    EXPECT_TRUE(form.Plugins->Checked(1));
+}
+
+TEST_F(Catalogue, APluginAddedLaterShowsAfterTheNextStart)
+{
+    TMainForm form;
+    EXPECT_EQ(form.Plugins->Count(), 0);
+    Add("late.plugin", Info("Late", ""));
+    EXPECT_EQ(form.Plugins->Count(), 0);
+    TMainForm next;
+    EXPECT_EQ(next.Plugins->Count(), 1);
+}
+
+TEST(CatalogueTexts, DownloadPageOpensOnlyWebAddressesAndHelpPages)
+{
+    const struct {
+        const char *page, *file, *parameters;
+    } cases[] = {
+        {"Kelvaro.chm::/plugins.html", "hh.exe", "\"ms-its:C:\\K\\Kelvaro.chm::/plugins.html\""},
+        {"https://example.org/plugins?x=1", "https://example.org/plugins?x=1", ""},
+        {"HTTP://example.org/", "HTTP://example.org/", ""},
+        {"Other.chm::/writing/plugins.htm", "hh.exe", "\"ms-its:C:\\K\\Other.chm::/writing/plugins.htm\""},
+        // Anything that could start a program, or leave the program's folder, gives the help page.
+        {"C:\\Windows\\System32\\calc.exe", "hh.exe", "\"ms-its:C:\\K\\Kelvaro.chm::/plugins.html\""},
+        {"..\\Evil.chm::/x.html", "hh.exe", "\"ms-its:C:\\K\\Kelvaro.chm::/plugins.html\""},
+        {"https://example.org/\" & calc", "hh.exe", "\"ms-its:C:\\K\\Kelvaro.chm::/plugins.html\""},
+        {"file:///C:/x.exe", "hh.exe", "\"ms-its:C:\\K\\Kelvaro.chm::/plugins.html\""},
+        {"", "hh.exe", "\"ms-its:C:\\K\\Kelvaro.chm::/plugins.html\""},
+    };
+    for (const auto& c : cases) {
+        const plugins::TShellOpen open = plugins::DownloadCommand(c.page, "C:\\K\\");
+        EXPECT_EQ(open.File, c.file) << c.page;
+        EXPECT_EQ(open.Parameters, c.parameters) << c.page;
+    }
+}
+
+TEST(CatalogueTexts, DownloadPageIsASettingWithTheHelpPageAsDefault)
+{
+    testing_support::ForgetSettings();
+    TMainForm form;
+    EXPECT_EQ(form.PluginDownloadPage(), "Kelvaro.chm::/plugins.html");
+    ASSERT_TRUE(WritePrivateProfileStringA("Settings", "PluginDownloadPage", "https://example.org/more",
+                                           TMainForm::SettingsFileName().c_str()));
+    EXPECT_EQ(form.PluginDownloadPage(), "https://example.org/more");
+    testing_support::ForgetSettings();
+}

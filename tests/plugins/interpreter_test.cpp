@@ -1,0 +1,310 @@
+// The rule interpreter over fixture folders and sandbox registry keys: tables of rule texts and
+// what they remove, Analyze changing nothing, refused rules, links, cancel, and whole plugins.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "PluginSupport.h"
+#include "RemovalSupport.h"
+#include "removal/RecurseDir.h"
+#include "run/RunView.h"
+
+using namespace plugins_test;
+using testing_support::Exists;
+using testing_support::ReadText;
+
+namespace {
+
+//   src\ a.tmp b.txt  sub.tmp\ c.tmp d.txt  plain\ e.tmp f.txt
+struct FolderRules : PluginFixture {
+    std::string src;
+    void SetUp() override
+    {
+        PluginFixture::SetUp();
+        src = profile + "\\src";
+        Reset();
+    }
+    void Reset()
+    {
+        testing_support::RemoveTree(src);
+        for (const char* f : {"a.tmp", "b.txt", "sub.tmp\\c.tmp", "sub.tmp\\d.txt", "plain\\e.tmp", "plain\\f.txt"})
+            MakeFile(src + "\\" + f);
+    }
+    std::string Under(const std::string& relative) const { return "Users\\Alice\\src\\" + relative; }
+    Set Gone(const Set& before) const { return Minus(before, Files()); }
+};
+
+struct RegistryRules : PluginFixture {
+    const std::string key = "Software\\KT\\Key";
+    void SetUp() override
+    {
+        PluginFixture::SetUp();
+        for (const char* name : {"", "url1", "URL2", "MyUrl", "other"})
+            SetValue(HKEY_CURRENT_USER, key, name);
+        SetValue(HKEY_CURRENT_USER, key + "\\SubA\\Deep", "x");
+        SetValue(HKEY_CURRENT_USER, key + "\\SubA", "y");
+        SetValue(HKEY_CURRENT_USER, key + "\\MySUB", "z");
+        SetValue(HKEY_CURRENT_USER, key + "\\Keep", "k");
+        SetValue(HKEY_LOCAL_MACHINE, key, "other");
+    }
+};
+
+// Sets CancelRequested at the first line a run adds.
+struct CancelAtFirstLine : IRunView {
+    TMainForm& form;
+    explicit CancelAtFirstLine(TMainForm& f) : form(f) {}
+    void LineAdded(const std::string&, const std::string&) override { form.CancelRequested = true; }
+};
+
+} // namespace
+
+TEST_F(FolderRules, EffectsOnAFixtureTree)
+{
+    const struct {
+        const char* rule;
+        Set gone; // relative to src; folders end in a backslash
+    } cases[] = {
+        {"Source: %Personal%\\src; Type: Folder; Action: DeleteMatch; Pattern: *.tmp;", {"a.tmp"}},
+        {"Source: %Personal%\\src; Type: Folder; Action: DeleteMatchWithinSub; Pattern: *.tmp;", {"a.tmp", "sub.tmp\\c.tmp"}},
+        {"Source: %Personal%\\src; Type: Folder; Action: DeleteMatchWithinSub; Pattern: *.*;",
+         {"a.tmp", "b.txt", "sub.tmp\\c.tmp", "sub.tmp\\d.txt", "plain\\e.tmp", "plain\\f.txt"}},
+        {"Source: %Personal%\\src; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;",
+         {"a.tmp", "b.txt", "sub.tmp\\", "sub.tmp\\c.tmp", "sub.tmp\\d.txt", "plain\\", "plain\\e.tmp", "plain\\f.txt"}},
+        {"Source: %Personal%\\src; Type: Folder; Action: DeleteAllBelow; Pattern: *.tmp;",
+         {"a.tmp", "sub.tmp\\", "sub.tmp\\c.tmp", "sub.tmp\\d.txt"}},
+        {"Source: %PERSONAL%\\src; Type: Folder; Action: DeleteAll; Pattern: *.tmp;",
+         {"", "a.tmp", "b.txt", "sub.tmp\\", "sub.tmp\\c.tmp", "sub.tmp\\d.txt", "plain\\", "plain\\e.tmp", "plain\\f.txt"}},
+        {"Source: %Personal%\\src; Type: File; Action: Delete; Pattern: b.txt;", {"b.txt"}},
+        {"Source: %Personal%\\src\\plain; Type: File; Action: Delete; Pattern: f.txt;", {"plain\\f.txt"}},
+        {"Pattern: b.txt; Action: Delete; Type: File; Source: %Personal%\\src;", {"b.txt"}}, // any order
+        // Slips that make a rule do nothing.
+        {"Source: %Personal%\\src; Type:Folder; Action: DeleteAll; Pattern: *.*;", {}},
+        {"Source: %Personal%\\src; Type: Folder; Action: deleteall; Pattern: *.*;", {}},
+        {"Source: %Personal%\\src; Type: Folder; Action: DeleteMatch; Pattern: *.tmp", {}},
+        {"Source: %Personal%\\src; Type: File; Action: Delete; Pattern: missing.txt;", {}},
+        {"Source: %Personal%\\nowhere; Type: Folder; Action: DeleteAll; Pattern: *.*;", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        Reset();
+        const Set before = Files();
+        form.RunFileRule(c.rule);
+        Set expected;
+        for (const std::string& g : c.gone)
+            expected.insert(g.empty() ? "Users\\Alice\\src\\" : Under(g));
+        EXPECT_EQ(Gone(before), expected);
+        EXPECT_TRUE(form.RecurseDir->RecurseSubDirs) << "the walker's recursion is on again after every rule";
+    }
+}
+
+TEST_F(RegistryRules, EffectsOnSandboxKeys)
+{
+    const std::string k = key + "\\";
+    const struct {
+        std::string rule;
+        Set gone;
+    } cases[] = {
+        {"RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: ValueList; Action: DeleteMatch; Pattern: url;",
+         {k + "url1", k + "URL2", k + "MyUrl"}},
+        {"RootKey: HKEY_CURRENT_USER; SubKey: \\" + key + "; Type: Value; Action: Delete; Pattern: ;", {k + "(default)"}},
+        {"RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: Value; Action: Delete; Pattern: other;", {k + "other"}},
+        {"RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: Key; Action: Delete; Pattern: other;", {k + "other"}},
+        // Each sub-key whose name holds the pattern goes with everything below it.
+        {"RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: KeyList; Action: DeleteMatch; Pattern: sub;",
+         {k + "SubA\\", k + "SubA\\y", k + "SubA\\Deep\\", k + "SubA\\Deep\\x", k + "MySUB\\", k + "MySUB\\z"}},
+        {"RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: ValueList; Action: DeleteMatch; Pattern: ;", {}},
+        {"RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: KeyList; Action: DeleteMatch; Pattern: ;", {}},
+        // A misspelt root is HKEY_CURRENT_USER.
+        {"RootKey: HKEY_LOCAL_MACHIN; SubKey: " + key + "; Type: Value; Action: Delete; Pattern: other;", {k + "other"}},
+        // The Type read out of the SubKey's value ("ypedURLs") does nothing.
+        {"RootKey: HKEY_CURRENT_USER; SubKey: " + key + "\\TypedURLs; Type: ValueList; Action: DeleteMatch; Pattern: url;", {}},
+        {"RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: valuelist; Action: DeleteMatch; Pattern: url;", {}},
+        {"RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: Value; Action: DeleteMatch; Pattern: other;", {}},
+        {"RootKey: HKEY_CURRENT_USER; SubKey: Software\\KT\\Missing; Type: Value; Action: Delete; Pattern: x;", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        TearDown();
+        SetUp();
+        const Set user = UserRegistry(), machine = MachineRegistry();
+        form.RunRegistryRule(c.rule);
+        EXPECT_EQ(Minus(user, UserRegistry()), c.gone);
+        EXPECT_EQ(UserRegistry().size() + c.gone.size(), user.size()) << "keys are never created";
+        EXPECT_EQ(MachineRegistry(), machine);
+    }
+    // hkey_local_machine in small letters is HKEY_LOCAL_MACHINE.
+    const Set user = UserRegistry();
+    form.RunRegistryRule("RootKey: hkey_local_machine; SubKey: " + key + "; Type: Value; Action: Delete; Pattern: other;");
+    EXPECT_EQ(UserRegistry(), user);
+    EXPECT_FALSE(MachineRegistry().contains(k + "other"));
+}
+
+TEST_F(FolderRules, EraseMatchDeletesOneKeyOfOneSection)
+{
+    const std::string ini = profile + "\\app\\app.ini";
+    MakeFile(ini, "[Settings]\r\nLastUser=alice\r\nTheme=dark\r\n[Other]\r\nLastUser=bob\r\n");
+    form.RunFileRule("Source: %Personal%\\app\\app.ini; Type: File; Action: EraseMatch; Pattern: [Settings]::LastUser;");
+    char value[64];
+    GetPrivateProfileStringA("Settings", "LastUser", "(gone)", value, sizeof value, ini.c_str());
+    EXPECT_STREQ(value, "(gone)");
+    GetPrivateProfileStringA("Settings", "Theme", "", value, sizeof value, ini.c_str());
+    EXPECT_STREQ(value, "dark");
+    GetPrivateProfileStringA("Other", "LastUser", "", value, sizeof value, ini.c_str());
+    EXPECT_STREQ(value, "bob");
+}
+
+TEST_F(FolderRules, AnalyzeOnlyCounts)
+{
+    const std::string ini = profile + "\\app.ini";
+    MakeFile(ini, "[Settings]\r\nLastUser=alice\r\n");
+    SetValue(HKEY_CURRENT_USER, "Software\\KT", "url1");
+    const Set files = Files(), registry = UserRegistry();
+    const std::string iniText = ReadText(ini);
+    form.SimulateOnly = true;
+    form.AnalyzeFreedMB = 0;
+    for (const char* rule : {
+             "Source: %Personal%\\src; Type: Folder; Action: DeleteAll; Pattern: *.*;",
+             "Source: %Personal%\\src; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;",
+             "Source: %Personal%\\src; Type: Folder; Action: DeleteMatchWithinSub; Pattern: *.*;",
+             "Source: %Personal%\\src; Type: File; Action: Delete; Pattern: b.txt;",
+             "Source: %Personal%\\app.ini; Type: File; Action: EraseMatch; Pattern: [Settings]::LastUser;"})
+        form.RunFileRule(rule);
+    form.RunRegistryRule("RootKey: HKEY_CURRENT_USER; SubKey: Software\\KT; Type: ValueList; Action: DeleteMatch; Pattern: url;");
+    EXPECT_EQ(Files(), files);
+    EXPECT_EQ(UserRegistry(), registry);
+    EXPECT_EQ(ReadText(ini), iniText);
+    // Six files of 5 bytes three times, and b.txt once more.
+    EXPECT_NEAR(double(form.AnalyzeFreedMB * 1048576), 5.0 * (6 * 3 + 1), 0.01);
+}
+
+TEST_F(FolderRules, RefusedRulesRemoveNothingAndSayWhy)
+{
+    const struct {
+        const char *rule, *why;
+    } cases[] = {
+        {"Source: ; Type: Folder; Action: DeleteAll; Pattern: *.*;", "its Source is empty"},
+        {"Source: %Personal%; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;", "is the %Personal% folder itself"},
+        {"Source: %AppData%; Type: Folder; Action: DeleteAll; Pattern: *.*;", "is the %AppData% folder itself"},
+        {"Source: %Windows%\\; Type: Folder; Action: DeleteAll; Pattern: *.*;", "is the %Windows% folder itself"},
+        {"Source: %Personal%\\AppData; Type: Folder; Action: DeleteAll; Pattern: *.*;", "holds the %AppData% folder"},
+        {"Source: src; Type: Folder; Action: DeleteMatchWithinSub; Pattern: *.*;", "is not a full path"},
+        {"Source: %Personal%\\src\\plain\\..\\..; Type: Folder; Action: DeleteMatchWithinSub; Pattern: *.*;", "leaves its folder"},
+        {"Source: %Personal%\\src\\plain; Type: File; Action: Delete; Pattern: ..\\b.txt;", "is not a file name"},
+        {"Source: %Personal%\\src; Type: Folder; Action: DeleteMatch; Pattern: plain\\*.txt;", "is not a file mask"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        form.Report->Clear();
+        const Set before = Files();
+        form.RunFileRule(c.rule);
+        EXPECT_EQ(Files(), before);
+        ASSERT_EQ(Lines().size(), 1u);
+        EXPECT_TRUE(Lines()[0].starts_with(std::string("[Plugin] Rule \"") + c.rule + "\" was refused: its ")) << Lines()[0];
+        EXPECT_TRUE(Lines()[0].ends_with(".")) << Lines()[0];
+        EXPECT_NE(Lines()[0].find(c.why), std::string::npos) << Lines()[0];
+    }
+    // A drive root: whatever lies on that drive stays (checked on the text: the sandbox's drive
+    // holds the tests themselves).
+    form.Report->Clear();
+    form.RunFileRule("Source: C:\\; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;");
+    ASSERT_EQ(Lines().size(), 1u);
+    EXPECT_NE(Lines()[0].find("is a drive root"), std::string::npos);
+}
+
+TEST_F(FolderRules, LinksLeadNowhere)
+{
+    const std::string outside = dir / "outside";
+    MakeFile(outside + "\\keep.txt");
+    removal_test::DirectoryLink inTree(src + "\\link", outside);
+    ASSERT_TRUE(inTree.Ok()) << inTree.Why();
+    // A link inside the tree is never entered: what it points to stays.
+    form.RunFileRule("Source: %Personal%\\src; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;");
+    EXPECT_TRUE(Exists(outside + "\\keep.txt"));
+    EXPECT_FALSE(Exists(src + "\\a.tmp"));
+
+    // A Source that runs through a link is refused.
+    removal_test::DirectoryLink asSource(profile + "\\linked", outside);
+    ASSERT_TRUE(asSource.Ok()) << asSource.Why();
+    form.Report->Clear();
+    for (const char* rule : {"Source: %Personal%\\linked; Type: Folder; Action: DeleteAll; Pattern: *.*;",
+                             "Source: %Personal%\\linked; Type: File; Action: Delete; Pattern: keep.txt;",
+                             "Source: %Personal%\\linked; Type: Folder; Action: DeleteMatch; Pattern: *.*;"})
+        form.RunFileRule(rule);
+    EXPECT_TRUE(Exists(outside + "\\keep.txt"));
+    ASSERT_EQ(Lines().size(), 3u);
+    for (const std::string& line : Lines())
+        EXPECT_NE(line.find("is a link"), std::string::npos) << line;
+}
+
+TEST_F(FolderRules, CancelStopsBetweenFilesAndKeepsTheFolders)
+{
+    CancelAtFirstLine cancel(form);
+    form.AddRunView(&cancel);
+    form.RunFileRule("Source: %Personal%\\src; Type: Folder; Action: DeleteAll; Pattern: *.*;");
+    form.RemoveRunView(&cancel);
+    const Set left = TreeBelow(src);
+    EXPECT_EQ(left.size(), 8u - 1u) << "one file removed, then the rule stopped";
+    EXPECT_TRUE(Exists(src));
+    form.CancelRequested = false;
+}
+
+TEST_F(FolderRules, RunPluginRunsRegistryThenFileRulesAndLeavesNoCopy)
+{
+    const std::string plugin = dir / "p.plugin";
+    SetValue(HKEY_CURRENT_USER, "Software\\KT", "url1");
+    ASSERT_TRUE(WritePlugin(plugin, "[Information]\r\nName=P\r\n"
+                                    "[File/Folder]\r\nF1=Source: %Personal%\\src; Type: Folder; Action: DeleteMatch; Pattern: *.tmp;\r\n"
+                                    "F2=Source: C:\\; Type: Folder; Action: DeleteAll; Pattern: *.*;\r\n"
+                                    "[Registry]\r\nR1=RootKey: HKEY_CURRENT_USER; SubKey: Software\\KT; Type: Value; Action: Delete; Pattern: url1;\r\n"));
+    form.RunPlugin(plugin);
+    EXPECT_FALSE(Exists(src + "\\a.tmp"));
+    EXPECT_TRUE(Exists(src + "\\b.txt"));
+    EXPECT_FALSE(UserRegistry().contains("Software\\KT\\url1"));
+    EXPECT_FALSE(Exists(TMainForm::PluginTempFile()));
+    // The refused rule is named by its plugin and key.
+    const auto lines = Lines();
+    EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& l) {
+        return l.starts_with("[P] Rule \"F2\" was refused: its Source \"C:\\\" is a drive root");
+    })) << testing::PrintToString(lines);
+
+    // No sections: no rule, no copy left.
+    ASSERT_TRUE(WritePlugin(plugin, "[Information]\r\nName=Empty\r\n"));
+    const Set before = Files();
+    form.Report->Clear();
+    form.RunPlugin(plugin);
+    EXPECT_EQ(Files(), before);
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_FALSE(Exists(TMainForm::PluginTempFile()));
+
+    EXPECT_THROW(form.RunPlugin(dir / "missing.plugin"), plugins::EPluginFileError);
+    EXPECT_NO_THROW(form.RunPlugin("")) << "an item without a file runs nothing";
+    EXPECT_FALSE(Exists(TMainForm::PluginTempFile()));
+}
+
+TEST_F(FolderRules, ThroughTheDriverEveryCheckedPluginRunsAndIsLogged)
+{
+    const std::string folder = TMainForm::PluginFolder();
+    testing_support::RemoveTree(folder);
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    ASSERT_TRUE(WritePlugin(folder + "\\tmp.plugin", "[Information]\r\nName=Tmp\r\nDescription=tmp files\r\n"
+                                                     "[File/Folder]\r\nF=Source: %Personal%\\src; Type: Folder; Action: DeleteMatch; Pattern: *.tmp;\r\n"));
+    form.Plugins->Clear();
+    form.LoadPlugins();
+    ASSERT_EQ(form.Plugins->Count(), 1);
+    form.btnSelectAllPluginsClick();
+    for (auto* box : form.SelectAllBoxes())
+        box->SetChecked(false);
+    form.chkClearOutlookHistory->SetChecked(false);
+    form.FilesToErase->Clear();
+    form.DirectoriesToErase->Clear();
+    form.EmailAccounts->Clear();
+    form.PerformCleanup(false);
+    testing_support::RemoveTree(folder);
+    EXPECT_FALSE(Exists(src + "\\a.tmp"));
+    const auto lines = Lines();
+    EXPECT_TRUE(std::ranges::find(lines, "[Tmp (tmp files)] This plugin has been activated and the data was cleaned.") !=
+                lines.end())
+        << testing::PrintToString(lines);
+    form.ReleasePlugins();
+    form.Plugins->Clear();
+}

@@ -1,0 +1,95 @@
+// plugin-tool: for plugin authors. Enciphers a plugin's INI text into a .plugin file, deciphers
+// one back, and checks either form for what the program would read differently from what the
+// author meant.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/LongPath.h"
+#include "plugins/Check.h"
+#include "plugins/Crypt.h"
+#include "plugins/Rules.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage:\n"
+    "  plugin-tool encipher IN.ini OUT.plugin   make a plugin file from its INI text\n"
+    "  plugin-tool decipher IN.plugin OUT.ini   the INI text of a plugin file\n"
+    "  plugin-tool check FILE... [--shipped]    check plugins, plain (.ini) or enciphered (.plugin)\n"
+    "\n"
+    "check names the line and the fix of everything the program would read otherwise than meant, and\n"
+    "of every rule it would refuse. --shipped: a plugin that comes with Kelvaro, which may never\n"
+    "delete what the user keeps (bookmarks, passwords, settings, extensions). Exit code: 0 clean,\n"
+    "1 warnings, 2 errors.\n";
+
+std::string ReadAll(const std::string& path)
+{
+    HANDLE file = platform::OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (file == INVALID_HANDLE_VALUE)
+        throw plugins::EPluginFileError("Cannot open \"" + path + "\"");
+    std::string text;
+    char buffer[65536];
+    DWORD n = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        text.append(buffer, n);
+    CloseHandle(file);
+    return text;
+}
+
+bool LooksLikePluginText(const std::string& text)
+{
+    const std::string lower = plugins::Lower(text);
+    return lower.find("[information]") != std::string::npos || lower.find("[registry]") != std::string::npos ||
+           lower.find("[file/folder]") != std::string::npos;
+}
+
+int Check(const std::string& path, bool shipped)
+{
+    const std::string raw = ReadAll(path);
+    std::string deciphered(raw.size(), '\0');
+    plugins::DecipherBuffer(raw.data(), std::uint32_t(raw.size()), deciphered.data(), std::uint32_t(deciphered.size()),
+                            plugins::PluginKey());
+    const bool enciphered = plugins::Lower(path).ends_with(".plugin");
+    std::vector<plugins::TFinding> findings;
+    if (enciphered && LooksLikePluginText(raw) && !LooksLikePluginText(deciphered)) {
+        findings.push_back({0, true, "the file is plain text: the program deciphers every .plugin file and would find "
+                                     "nothing in it; make it with \"plugin-tool encipher\""});
+    } else {
+        const bool plain = enciphered ? !LooksLikePluginText(deciphered) && LooksLikePluginText(raw)
+                                      : LooksLikePluginText(raw) || !LooksLikePluginText(deciphered);
+        findings = plugins::CheckPluginText(plain ? raw : deciphered, shipped);
+    }
+    std::fputs(plugins::FormatFindings(path, findings).c_str(), stdout);
+    return plugins::ExitCodeOf(findings);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        if (args.size() == 3 && (args[0] == "encipher" || args[0] == "decipher")) {
+            plugins::TransformFile(args[1], args[2], plugins::PluginKey(), args[0] == "encipher");
+            return 0;
+        }
+        if (args.size() >= 2 && args[0] == "check") {
+            const bool shipped = std::ranges::find(args, "--shipped") != args.end();
+            int code = 0;
+            for (size_t i = 1; i < args.size(); ++i)
+                if (args[i] != "--shipped")
+                    code = std::max(code, Check(args[i], shipped));
+            return code;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "plugin-tool: %s\n", error.what());
+        return 2;
+    }
+    std::fputs(kUsage, args.empty() || args[0] == "-h" || args[0] == "--help" ? stdout : stderr);
+    return args.empty() || args[0] == "-h" || args[0] == "--help" ? 0 : 2;
+}
