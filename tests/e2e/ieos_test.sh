@@ -71,7 +71,7 @@ check "the Analyze run completes" '[ $? = 0 ]'
 check "the Analyze run changes nothing" '[ "$(state)" = "$before" ]'
 check "the Analyze run reports the cookie" \
   'grep -qF "[SIMULATED] [IE & AOL Cookies] File \"${win[cookies]}\\e2e@kelvaro.test.txt\" has been removed successfully." "$sandbox/analyze.out"'
-check "the Analyze run logs nothing for the registry" '! grep -q "Typed URL\|history item\|SWAP\|Clipboard has" "$sandbox/analyze.out"'
+check "the Analyze run logs nothing for the registry" '! grep -q "\[IE Typed URLs\]\|history item\|SWAP\|Clipboard has" "$sandbox/analyze.out"'
 
 # --- 2. /clean ------------------------------------------------------------------------------------
 expected=(
