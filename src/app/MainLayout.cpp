@@ -1,4 +1,6 @@
 // The main window's controls: names, captions, defaults and places of every control.
+#include <cctype>
+#include <map>
 #include <span>
 #include <tuple>
 
@@ -161,6 +163,33 @@ const CheckDef kStartupOptions[] = {
     {&TMainForm::chkLoadToTray, "chkLoadToTray", "Load the program to the system tray", false},
 };
 
+// Gives each control an access key that no other control of the same page uses: the first
+// letter of a word where it is free, else any free letter of the caption, else none.
+void AssignAccessKeys(std::span<TControl* const> controls, std::string& used)
+{
+    for (TControl* c : controls) {
+        const std::string& text = c->Caption();
+        auto take = [&](bool wordStartsOnly) {
+            for (size_t i = 0; i < text.size(); ++i) {
+                const unsigned char ch = (unsigned char)text[i];
+                if (!std::isalnum(ch) || ch >= 0x80)
+                    continue;
+                if (wordStartsOnly && i > 0 && std::isalnum((unsigned char)text[i - 1]))
+                    continue;
+                const char key = char(std::toupper(ch));
+                if (used.find(key) == std::string::npos) {
+                    used += key;
+                    c->SetAccessKey(key);
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (!take(true))
+            take(false);
+    }
+}
+
 } // namespace
 
 void TMainForm::BuildWindow()
@@ -185,9 +214,12 @@ void TMainForm::BuildWindow()
         c->SetBold(bold);
         return c;
     };
-    auto button = [this](TWinControl* parent, const char* name, const char* caption, int x, int y, int w,
-                         std::function<void()> onClick) {
+    // The buttons, check boxes and radio buttons of each page, for their access keys.
+    std::map<TWinControl*, std::vector<TControl*>> keyed;
+    auto button = [this, &keyed](TWinControl* parent, const char* name, const char* caption, int x, int y, int w,
+                                 std::function<void()> onClick) {
         auto* c = Make<TButton>(parent);
+        keyed[parent].push_back(c);
         c->Name = name;
         c->SetCaption(caption);
         c->SetBounds(x, y, w, 25);
@@ -201,11 +233,12 @@ void TMainForm::BuildWindow()
         return c;
     };
     // Check boxes of a table in rows (and columns), inside a group box's frame.
-    auto checks = [this](TWinControl* parent, std::span<const CheckDef> defs, int x, int y, int columns,
-                         int columnWidth, int boxWidth = 0) {
+    auto checks = [this, &keyed](TWinControl* parent, std::span<const CheckDef> defs, int x, int y, int columns,
+                                 int columnWidth, int boxWidth = 0) {
         int i = 0;
         for (const CheckDef& d : defs) {
             auto* c = Make<TCheckBox>(parent);
+            keyed[parent].push_back(c);
             c->Name = d.name;
             c->SetCaption(d.caption);
             c->SetBounds(x + (i % columns) * columnWidth, y + (i / columns) * kRow,
@@ -215,8 +248,10 @@ void TMainForm::BuildWindow()
             ++i;
         }
     };
-    auto radio = [this](TWinControl* parent, const char* name, const char* caption, int x, int y, int w, bool checked) {
+    auto radio = [this, &keyed](TWinControl* parent, const char* name, const char* caption, int x, int y, int w,
+                                bool checked) {
         auto* c = Make<TRadioButton>(parent);
+        keyed[parent].push_back(c);
         c->Name = name;
         c->SetCaption(caption);
         c->SetBounds(x, y, w, 17);
@@ -243,18 +278,6 @@ void TMainForm::BuildWindow()
     Label9->SetBold(true);
     Label9->Color = RGB(255, 214, 120);
 
-    btnAbout = Make<TImageButton>(this);
-    btnAbout->Name = "btnAbout";
-    btnAbout->SetBounds(797 - 129, 20, 48, 48);
-    btnAbout->SetHint("About Kelvaro");
-    btnAbout->Painter = [](HDC dc, const RECT& rc, bool pressed) { art::RoundButton(dc, rc, art::Icon::About, pressed); };
-    btnAbout->OnClick = [this] { btnAboutClick(); };
-    btnHelp = Make<TImageButton>(this);
-    btnHelp->Name = "btnHelp";
-    btnHelp->SetBounds(797 - 69, 20, 48, 48);
-    btnHelp->SetHint("Open the help manual");
-    btnHelp->Painter = [](HDC dc, const RECT& rc, bool pressed) { art::RoundButton(dc, rc, art::Icon::Help, pressed); };
-    btnHelp->OnClick = [this] { btnHelpClick(); };
 
     NavigationBar = Make<TNavBar>(this);
     NavigationBar->Name = "NavigationBar";
@@ -308,6 +331,20 @@ void TMainForm::BuildWindow()
     ProgressBar->SetBounds(kNavWidth + 10, kClientHeight - kFooterHeight + 7, kPageWidth - 20, 16);
     ProgressBar->Anchors = akLeft | akRight | akBottom;
     ProgressBar->SetVisible(false);
+
+    // The image buttons come after the pages in the tab order: bar, page, About, Help.
+    btnAbout = Make<TImageButton>(this);
+    btnAbout->Name = "btnAbout";
+    btnAbout->SetBounds(797 - 129, 20, 48, 48);
+    btnAbout->SetHint("About Kelvaro");
+    btnAbout->Painter = [](HDC dc, const RECT& rc, bool pressed) { art::RoundButton(dc, rc, art::Icon::About, pressed); };
+    btnAbout->OnClick = [this] { btnAboutClick(); };
+    btnHelp = Make<TImageButton>(this);
+    btnHelp->Name = "btnHelp";
+    btnHelp->SetBounds(797 - 69, 20, 48, 48);
+    btnHelp->SetHint("Open the help manual");
+    btnHelp->Painter = [](HDC dc, const RECT& rc, bool pressed) { art::RoundButton(dc, rc, art::Icon::Help, pressed); };
+    btnHelp->OnClick = [this] { btnHelpClick(); };
 
     struct HotKeyDef {
         THotKey* TMainForm::*member;
@@ -397,6 +434,7 @@ void TMainForm::BuildWindow()
     FilesToErase = Make<TListBox>(shredder);
     FilesToErase->Name = "FilesToErase";
     FilesToErase->SetBounds(12, 222, listW, 112);
+    FilesToErase->OnKeyDown = [this](WORD key) { return key == VK_DELETE && (btnRemoveClick(), true); };
     btnAdd = button(shredder, "btnAdd", "Add", listW + 22, 222, 130, [this] { btnAddClick(); });
     btnRemove = button(shredder, "btnRemove", "Remove from List", listW + 22, 252, 130, [this] { btnRemoveClick(); });
     btnRemoveAll =
@@ -405,6 +443,7 @@ void TMainForm::BuildWindow()
     DirectoriesToErase = Make<TListBox>(shredder);
     DirectoriesToErase->Name = "DirectoriesToErase";
     DirectoriesToErase->SetBounds(12, 362, listW, 112);
+    DirectoriesToErase->OnKeyDown = [this](WORD key) { return key == VK_DELETE && (btnRemoveDirClick(), true); };
     btnAddDir = button(shredder, "btnAddDir", "Add", listW + 22, 362, 130, [this] { btnAddDirClick(); });
     btnRemoveDir =
         button(shredder, "btnRemoveDir", "Remove from List", listW + 22, 392, 130, [this] { btnRemoveDirClick(); });
@@ -423,6 +462,7 @@ void TMainForm::BuildWindow()
     chkScheduledCleaning->Name = "chkScheduledCleaning";
     chkScheduledCleaning->SetCaption("Enable scheduled cleaning");
     chkScheduledCleaning->SetBounds(24, schedTop + 20, 250, 17);
+    keyed[advanced].push_back(chkScheduledCleaning);
     radioOnceDay = radio(advanced, "radioOnceDay", "Clean system once each day", 44, schedTop + 20 + kRow, 260, true);
     radioOnceHour = radio(advanced, "radioOnceHour", "Clear system once each hour", 44, schedTop + 20 + 2 * kRow, 260, false);
     radioOnceMinutes = radio(advanced, "radioOnceMinutes", "Clean system once every              minutes", 44,
@@ -473,6 +513,13 @@ void TMainForm::BuildWindow()
     btnDeselectAllPlugins = button(plugins, "btnDeselectAllPlugins", "Deselect All", 130, bottom, 110, nullptr);
     btnDownloadMorePlugins =
         button(plugins, "btnDownloadMorePlugins", "Download More Plugins...", W + 12 - 180, bottom, 180, nullptr);
+
+    // Access keys, page by page; the fixed parts have none (the image buttons have no caption).
+    for (TPanel* page : pages) {
+        std::string used;
+        AssignAccessKeys(keyed[page], used);
+    }
+    ActiveControl = NavigationBar;
 
     // Directory walkers.
     RecurseDir = std::make_unique<TRecurseDir>();

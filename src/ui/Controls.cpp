@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 
@@ -23,6 +24,16 @@ int Sc(int v)
 int Unsc(int v)
 {
     return MulDiv(v, 96, Application->Dpi());
+}
+
+// The window property that leads from a window to its control. A property, not the user data:
+// windows of others (message boxes, the file dialog) pass through the same message loop.
+constexpr const char* kControlProp = "Kelvaro.Control";
+
+bool HasFocusIn(HWND hwnd)
+{
+    HWND focus = GetFocus();
+    return hwnd && focus && (focus == hwnd || IsChild(hwnd, focus));
 }
 
 } // namespace
@@ -47,7 +58,69 @@ TControl::~TControl()
 
 TControl* TControl::FromHandle(HWND hwnd)
 {
-    return hwnd ? reinterpret_cast<TControl*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)) : nullptr;
+    return hwnd ? static_cast<TControl*>(GetPropA(hwnd, kControlProp)) : nullptr;
+}
+
+bool TControl::Focused() const
+{
+    return hwnd_ && GetFocus() == hwnd_;
+}
+
+void TControl::SetFocus()
+{
+    if (hwnd_)
+        ::SetFocus(hwnd_);
+}
+
+bool TControl::IsTabStop() const
+{
+    return hwnd_ && IsWindowVisible(hwnd_) && IsWindowEnabled(hwnd_) &&
+           (GetWindowLongA(hwnd_, GWL_STYLE) & WS_TABSTOP);
+}
+
+TForm* TControl::ParentForm()
+{
+    TControl* c = this;
+    while (c->parent_)
+        c = c->parent_;
+    return c->AsForm();
+}
+
+void TControl::LeaveFocus(bool hadFocus)
+{
+    // The system may already have taken the focus away (to the parent, or to nobody).
+    HWND focus = GetFocus();
+    if (!parent_ || !hwnd_ || !(hadFocus || HasFocusIn(hwnd_)) ||
+        (focus && focus != hwnd_ && !IsChild(hwnd_, focus) && IsWindowVisible(focus) && IsWindowEnabled(focus) &&
+         focus != ParentHandle()))
+        return;
+    // The nearest container that still has a tab stop takes the focus; else the form itself.
+    for (TWinControl* p = parent_; p; p = p->parent_)
+        if (p->FocusFirst())
+            return;
+    if (TForm* form = ParentForm(); form && form->Handle())
+        ::SetFocus(form->Handle());
+}
+
+void TControl::SetAccessKey(char key)
+{
+    accessKey_ = key;
+    if (hwnd_ && !deferred_)
+        SetWindowTextA(hwnd_, WindowText().c_str());
+}
+
+std::string TControl::WindowText() const
+{
+    if (!accessKey_)
+        return caption_;
+    std::string text = caption_;
+    const char lower = char(std::tolower((unsigned char)accessKey_));
+    for (size_t i = 0; i < text.size(); ++i)
+        if (std::tolower((unsigned char)text[i]) == lower) {
+            text.insert(i, 1, '&');
+            break;
+        }
+    return text;
 }
 
 HWND TControl::ParentHandle() const
@@ -80,15 +153,21 @@ void TControl::SetBounds(int left, int top, int width, int height)
 void TControl::SetVisible(bool visible)
 {
     visible_ = visible;
+    const bool hadFocus = HasFocusIn(hwnd_);
     if (hwnd_)
         ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+    if (!visible)
+        LeaveFocus(hadFocus);
 }
 
 void TControl::SetEnabled(bool enabled)
 {
     enabled_ = enabled;
+    const bool hadFocus = HasFocusIn(hwnd_);
     if (hwnd_)
         EnableWindow(hwnd_, enabled);
+    if (!enabled)
+        LeaveFocus(hadFocus);
 }
 
 void TControl::SetCaption(const std::string& caption)
@@ -97,7 +176,7 @@ void TControl::SetCaption(const std::string& caption)
         return;
     caption_ = caption;
     if (hwnd_ && !deferred_)
-        SetWindowTextA(hwnd_, caption_.c_str());
+        SetWindowTextA(hwnd_, WindowText().c_str());
 }
 
 void TControl::SetDeferred(bool deferred)
@@ -113,8 +192,9 @@ void TControl::SyncWindow()
         return;
     char current[1024];
     GetWindowTextA(hwnd_, current, sizeof current);
-    if (caption_ != current)
-        SetWindowTextA(hwnd_, caption_.c_str());
+    const std::string text = WindowText();
+    if (text != current)
+        SetWindowTextA(hwnd_, text.c_str());
 }
 
 void TControl::SetBold(bool bold)
@@ -137,11 +217,11 @@ void TControl::CreateHandle()
     CreateParams p;
     GetCreateParams(p);
     DWORD style = WS_CHILD | p.style | (visible_ ? WS_VISIBLE : 0) | (enabled_ ? 0 : WS_DISABLED);
-    hwnd_ = CreateWindowExA(p.exStyle, p.className, caption_.c_str(), style, Sc(left_), Sc(top_), Sc(width_),
+    hwnd_ = CreateWindowExA(p.exStyle, p.className, WindowText().c_str(), style, Sc(left_), Sc(top_), Sc(width_),
                             Sc(height_), ParentHandle(), nullptr, Instance(), static_cast<TControl*>(this));
     if (!hwnd_)
         return;
-    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, LONG_PTR(this));
+    SetPropA(hwnd_, kControlProp, this);
     SendMessageA(hwnd_, WM_SETFONT, WPARAM(FontHandle()), FALSE);
     AfterCreate();
 }
@@ -152,7 +232,7 @@ void TControl::DestroyHandle()
         return;
     HWND h = hwnd_;
     hwnd_ = nullptr; // stop dispatch first, then destroy
-    SetWindowLongPtrA(h, GWLP_USERDATA, 0);
+    RemovePropA(h, kControlProp);
     DestroyWindow(h);
 }
 
@@ -223,6 +303,27 @@ void TWinControl::AlignChildren()
         if (left != c->left_ || top != c->top_ || width != c->width_ || height != c->height_)
             c->SetBounds(left, top, width, height);
     }
+}
+
+TControl* TWinControl::FirstTabStop() const
+{
+    for (TControl* c : children_) {
+        if (c->IsTabStop())
+            return c;
+        if (c->AsContainer() && c->hwnd_ && IsWindowVisible(c->hwnd_) && IsWindowEnabled(c->hwnd_))
+            if (TControl* inner = static_cast<TWinControl*>(c)->FirstTabStop())
+                return inner;
+    }
+    return nullptr;
+}
+
+bool TWinControl::FocusFirst()
+{
+    TControl* c = FirstTabStop();
+    if (!c)
+        return false;
+    c->SetFocus();
+    return true;
 }
 
 void TWinControl::CreateHandle()
@@ -328,11 +429,15 @@ LRESULT CALLBACK TWinControl::ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
 {
     if (msg == WM_NCCREATE) {
         auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, LONG_PTR(cs->lpCreateParams));
-        if (auto* self = dynamic_cast<TWinControl*>(static_cast<TControl*>(cs->lpCreateParams)))
+        if (auto* self = static_cast<TControl*>(cs->lpCreateParams)->AsContainer()) {
+            SetPropA(hwnd, kControlProp, static_cast<TControl*>(self));
             self->hwnd_ = hwnd;
+        }
     }
-    auto* self = dynamic_cast<TWinControl*>(FromHandle(hwnd));
+    TControl* control = FromHandle(hwnd);
+    TWinControl* self = control ? control->AsContainer() : nullptr;
+    if (msg == WM_NCDESTROY)
+        RemovePropA(hwnd, kControlProp);
     LRESULT result = 0;
     bool handled = false;
     if (self && self->hwnd_ == hwnd)
@@ -430,9 +535,30 @@ void TRadioButton::SetChecked(bool checked)
         return;
     if (parent_)
         for (TControl* c : parent_->Controls())
-            if (auto* other = dynamic_cast<TRadioButton*>(c); other && other != this)
-                other->SetState(false);
+            if (c != this)
+                c->RadioGroupChecked(this);
     Click();
+}
+
+void TRadioButton::RadioGroupChecked(TControl*)
+{
+    SetState(false);
+}
+
+bool TRadioButton::KeyDown(WORD key)
+{
+    const int step = key == VK_DOWN || key == VK_RIGHT ? 1 : key == VK_UP || key == VK_LEFT ? -1 : 0;
+    if (!step || !parent_)
+        return TControl::KeyDown(key);
+    std::vector<TControl*> group;
+    for (TControl* c : parent_->Controls())
+        if (c->InRadioGroup() && (c == this || (c->Handle() && IsWindowVisible(c->Handle()) && c->Enabled())))
+            group.push_back(c);
+    const auto at = std::find(group.begin(), group.end(), this) - group.begin();
+    auto* next = static_cast<TRadioButton*>(group[size_t((at + step + int(group.size())) % int(group.size()))]);
+    next->SetFocus();
+    next->SetChecked(true);
+    return true;
 }
 
 void TRadioButton::HandleCommand(WORD code)
@@ -1112,6 +1238,44 @@ void TNavBar::GetCreateParams(CreateParams& params)
         RegisterClassExA(&wc);
     }
     params.className = "KelvaroNavBar";
+    params.style = WS_TABSTOP;
+}
+
+int TNavBar::PositionOf(int panelIndex) const
+{
+    for (size_t i = 0; i < Panels.size(); ++i)
+        if (Panels[i].PanelIndex == panelIndex)
+            return int(i);
+    return -1;
+}
+
+void TNavBar::SelectNext(int step)
+{
+    const int n = int(Panels.size());
+    if (n == 0)
+        return;
+    const int at = std::max(PositionOf(active_), 0);
+    SetActivePanelIndex(Panels[size_t(((at + step) % n + n) % n)].PanelIndex);
+}
+
+bool TNavBar::KeyDown(WORD key)
+{
+    const int n = int(Panels.size());
+    const int at = PositionOf(active_);
+    int to = -1;
+    if (key == VK_DOWN || key == VK_RIGHT)
+        to = std::min(at + 1, n - 1);
+    else if (key == VK_UP || key == VK_LEFT)
+        to = std::max(at - 1, 0);
+    else if (key == VK_HOME)
+        to = 0;
+    else if (key == VK_END)
+        to = n - 1;
+    else
+        return TControl::KeyDown(key);
+    if (to >= 0 && to < n)
+        SetActivePanelIndex(Panels[size_t(to)].PanelIndex);
+    return true;
 }
 
 void TNavBar::SetActivePanelIndex(int index)
@@ -1189,6 +1353,12 @@ void TNavBar::Paint(HDC dc)
         SetTextColor(dc, RGB(21, 44, 84));
         SelectObject(dc, active ? Application->BoldFont() : Application->Font());
         DrawTextA(dc, p.Caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+        if (active && GetFocus() == hwnd_) {
+            RECT focus = rc;
+            InflateRect(&focus, -2, -2);
+            focus.top += 1;
+            DrawFocusRect(dc, &focus);
+        }
     }
 
     if (activePanel) {
@@ -1221,7 +1391,7 @@ void TNavBar::Paint(HDC dc)
 
 LRESULT CALLBACK TNavBar::NavProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
-    auto* self = dynamic_cast<TNavBar*>(FromHandle(hwnd));
+    auto* self = static_cast<TNavBar*>(FromHandle(hwnd)); // the class is registered for navigation bars only
     if (!self)
         return DefWindowProcA(hwnd, msg, wp, lp);
     LRESULT result = 0;
@@ -1247,7 +1417,15 @@ LRESULT CALLBACK TNavBar::NavProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             EndPaint(hwnd, &ps);
             break;
         }
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            InvalidateRect(hwnd, nullptr, FALSE);
+            break;
+        case WM_GETDLGCODE:
+            result = DLGC_WANTARROWS;
+            break;
         case WM_LBUTTONDOWN: {
+            ::SetFocus(hwnd); // a switch made from the bar leaves the focus on the bar
             int i = self->HeaderAt(GET_Y_LPARAM(lp));
             if (i >= 0)
                 self->SetActivePanelIndex(self->Panels[size_t(i)].PanelIndex);
@@ -1329,8 +1507,8 @@ void TForm::CreateHandle()
         if (top_ < 0)
             top_ = 0;
     }
-    HWND owner = nullptr;
-    if (Application->MainForm() && Application->MainForm() != this)
+    HWND owner = OwnerWindow ? OwnerWindow->Handle() : nullptr;
+    if (!owner && Application->MainForm() && Application->MainForm() != this)
         owner = Application->MainForm()->Handle();
     CreateWindowExA(p.exStyle, p.className, caption_.c_str(), p.style, Sc(left_), Sc(top_), Sc(width_), Sc(height_),
                     owner, nullptr, Instance(), static_cast<TControl*>(this)); // WM_NCCREATE stores hwnd_
@@ -1378,13 +1556,19 @@ void TForm::DestroyHandle()
 void TForm::SetVisible(bool visible)
 {
     if (visible) {
+        // OnShow belongs to the change from hidden to shown: showing a shown window again must
+        // not run it (it reloads what the user may have changed since).
+        const bool wasShown = visible_ && hwnd_ && IsWindowVisible(hwnd_);
         if (!hwnd_)
             CreateHandle();
         visible_ = true;
-        if (OnShow)
+        if (OnShow && !wasShown)
             OnShow();
-        if (hwnd_ && !IsWindowVisible(hwnd_))
+        if (hwnd_ && !IsWindowVisible(hwnd_)) {
+            if (CenterOnOwner)
+                PlaceOverOwner();
             ShowWindow(hwnd_, SW_SHOW);
+        }
         if (hwnd_)
             UpdateWindow(hwnd_);
     } else {
@@ -1395,6 +1579,36 @@ void TForm::SetVisible(bool visible)
         if (was && OnHide)
             OnHide();
     }
+}
+
+void TForm::PlaceOverOwner()
+{
+    HWND owner = GetWindow(hwnd_, GW_OWNER);
+    RECT outer, mine;
+    if (!owner || !IsWindowVisible(owner) || IsIconic(owner) || !GetWindowRect(owner, &outer) ||
+        !GetWindowRect(hwnd_, &mine))
+        return;
+    const int w = mine.right - mine.left, h = mine.bottom - mine.top;
+    int x = outer.left + (outer.right - outer.left - w) / 2;
+    int y = outer.top + (outer.bottom - outer.top - h) / 2;
+    MONITORINFO mi{sizeof(mi)};
+    if (GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &mi)) {
+        x = std::clamp<int>(x, mi.rcWork.left, std::max<int>(mi.rcWork.left, mi.rcWork.right - w));
+        y = std::clamp<int>(y, mi.rcWork.top, std::max<int>(mi.rcWork.top, mi.rcWork.bottom - h));
+    }
+    SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND TForm::RepairFocus()
+{
+    HWND focus = GetFocus();
+    if (!hwnd_ || !focus || (focus != hwnd_ && !IsChild(hwnd_, focus)))
+        return focus;
+    if (focus != hwnd_ && (!IsWindowVisible(focus) || !IsWindowEnabled(focus))) {
+        if (!FocusFirst())
+            ::SetFocus(hwnd_);
+    }
+    return GetFocus();
 }
 
 void TForm::Close()
@@ -1410,6 +1624,45 @@ bool TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
     if (OnMessage && OnMessage(msg, wp, lp, result))
         return true;
     switch (msg) {
+    case WM_ACTIVATE:
+        // The focus goes back where it was before a message box, a dialog or another window
+        // took it; the first time to ActiveControl or the first tab stop.
+        if (LOWORD(wp) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(hwnd_, focus))
+                savedFocus_ = focus;
+        } else if (!HIWORD(wp)) {
+            HWND back = savedFocus_;
+            if (!back && ActiveControl)
+                back = ActiveControl->Handle();
+            if (back && IsWindow(back) && IsChild(hwnd_, back) && IsWindowVisible(back) && IsWindowEnabled(back))
+                ::SetFocus(back);
+            else if (!FocusFirst())
+                ::SetFocus(hwnd_);
+        }
+        result = 0;
+        return true;
+    case WM_COMMAND:
+        // Escape, as the dialog-key handling reports it: no control of ours has the IDCANCEL id.
+        if (lp == 0 && LOWORD(wp) == IDCANCEL) {
+            if (CancelButton && CancelButton->IsTabStop())
+                CancelButton->HandleCommand(BN_CLICKED);
+            result = 0;
+            return true;
+        }
+        // Enter: a focused push button clicks itself (the focus is never on a hidden one here).
+        if (lp == 0 && LOWORD(wp) == IDOK) {
+            HWND focus = GetFocus();
+            char cls[16] = "";
+            const LONG type = focus ? GetWindowLongA(focus, GWL_STYLE) & BS_TYPEMASK : -1;
+            if (focus && IsChild(hwnd_, focus) && IsWindowVisible(focus) && IsWindowEnabled(focus) &&
+                GetClassNameA(focus, cls, sizeof cls) && lstrcmpiA(cls, "Button") == 0 &&
+                (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_OWNERDRAW))
+                SendMessageA(focus, BM_CLICK, 0, 0);
+            result = 0;
+            return true;
+        }
+        break;
     case WM_CLOSE:
         if (closing_)
             return true;

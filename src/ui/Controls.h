@@ -21,6 +21,7 @@
 namespace ui {
 
 class TWinControl;
+class TForm;
 
 // Fills rc with a gradient from one colour to another, top to bottom (or left to right).
 void FillGradient(HDC dc, RECT rc, COLORREF from, COLORREF to, bool horizontal = false);
@@ -58,6 +59,12 @@ public:
     virtual void SetEnabled(bool enabled);
     const std::string& Caption() const { return caption_; }
     virtual void SetCaption(const std::string& caption);
+    // The access key: the window's text underlines the first occurrence of this letter in the
+    // caption (Alt+letter, or the letter alone, clicks the control). Caption() stays as it is.
+    char AccessKey() const { return accessKey_; }
+    void SetAccessKey(char key);
+    // The caption as the window shows it: with the '&' before the access key.
+    std::string WindowText() const;
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& hint) { hint_ = hint; }
     bool Bold() const { return bold_; }
@@ -70,6 +77,23 @@ public:
     virtual void SyncWindow();
 
     std::function<void()> OnClick;
+    // A key pressed while this control has the focus; return true when the key was used.
+    std::function<bool(WORD key)> OnKeyDown;
+
+    // Keyboard focus. A control that is hidden or disabled gives the focus away at once.
+    bool Focused() const;
+    void SetFocus();
+    // The window can take the focus by Tab: it exists, is visible and enabled, and is a tab stop.
+    bool IsTabStop() const;
+    // The form this control lies on (the control itself for a form).
+    TForm* ParentForm();
+    virtual TForm* AsForm() { return nullptr; }
+    virtual TWinControl* AsContainer() { return nullptr; }
+    // Radio buttons with the same parent form one group; checking one tells the others here.
+    virtual bool InRadioGroup() const { return false; }
+    virtual void RadioGroupChecked(TControl* checked) {}
+    // Keys reach the focused control here before the dialog-key handling; true = used up.
+    virtual bool KeyDown(WORD key) { return OnKeyDown && OnKeyDown(key); }
 
     // Creates this control's window (and its children's) inside the parent's window.
     virtual void CreateHandle();
@@ -99,6 +123,8 @@ protected:
             OnClick();
     }
     HWND ParentHandle() const;
+    // Called after this control's window was hidden or disabled: a focus inside it moves on.
+    void LeaveFocus(bool hadFocus);
 
     HWND hwnd_ = nullptr;
     TWinControl* parent_;
@@ -109,6 +135,7 @@ protected:
     bool deferred_ = false;
     std::string caption_;
     std::string hint_;
+    char accessKey_ = 0;
 
 private:
     friend class TWinControl;
@@ -122,6 +149,7 @@ public:
     using TControl::TControl;
 
     const std::vector<TControl*>& Controls() const { return children_; }
+    TWinControl* AsContainer() override { return this; }
     // Paints the windowless controls that lie under the rectangle of child (in its coordinates).
     void PaintGraphicsUnder(const TControl* child, HDC dc);
     int ClientWidth() const;
@@ -131,6 +159,10 @@ public:
 
     // Moves anchored children after this control's size changed.
     void AlignChildren();
+    // The first control inside that can take the focus by Tab, in tab order (nullptr: none).
+    TControl* FirstTabStop() const;
+    // Gives the focus to FirstTabStop; false when there is none.
+    bool FocusFirst();
 
     static LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
@@ -218,6 +250,10 @@ public:
     using TButtonControl::TButtonControl;
     void SetChecked(bool checked);
     void HandleCommand(WORD code) override;
+    bool InRadioGroup() const override { return true; }
+    void RadioGroupChecked(TControl* checked) override;
+    // The arrow keys move to the next or previous button of the group and select it.
+    bool KeyDown(WORD key) override;
 
 protected:
     void GetCreateParams(CreateParams& params) override;
@@ -486,6 +522,10 @@ public:
     int ActivePanelIndex() const { return active_; }
     // Fires OnChange when the active panel changes.
     void SetActivePanelIndex(int index);
+    // Activates the panel step places further down (negative: up) in the shown order, wrapping.
+    void SelectNext(int step);
+    // Up/Down move between the panels, Home/End go to the first and the last.
+    bool KeyDown(WORD key) override;
     std::function<void()> OnChange;
     static LRESULT CALLBACK NavProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
@@ -494,6 +534,7 @@ protected:
 
 private:
     void Paint(HDC dc);
+    int PositionOf(int panelIndex) const;
     int HeaderAt(int y) const;
     int HeaderTop(size_t position) const;
     int active_ = 0;
@@ -520,6 +561,18 @@ public:
     void DestroyHandle() override;
     void Close();
     void Position(bool screenCenter) { center_ = screenCenter; }
+    // Every showing puts the window in the middle of its owner (the main form), inside the screen.
+    bool CenterOnOwner = false;
+    // The window this one belongs to and stays above (default: the application's main form).
+    TForm* OwnerWindow = nullptr;
+    // Escape (and Cancel's access key) clicks this button when it is visible and enabled.
+    TControl* CancelButton = nullptr;
+    // The control that gets the focus when the window is first activated (default: the first tab stop).
+    TControl* ActiveControl = nullptr;
+    TForm* AsForm() override { return this; }
+    // When the focus sits on a window that cannot take input (hidden, disabled), it moves to the
+    // first tab stop. Returns the focus window afterwards.
+    HWND RepairFocus();
     // Size limits of the outer window (0 = none).
     int MinWidth = 0, MinHeight = 0;
     bool Borderless = false;
@@ -545,7 +598,9 @@ protected:
 
 private:
     void AddTooltips(TWinControl* container);
+    void PlaceOverOwner();
     bool center_ = true;
+    HWND savedFocus_ = nullptr; // the focus when the window was last deactivated
     HWND tooltip_ = nullptr;
     bool closing_ = false;
 };
