@@ -6,6 +6,11 @@
 // a window exists, the window; user input updates the model first and then fires the event.
 // Programmatic changes that must behave like the user's (checking a box runs its click handling)
 // go through the same setter that fires the event.
+//
+// This header is the one include for users of the controls. The code lies by section:
+// Control.cpp (TControl, TWinControl), Buttons.cpp (labels, buttons, check boxes, radio buttons),
+// Graphics.cpp (windowless controls, drawing helpers), Lists.cpp, Inputs.cpp (track bar, number
+// field, progress bar, memo), Notebook.cpp, NavBar.cpp, Form.cpp.
 
 #include <windows.h>
 
@@ -21,6 +26,7 @@
 namespace ui {
 
 class TWinControl;
+class TGraphicControl;
 class TForm;
 
 // Fills rc with a gradient from one colour to another, top to bottom (or left to right).
@@ -89,6 +95,7 @@ public:
     TForm* ParentForm();
     virtual TForm* AsForm() { return nullptr; }
     virtual TWinControl* AsContainer() { return nullptr; }
+    virtual TGraphicControl* AsGraphic() { return nullptr; }
     // Radio buttons with the same parent form one group; checking one tells the others here.
     virtual bool InRadioGroup() const { return false; }
     virtual void RadioGroupChecked(TControl* checked) {}
@@ -117,6 +124,12 @@ protected:
     virtual HFONT FontHandle() const { return bold_ ? Application->BoldFont() : Application->Font(); }
     // Called once the window exists: push the model's state into it.
     virtual void AfterCreate() {}
+    // The size the control may take (a form keeps its minimum size).
+    virtual void ConstrainSize(int& width, int& height) const {}
+    // Bounds changed while the control has no window of its own.
+    virtual void BoundsChangedWithoutWindow(bool resized) {}
+    // Colours of a static or button window before it paints; returns the background brush.
+    virtual HBRUSH PrepareColors(HDC dc);
     void Click()
     {
         if (OnClick)
@@ -168,6 +181,8 @@ public:
 
 protected:
     void GetCreateParams(CreateParams& params) override;
+    void BoundsChangedWithoutWindow(bool resized) override;
+    void PaintWindow();
     // Messages the container handles itself; return true when handled.
     virtual bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
     // Creates the children's windows, noting how far each anchored child is from the edges.
@@ -197,6 +212,7 @@ public:
 
 protected:
     void GetCreateParams(CreateParams& params) override;
+    HBRUSH PrepareColors(HDC dc) override;
     HFONT FontHandle() const override { return Heading ? Application->HeadingFont() : TControl::FontHandle(); }
 };
 
@@ -264,12 +280,14 @@ class TGraphicControl : public TControl {
 public:
     using TControl::TControl;
     void CreateHandle() override {}
+    TGraphicControl* AsGraphic() override { return this; }
     void SetVisible(bool visible) override;
     void Invalidate();
     virtual void Paint(HDC dc, const RECT& rc) = 0;
 
 protected:
     void GetCreateParams(CreateParams& params) override {}
+    void BoundsChangedWithoutWindow(bool resized) override;
 };
 
 class TPaintBox : public TGraphicControl {
@@ -594,6 +612,8 @@ public:
 
 protected:
     void GetCreateParams(CreateParams& params) override;
+    void ConstrainSize(int& width, int& height) const override;
+    void BoundsChangedWithoutWindow(bool resized) override;
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
 private:
