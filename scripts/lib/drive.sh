@@ -113,3 +113,6 @@ kelvaro_close() {
   for i in $(seq 1 40); do kill -0 "$KELVARO_PID" 2>/dev/null || break; sleep 0.25; done
   kelvaro_stop
 }
+
+# The centre of navigation header N in a main window whose outer height is H (96 DPI).
+kelvaro_nav_xy_at() { echo "100 $(( $2 - 677 + 627 - (6 - $1) * 34 ))"; }

@@ -1,4 +1,5 @@
 // The main window's controls: names, captions, defaults and places of every control.
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <span>
@@ -190,6 +191,29 @@ void AssignAccessKeys(std::span<TControl* const> controls, std::string& used)
     }
 }
 
+// Where the run of spaces inside a radio button's caption lies, from the button's left edge
+// (model pixels): the text starts after the button's circle; the field keeps a space each side.
+std::pair<int, int> CaptionGap(const std::string& caption)
+{
+    const size_t start = caption.find("  ");
+    const size_t end = caption.find_first_not_of(' ', start);
+    Application->Initialize();
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, Application->Font());
+    auto width = [dc](const std::string& text) {
+        SIZE size{};
+        GetTextExtentPoint32A(dc, text.data(), int(text.size()), &size);
+        return int(size.cx);
+    };
+    const int before = width(caption.substr(0, start + 1)), gap = width(caption.substr(start + 1, end - start - 2));
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    const int dpi = Application->Dpi();
+    // The circle and the space after it: the system's check-box size plus the button's margin.
+    const int textLeft = MulDiv(GetSystemMetrics(SM_CXMENUCHECK), 96, dpi) + 4;
+    return {textLeft + MulDiv(before, 96, dpi), std::max(MulDiv(gap, 96, dpi), 36)};
+}
+
 } // namespace
 
 void TMainForm::BuildWindow()
@@ -291,7 +315,7 @@ void TMainForm::BuildWindow()
         p.Remember = d.remember;
         p.PanelIndex = d.panelIndex;
         art::Icon icon = d.icon;
-        p.DrawIcon = [icon](HDC dc, int x, int y) { art::DrawIcon(dc, icon, x, y, 24); };
+        p.DrawIcon = [icon](HDC dc, int x, int y) { art::DrawIcon(dc, icon, x, y, Application->Scale(24)); };
         NavigationBar->Panels.push_back(std::move(p));
     }
     NavigationBar->SetActivePanelIndex(5); // Welcome
@@ -308,10 +332,15 @@ void TMainForm::BuildWindow()
         auto* image = Make<TPaintBox>(page);
         art::Icon icon = d.icon;
         image->SetBounds(14, 12, 48, 48);
-        image->Painter = [icon](HDC dc, const RECT& rc) { art::DrawIcon(dc, icon, rc.left, rc.top, 48); };
+        image->Painter = [icon](HDC dc, const RECT& rc) {
+            art::DrawIcon(dc, icon, rc.left, rc.top, std::min(rc.right - rc.left, rc.bottom - rc.top));
+        };
         auto* heading = label(page, "", d.heading, 74, 12, kPageWidth - 90, 20);
         heading->Heading = true;
-        label(page, "", d.description, 74, 34, kPageWidth - 90, i == 4 ? 56 : 42); // the mail page's is longer
+        heading->Anchors = akLeft | akTop | akRight;
+        TLabel* description =
+            label(page, "", d.description, 74, 34, kPageWidth - 90, i == 4 ? 56 : 42); // the mail page's is longer
+        description->Anchors = akLeft | akTop | akRight;
     }
 
     imgFooterLeft = Make<TPaintBox>(this);
@@ -373,6 +402,7 @@ void TMainForm::BuildWindow()
     Report->Name = "Report";
     Report->Columns = {{"Cleaning Status", W - 150 - 22}, {"Date/Time", 150}};
     Report->RowSelect = true;
+    Report->StretchColumn = 0;
     Report->SetBounds(12, 84, W, bottom - 84 - 80);
     Report->Anchors = akLeft | akTop | akRight | akBottom;
     const int statusTop = bottom - 70;
@@ -469,7 +499,9 @@ void TMainForm::BuildWindow()
                              schedTop + 20 + 3 * kRow, 300, false);
     editCleanMinutes = Make<TSpinEdit>(advanced);
     editCleanMinutes->Name = "editCleanMinutes";
-    editCleanMinutes->SetBounds(44 + 162, schedTop + 18 + 3 * kRow, 48, 20);
+    // The number field sits in the gap of its radio button's caption, wherever the font puts it.
+    auto [gapLeft, gapWidth] = CaptionGap(radioOnceMinutes->Caption());
+    editCleanMinutes->SetBounds(44 + gapLeft, schedTop + 18 + 3 * kRow, gapWidth, 20);
     editCleanMinutes->SetValue(30);
     ScheduleTimer = Make<TTimer>();
     ScheduleTimer->Name = "ScheduleTimer";
@@ -482,6 +514,7 @@ void TMainForm::BuildWindow()
     EmailAccounts->Name = "EmailAccounts";
     EmailAccounts->Columns = {{"E-Mail Account", W / 2}, {"Provider", W / 2 - 24}};
     EmailAccounts->RowSelect = true;
+    EmailAccounts->StretchColumn = 1;
     EmailAccounts->SetBounds(12, 94, W, bottom - 94 - 10);
     EmailAccounts->Anchors = akLeft | akTop | akRight | akBottom;
     int x = 12;
@@ -513,6 +546,24 @@ void TMainForm::BuildWindow()
     btnDeselectAllPlugins = button(plugins, "btnDeselectAllPlugins", "Deselect All", 130, bottom, 110, nullptr);
     btnDownloadMorePlugins =
         button(plugins, "btnDownloadMorePlugins", "Download More Plugins...", W + 12 - 180, bottom, 180, nullptr);
+
+    // What a larger window gives the pages: lists and texts widen (the last list of a page also
+    // grows downwards), buttons keep to the edges they stand at.
+    const unsigned kWide = akLeft | akTop | akRight, kRightButton = akTop | akRight;
+    for (TControl* c : std::initializer_list<TControl*>{trackEraseLevel, lblCurrent, FilesToErase})
+        c->Anchors = kWide;
+    Label21->Anchors = kRightButton;
+    for (TButton* b : {btnAdd, btnRemove, btnRemoveAll, btnAddDir, btnRemoveDir, btnRemoveAllDir})
+        b->Anchors = kRightButton;
+    DirectoriesToErase->Anchors = kWide | akBottom;
+    for (TButton* b : {btnSelectAll, btnUnselectAll, btnSelectAllPlugins, btnDeselectAllPlugins})
+        b->Anchors = akLeft | akBottom;
+    btnDownloadMorePlugins->Anchors = akRight | akBottom;
+    Plugins->Anchors = kWide | akBottom;
+    PluginInfo->Anchors = akLeft | akRight | akBottom;
+    for (TControl* c : plugins->Controls())
+        if (c->Name == "Label25")
+            c->Anchors = akLeft | akBottom;
 
     // Access keys, page by page; the fixed parts have none (the image buttons have no caption).
     for (TPanel* page : pages) {

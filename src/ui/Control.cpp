@@ -107,6 +107,8 @@ void TControl::SetBounds(int left, int top, int width, int height)
     if (hwnd_) {
         // WM_SIZE brings the children and the resize event along.
         MoveWindow(hwnd_, Sc(left), Sc(top), Sc(width), Sc(height), TRUE);
+        if (resized)
+            WindowResized();
     } else {
         BoundsChangedWithoutWindow(resized);
     }

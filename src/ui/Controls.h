@@ -128,6 +128,8 @@ protected:
     virtual void ConstrainSize(int& width, int& height) const {}
     // Bounds changed while the control has no window of its own.
     virtual void BoundsChangedWithoutWindow(bool resized) {}
+    // The window has been given a new size.
+    virtual void WindowResized() {}
     // Colours of a static or button window before it paints; returns the background brush.
     virtual HBRUSH PrepareColors(HDC dc);
     void Click()
@@ -346,12 +348,15 @@ public:
     int ItemIndex() const { return itemIndex_; }
     void SetItemIndex(int index);
     void HandleCommand(WORD code) override;
+    // How far the list scrolls sideways (pixels): the width of its longest entry.
+    int ScrollWidth() const;
 
 protected:
     void GetCreateParams(CreateParams& params) override;
     void AfterCreate() override;
 
 private:
+    void UpdateScrollWidth();
     std::vector<std::string> items_;
     int itemIndex_ = -1;
 };
@@ -374,6 +379,8 @@ class TListView : public TControl {
 public:
     using TControl::TControl;
     std::vector<TListColumn> Columns;
+    // The column that takes the width the others leave (-1: none), whatever the list's width.
+    int StretchColumn = -1;
     bool RowSelect = false;
     bool ShowColumnHeaders = true;
 
@@ -398,6 +405,7 @@ public:
 protected:
     void GetCreateParams(CreateParams& params) override;
     void AfterCreate() override;
+    void WindowResized() override;
 
 private:
     void SyncCount();
@@ -427,6 +435,7 @@ public:
 protected:
     void GetCreateParams(CreateParams& params) override;
     void AfterCreate() override;
+    void WindowResized() override;
 
 private:
     std::vector<TListItem> items_;
@@ -619,6 +628,8 @@ protected:
 private:
     void AddTooltips(TWinControl* container);
     void PlaceOverOwner();
+    // Moves (and if need be shrinks) the window into the work area of its monitor.
+    void KeepOnScreen();
     bool center_ = true;
     HWND savedFocus_ = nullptr; // the focus when the window was last deactivated
     HWND tooltip_ = nullptr;

@@ -130,6 +130,7 @@ void TForm::SetVisible(bool visible)
         if (hwnd_ && !IsWindowVisible(hwnd_)) {
             if (CenterOnOwner)
                 PlaceOverOwner();
+            KeepOnScreen();
             ShowWindow(hwnd_, SW_SHOW);
         }
         if (hwnd_)
@@ -160,6 +161,25 @@ void TForm::PlaceOverOwner()
         y = std::clamp<int>(y, mi.rcWork.top, std::max<int>(mi.rcWork.top, mi.rcWork.bottom - h));
     }
     SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::KeepOnScreen()
+{
+    WINDOWPLACEMENT wp{sizeof(wp)};
+    if (!GetWindowPlacement(hwnd_, &wp) || wp.showCmd == SW_SHOWMAXIMIZED)
+        return;
+    RECT r;
+    GetWindowRect(hwnd_, &r);
+    MONITORINFO mi{sizeof(mi)};
+    if (!GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi))
+        return;
+    const RECT& work = mi.rcWork;
+    const int w = std::min<int>(r.right - r.left, work.right - work.left);
+    const int h = std::min<int>(r.bottom - r.top, work.bottom - work.top);
+    const int x = std::clamp<int>(r.left, work.left, work.right - w);
+    const int y = std::clamp<int>(r.top, work.top, work.bottom - h);
+    if (x != r.left || y != r.top || w != r.right - r.left || h != r.bottom - r.top)
+        SetWindowPos(hwnd_, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND TForm::RepairFocus()

@@ -24,13 +24,38 @@ void TListBox::AfterCreate()
         SendMessageA(hwnd_, LB_ADDSTRING, 0, LPARAM(s.c_str()));
     SendMessageA(hwnd_, LB_SETCURSEL, WPARAM(itemIndex_), 0);
     SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
+    UpdateScrollWidth();
+}
+
+int TListBox::ScrollWidth() const
+{
+    return hwnd_ ? int(SendMessageA(hwnd_, LB_GETHORIZONTALEXTENT, 0, 0)) : 0;
+}
+
+void TListBox::UpdateScrollWidth()
+{
+    if (!hwnd_)
+        return;
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ old = SelectObject(dc, FontHandle());
+    int widest = 0;
+    for (const auto& s : items_) {
+        SIZE size{};
+        GetTextExtentPoint32A(dc, s.data(), int(s.size()), &size);
+        widest = std::max<int>(widest, size.cx);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+    SendMessageA(hwnd_, LB_SETHORIZONTALEXTENT, WPARAM(widest ? widest + Sc(6) : 0), 0);
 }
 
 void TListBox::Add(const std::string& item)
 {
     items_.push_back(item);
-    if (hwnd_)
+    if (hwnd_) {
         SendMessageA(hwnd_, LB_ADDSTRING, 0, LPARAM(item.c_str()));
+        UpdateScrollWidth();
+    }
 }
 
 void TListBox::Delete(int index)
@@ -46,16 +71,20 @@ void TListBox::Delete(int index)
         itemIndex_ = -1;
     else if (itemIndex_ > index)
         --itemIndex_;
-    if (hwnd_)
+    if (hwnd_) {
         SendMessageA(hwnd_, LB_SETCURSEL, WPARAM(itemIndex_), 0);
+        UpdateScrollWidth();
+    }
 }
 
 void TListBox::Clear()
 {
     items_.clear();
     itemIndex_ = -1;
-    if (hwnd_)
+    if (hwnd_) {
         SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
+        UpdateScrollWidth();
+    }
 }
 
 void TListBox::SetItems(std::vector<std::string> items)
@@ -105,6 +134,23 @@ void TListView::AfterCreate()
     SyncCount();
     if (selected_ >= 0)
         SetItemIndex(selected_);
+    WindowResized();
+}
+
+void TListView::WindowResized()
+{
+    if (StretchColumn < 0 || StretchColumn >= int(Columns.size()))
+        return;
+    RECT rc;
+    GetClientRect(hwnd_, &rc);
+    // Room for the vertical scroll bar whether it is there yet or not: a run fills the list.
+    if (!(GetWindowLongA(hwnd_, GWL_STYLE) & WS_VSCROLL))
+        rc.right -= GetSystemMetrics(SM_CXVSCROLL);
+    int others = 0;
+    for (size_t i = 0; i < Columns.size(); ++i)
+        if (int(i) != StretchColumn)
+            others += int(SendMessageA(hwnd_, LVM_GETCOLUMNWIDTH, i, 0));
+    SendMessageA(hwnd_, LVM_SETCOLUMNWIDTH, StretchColumn, std::max<int>(Sc(60), rc.right - others));
 }
 
 void TListView::SyncCount()
@@ -280,6 +326,13 @@ void TCheckListBox::AfterCreate()
         SetCheckState(hwnd_, int(i), items_[i].Checked);
     }
     syncing_ = false;
+}
+
+void TCheckListBox::WindowResized()
+{
+    RECT rc;
+    GetClientRect(hwnd_, &rc);
+    SendMessageA(hwnd_, LVM_SETCOLUMNWIDTH, 0, rc.right);
 }
 
 int TCheckListBox::Add(const std::string& text, void* data)

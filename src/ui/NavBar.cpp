@@ -118,10 +118,21 @@ void TNavBar::Paint(HDC dc)
         if (p.DrawIcon)
             p.DrawIcon(dc, Sc(8), rc.top + (rc.bottom - rc.top - Sc(24)) / 2);
         RECT text = rc;
-        text.left = Sc(40);
+        text.left = Sc(38);
+        text.right -= Sc(4);
         SetTextColor(dc, RGB(21, 44, 84));
         SelectObject(dc, active ? Application->BoldFont() : Application->Font());
-        DrawTextA(dc, p.Caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+        // A caption that one line cannot hold (the bold one of the active panel) takes two.
+        RECT measure = text;
+        DrawTextA(dc, p.Caption.c_str(), -1, &measure, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+        if (measure.bottom - measure.top > (rc.bottom - rc.top) / 2 || measure.right > text.right) {
+            const int h = std::min<int>(measure.bottom - measure.top, rc.bottom - rc.top);
+            text.top = rc.top + (rc.bottom - rc.top - h) / 2;
+            text.bottom = text.top + h;
+            DrawTextA(dc, p.Caption.c_str(), -1, &text, DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOPREFIX);
+        } else {
+            DrawTextA(dc, p.Caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+        }
         if (active && GetFocus() == hwnd_) {
             RECT focus = rc;
             InflateRect(&focus, -2, -2);
