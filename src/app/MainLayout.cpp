@@ -238,12 +238,13 @@ void TMainForm::BuildWindow()
         c->SetBold(bold);
         return c;
     };
-    // The buttons, check boxes and radio buttons of each page, for their access keys.
-    std::map<TWinControl*, std::vector<TControl*>> keyed;
-    auto button = [this, &keyed](TWinControl* parent, const char* name, const char* caption, int x, int y, int w,
-                                 std::function<void()> onClick) {
+    // The buttons, check boxes and radio buttons of each page, for their access keys (the buttons
+    // choose first).
+    std::map<TWinControl*, std::vector<TControl*>> keyed, keyedButtons;
+    auto button = [this, &keyedButtons](TWinControl* parent, const char* name, const char* caption, int x, int y,
+                                        int w, std::function<void()> onClick) {
         auto* c = Make<TButton>(parent);
-        keyed[parent].push_back(c);
+        keyedButtons[parent].push_back(c);
         c->Name = name;
         c->SetCaption(caption);
         c->SetBounds(x, y, w, 25);
@@ -568,6 +569,7 @@ void TMainForm::BuildWindow()
     // Access keys, page by page; the fixed parts have none (the image buttons have no caption).
     for (TPanel* page : pages) {
         std::string used;
+        AssignAccessKeys(keyedButtons[page], used);
         AssignAccessKeys(keyed[page], used);
     }
     ActiveControl = NavigationBar;

@@ -190,6 +190,22 @@ TEST_F(ShownForm, AccessKeysAreUniqueOnEachPageAndLeaveTheCaptions)
     EXPECT_NE(form.btnQuickClean->AccessKey(), 0);
 }
 
+TEST_F(ShownForm, AltAndTheAccessKeyClicksALetterAloneDoesNot)
+{
+    form.NavigationBar->SetActivePanelIndex(4); // Settings
+    form.btnUnselectAllClick();
+    form.chkClearCookies->SetFocus();
+    const char key = form.btnSelectAll->AccessKey();
+    ASSERT_NE(key, 0);
+    // The letter alone: a stray key never clicks a button.
+    Type(char(std::tolower((unsigned char)key)));
+    EXPECT_FALSE(form.chkClearICQ->Checked());
+    // Alt+letter clicks it.
+    MSG msg{GetFocus(), WM_SYSCHAR, WPARAM((unsigned char)key), LPARAM(1) | (LPARAM(1) << 29)};
+    ui::Application->Deliver(msg);
+    EXPECT_TRUE(form.chkClearICQ->Checked());
+}
+
 TEST_F(ShownForm, EscapeInTheStatusWindowCancelsAndItStandsOverTheMainWindow)
 {
     TStatusForm& status = *form.StatusForm;
