@@ -60,3 +60,59 @@ KELVARO_BTN_QUICKCLEAN="709 586"
 KELVARO_BTN_ANALYZE="589 586"
 # The centre of navigation header N (0 = Welcome ... 5 = Additional Plugins).
 kelvaro_nav_xy() { echo "100 $((627 - (6 - $1) * 34))"; }
+
+# Keys as the user types them, to whatever window has the keyboard focus: kelvaro_keys Tab Tab ctrl+Tab
+kelvaro_keys() {
+  local k
+  for k in "$@"; do xdotool key "$k"; sleep 0.25; done
+}
+
+# Presses the mouse on a control and lets go elsewhere: the control takes the focus, nothing is clicked.
+kelvaro_focus_at() {
+  kelvaro_geometry
+  xdotool mousemove $((KX + KELVARO_CLIENT_DX + $1)) $((KY + KELVARO_CLIENT_DY + $2)) mousedown 1
+  sleep 0.2
+  xdotool mousemove $((KX + KELVARO_CLIENT_DX + $1)) $((KY + KELVARO_CLIENT_DY + $2 + 60)) mouseup 1
+  sleep 0.3
+}
+
+# The colour "r g b" of the pixel at client coordinates X Y of the main window.
+kelvaro_pixel() {
+  kelvaro_geometry
+  import -window root -crop "1x1+$((KX + KELVARO_CLIENT_DX + $1))+$((KY + KELVARO_CLIENT_DY + $2))" +repage png:- |
+    convert png:- -format '%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]\n' info:
+}
+
+# The number of the navigation header (0 = top) drawn as the active one, or -1.
+kelvaro_active_nav() {
+  local n r g b
+  for n in 0 1 2 3 4 5; do
+    read -r r g b < <(kelvaro_pixel 6 $(( $(kelvaro_nav_xy $n | cut -d' ' -f2) + 8 )))
+    if [ "${r:-0}" -gt 235 ] && [ "${b:-255}" -lt 160 ]; then echo $n; return; fi
+  done
+  echo -1
+}
+
+# A visible window of the program by its exact title (sets WID_FOUND); waits up to $2 seconds.
+kelvaro_find_window() {
+  local i
+  WID_FOUND=
+  for i in $(seq 1 $((${2:-10} * 4))); do
+    WID_FOUND=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+    [ -n "$WID_FOUND" ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
+
+# Closes the main window as the user does (Alt+F4 with the window focused), so that it saves its
+# options; falls back to kelvaro_stop when the program does not end.
+kelvaro_close() {
+  local i
+  xdotool key alt+F4
+  for i in $(seq 1 40); do kill -0 "$KELVARO_PID" 2>/dev/null || break; sleep 0.25; done
+  kelvaro_stop
+}
+
+# The centre of navigation header N in a main window whose outer height is H (96 DPI).
+kelvaro_nav_xy_at() { echo "100 $(( $2 - 677 + 627 - (6 - $1) * 34 ))"; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/About.h"
 #include "removal/RecurseDir.h"
 #include "run/Report.h"
 #include "run/Status.h"
@@ -18,8 +19,6 @@ namespace {
 
 // Posted at the first showing so that the start-up steps run once the showing has completed.
 constexpr UINT WM_KELVARO_STARTUP = WM_APP + 1;
-
-const char* const kHomePage = "https://kelvaro.example/";
 
 } // namespace
 
@@ -37,6 +36,7 @@ TMainForm::TMainForm(TMode mode) : ui::TForm(nullptr), consoleMode_(mode == TMod
     OnHide = [this] { FormHide(); };
     OnResize = [this] { FormResize(); };
     OnClose = [this] { SaveOptions(); };
+    OnKeyDown = [this](WORD key) { return FormKeyDown(key); };
     OnMessage = [this](UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         return HandleWindowMessage(msg, wp, lp, result);
     };
@@ -150,6 +150,30 @@ void TMainForm::FormDestroy()
 void TMainForm::NavigationBarChange()
 {
     Notebook->SetPageIndex(5 - NavigationBar->ActivePanelIndex());
+    // The focus follows the page, unless the switch came from the bar itself: then it stays there.
+    HWND focus = GetFocus();
+    if (Handle() && focus && IsChild(Handle(), focus) && !NavigationBar->Focused())
+        Notebook->Page(Notebook->PageIndex())->FocusFirst();
+}
+
+bool TMainForm::FormKeyDown(WORD key)
+{
+    // Ctrl+Tab and Ctrl+PgDn go to the next page, Ctrl+Shift+Tab and Ctrl+PgUp to the previous one,
+    // from anywhere in the window.
+    if (!(GetKeyState(VK_CONTROL) & 0x8000) || (GetKeyState(VK_MENU) & 0x8000))
+        return false;
+    const bool shift = GetKeyState(VK_SHIFT) & 0x8000;
+    int step = 0;
+    if (key == VK_TAB)
+        step = shift ? -1 : 1;
+    else if (key == VK_NEXT && !shift)
+        step = 1;
+    else if (key == VK_PRIOR && !shift)
+        step = -1;
+    if (!step)
+        return false;
+    NavigationBar->SelectNext(step);
+    return true;
 }
 
 std::vector<ui::TCheckBox*> TMainForm::SelectAllBoxes() const
@@ -182,10 +206,22 @@ void TMainForm::btnUnselectAllClick()
 
 void TMainForm::btnHelpClick()
 {
-    ShellExecuteA(Handle(), "open", "Kelvaro.chm", nullptr, nullptr, SW_SHOWNORMAL);
+    // The shell looks the bare name up in the current directory; say so when it is not there.
+    char folder[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof folder, folder);
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\')
+        path += '\\';
+    path += "Kelvaro.chm";
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES ||
+        INT_PTR(ShellExecuteA(Handle(), "open", "Kelvaro.chm", nullptr, nullptr, SW_SHOWNORMAL)) <= 32)
+        ui::Application->MessageDlg("The help file Kelvaro.chm could not be opened. It was looked for here:\n" + path,
+                                    "Kelvaro Help", MB_OK | MB_ICONINFORMATION);
 }
 
 void TMainForm::btnAboutClick()
 {
-    ShellExecuteA(Handle(), "open", kHomePage, nullptr, nullptr, SW_SHOWNORMAL);
+    if (!AboutForm)
+        AboutForm = Make<TAboutForm>(this);
+    AboutForm->Show();
 }

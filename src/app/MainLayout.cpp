@@ -1,4 +1,7 @@
 // The main window's controls: names, captions, defaults and places of every control.
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <span>
 #include <tuple>
 
@@ -161,6 +164,56 @@ const CheckDef kStartupOptions[] = {
     {&TMainForm::chkLoadToTray, "chkLoadToTray", "Load the program to the system tray", false},
 };
 
+// Gives each control an access key that no other control of the same page uses: the first
+// letter of a word where it is free, else any free letter of the caption, else none.
+void AssignAccessKeys(std::span<TControl* const> controls, std::string& used)
+{
+    for (TControl* c : controls) {
+        const std::string& text = c->Caption();
+        auto take = [&](bool wordStartsOnly) {
+            for (size_t i = 0; i < text.size(); ++i) {
+                const unsigned char ch = (unsigned char)text[i];
+                if (!std::isalnum(ch) || ch >= 0x80)
+                    continue;
+                if (wordStartsOnly && i > 0 && std::isalnum((unsigned char)text[i - 1]))
+                    continue;
+                const char key = char(std::toupper(ch));
+                if (used.find(key) == std::string::npos) {
+                    used += key;
+                    c->SetAccessKey(key);
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (!take(true))
+            take(false);
+    }
+}
+
+// Where the run of spaces inside a radio button's caption lies, from the button's left edge
+// (model pixels): the text starts after the button's circle; the field keeps a space each side.
+std::pair<int, int> CaptionGap(const std::string& caption)
+{
+    const size_t start = caption.find("  ");
+    const size_t end = caption.find_first_not_of(' ', start);
+    Application->Initialize();
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, Application->Font());
+    auto width = [dc](const std::string& text) {
+        SIZE size{};
+        GetTextExtentPoint32A(dc, text.data(), int(text.size()), &size);
+        return int(size.cx);
+    };
+    const int before = width(caption.substr(0, start + 1)), gap = width(caption.substr(start + 1, end - start - 2));
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    const int dpi = Application->Dpi();
+    // The circle and the space after it: the system's check-box size plus the button's margin.
+    const int textLeft = MulDiv(GetSystemMetrics(SM_CXMENUCHECK), 96, dpi) + 4;
+    return {textLeft + MulDiv(before, 96, dpi), std::max(MulDiv(gap, 96, dpi), 36)};
+}
+
 } // namespace
 
 void TMainForm::BuildWindow()
@@ -185,9 +238,13 @@ void TMainForm::BuildWindow()
         c->SetBold(bold);
         return c;
     };
-    auto button = [this](TWinControl* parent, const char* name, const char* caption, int x, int y, int w,
-                         std::function<void()> onClick) {
+    // The buttons, check boxes and radio buttons of each page, for their access keys (the buttons
+    // choose first).
+    std::map<TWinControl*, std::vector<TControl*>> keyed, keyedButtons;
+    auto button = [this, &keyedButtons](TWinControl* parent, const char* name, const char* caption, int x, int y,
+                                        int w, std::function<void()> onClick) {
         auto* c = Make<TButton>(parent);
+        keyedButtons[parent].push_back(c);
         c->Name = name;
         c->SetCaption(caption);
         c->SetBounds(x, y, w, 25);
@@ -201,11 +258,12 @@ void TMainForm::BuildWindow()
         return c;
     };
     // Check boxes of a table in rows (and columns), inside a group box's frame.
-    auto checks = [this](TWinControl* parent, std::span<const CheckDef> defs, int x, int y, int columns,
-                         int columnWidth, int boxWidth = 0) {
+    auto checks = [this, &keyed](TWinControl* parent, std::span<const CheckDef> defs, int x, int y, int columns,
+                                 int columnWidth, int boxWidth = 0) {
         int i = 0;
         for (const CheckDef& d : defs) {
             auto* c = Make<TCheckBox>(parent);
+            keyed[parent].push_back(c);
             c->Name = d.name;
             c->SetCaption(d.caption);
             c->SetBounds(x + (i % columns) * columnWidth, y + (i / columns) * kRow,
@@ -215,8 +273,10 @@ void TMainForm::BuildWindow()
             ++i;
         }
     };
-    auto radio = [this](TWinControl* parent, const char* name, const char* caption, int x, int y, int w, bool checked) {
+    auto radio = [this, &keyed](TWinControl* parent, const char* name, const char* caption, int x, int y, int w,
+                                bool checked) {
         auto* c = Make<TRadioButton>(parent);
+        keyed[parent].push_back(c);
         c->Name = name;
         c->SetCaption(caption);
         c->SetBounds(x, y, w, 17);
@@ -243,18 +303,6 @@ void TMainForm::BuildWindow()
     Label9->SetBold(true);
     Label9->Color = RGB(255, 214, 120);
 
-    btnAbout = Make<TImageButton>(this);
-    btnAbout->Name = "btnAbout";
-    btnAbout->SetBounds(797 - 129, 20, 48, 48);
-    btnAbout->SetHint("About Kelvaro");
-    btnAbout->Painter = [](HDC dc, const RECT& rc, bool pressed) { art::RoundButton(dc, rc, art::Icon::About, pressed); };
-    btnAbout->OnClick = [this] { btnAboutClick(); };
-    btnHelp = Make<TImageButton>(this);
-    btnHelp->Name = "btnHelp";
-    btnHelp->SetBounds(797 - 69, 20, 48, 48);
-    btnHelp->SetHint("Open the help manual");
-    btnHelp->Painter = [](HDC dc, const RECT& rc, bool pressed) { art::RoundButton(dc, rc, art::Icon::Help, pressed); };
-    btnHelp->OnClick = [this] { btnHelpClick(); };
 
     NavigationBar = Make<TNavBar>(this);
     NavigationBar->Name = "NavigationBar";
@@ -268,7 +316,7 @@ void TMainForm::BuildWindow()
         p.Remember = d.remember;
         p.PanelIndex = d.panelIndex;
         art::Icon icon = d.icon;
-        p.DrawIcon = [icon](HDC dc, int x, int y) { art::DrawIcon(dc, icon, x, y, 24); };
+        p.DrawIcon = [icon](HDC dc, int x, int y) { art::DrawIcon(dc, icon, x, y, Application->Scale(24)); };
         NavigationBar->Panels.push_back(std::move(p));
     }
     NavigationBar->SetActivePanelIndex(5); // Welcome
@@ -285,10 +333,15 @@ void TMainForm::BuildWindow()
         auto* image = Make<TPaintBox>(page);
         art::Icon icon = d.icon;
         image->SetBounds(14, 12, 48, 48);
-        image->Painter = [icon](HDC dc, const RECT& rc) { art::DrawIcon(dc, icon, rc.left, rc.top, 48); };
+        image->Painter = [icon](HDC dc, const RECT& rc) {
+            art::DrawIcon(dc, icon, rc.left, rc.top, std::min(rc.right - rc.left, rc.bottom - rc.top));
+        };
         auto* heading = label(page, "", d.heading, 74, 12, kPageWidth - 90, 20);
         heading->Heading = true;
-        label(page, "", d.description, 74, 34, kPageWidth - 90, i == 4 ? 56 : 42); // the mail page's is longer
+        heading->Anchors = akLeft | akTop | akRight;
+        TLabel* description =
+            label(page, "", d.description, 74, 34, kPageWidth - 90, i == 4 ? 56 : 42); // the mail page's is longer
+        description->Anchors = akLeft | akTop | akRight;
     }
 
     imgFooterLeft = Make<TPaintBox>(this);
@@ -308,6 +361,20 @@ void TMainForm::BuildWindow()
     ProgressBar->SetBounds(kNavWidth + 10, kClientHeight - kFooterHeight + 7, kPageWidth - 20, 16);
     ProgressBar->Anchors = akLeft | akRight | akBottom;
     ProgressBar->SetVisible(false);
+
+    // The image buttons come after the pages in the tab order: bar, page, About, Help.
+    btnAbout = Make<TImageButton>(this);
+    btnAbout->Name = "btnAbout";
+    btnAbout->SetBounds(797 - 129, 20, 48, 48);
+    btnAbout->SetHint("About Kelvaro");
+    btnAbout->Painter = [](HDC dc, const RECT& rc, bool pressed) { art::RoundButton(dc, rc, art::Icon::About, pressed); };
+    btnAbout->OnClick = [this] { btnAboutClick(); };
+    btnHelp = Make<TImageButton>(this);
+    btnHelp->Name = "btnHelp";
+    btnHelp->SetBounds(797 - 69, 20, 48, 48);
+    btnHelp->SetHint("Open the help manual");
+    btnHelp->Painter = [](HDC dc, const RECT& rc, bool pressed) { art::RoundButton(dc, rc, art::Icon::Help, pressed); };
+    btnHelp->OnClick = [this] { btnHelpClick(); };
 
     struct HotKeyDef {
         THotKey* TMainForm::*member;
@@ -336,6 +403,7 @@ void TMainForm::BuildWindow()
     Report->Name = "Report";
     Report->Columns = {{"Cleaning Status", W - 150 - 22}, {"Date/Time", 150}};
     Report->RowSelect = true;
+    Report->StretchColumn = 0;
     Report->SetBounds(12, 84, W, bottom - 84 - 80);
     Report->Anchors = akLeft | akTop | akRight | akBottom;
     const int statusTop = bottom - 70;
@@ -397,6 +465,7 @@ void TMainForm::BuildWindow()
     FilesToErase = Make<TListBox>(shredder);
     FilesToErase->Name = "FilesToErase";
     FilesToErase->SetBounds(12, 222, listW, 112);
+    FilesToErase->OnKeyDown = [this](WORD key) { return key == VK_DELETE && (btnRemoveClick(), true); };
     btnAdd = button(shredder, "btnAdd", "Add", listW + 22, 222, 130, [this] { btnAddClick(); });
     btnRemove = button(shredder, "btnRemove", "Remove from List", listW + 22, 252, 130, [this] { btnRemoveClick(); });
     btnRemoveAll =
@@ -405,6 +474,7 @@ void TMainForm::BuildWindow()
     DirectoriesToErase = Make<TListBox>(shredder);
     DirectoriesToErase->Name = "DirectoriesToErase";
     DirectoriesToErase->SetBounds(12, 362, listW, 112);
+    DirectoriesToErase->OnKeyDown = [this](WORD key) { return key == VK_DELETE && (btnRemoveDirClick(), true); };
     btnAddDir = button(shredder, "btnAddDir", "Add", listW + 22, 362, 130, [this] { btnAddDirClick(); });
     btnRemoveDir =
         button(shredder, "btnRemoveDir", "Remove from List", listW + 22, 392, 130, [this] { btnRemoveDirClick(); });
@@ -423,13 +493,16 @@ void TMainForm::BuildWindow()
     chkScheduledCleaning->Name = "chkScheduledCleaning";
     chkScheduledCleaning->SetCaption("Enable scheduled cleaning");
     chkScheduledCleaning->SetBounds(24, schedTop + 20, 250, 17);
+    keyed[advanced].push_back(chkScheduledCleaning);
     radioOnceDay = radio(advanced, "radioOnceDay", "Clean system once each day", 44, schedTop + 20 + kRow, 260, true);
     radioOnceHour = radio(advanced, "radioOnceHour", "Clear system once each hour", 44, schedTop + 20 + 2 * kRow, 260, false);
     radioOnceMinutes = radio(advanced, "radioOnceMinutes", "Clean system once every              minutes", 44,
                              schedTop + 20 + 3 * kRow, 300, false);
     editCleanMinutes = Make<TSpinEdit>(advanced);
     editCleanMinutes->Name = "editCleanMinutes";
-    editCleanMinutes->SetBounds(44 + 162, schedTop + 18 + 3 * kRow, 48, 20);
+    // The number field sits in the gap of its radio button's caption, wherever the font puts it.
+    auto [gapLeft, gapWidth] = CaptionGap(radioOnceMinutes->Caption());
+    editCleanMinutes->SetBounds(44 + gapLeft, schedTop + 18 + 3 * kRow, gapWidth, 20);
     editCleanMinutes->SetValue(30);
     ScheduleTimer = Make<TTimer>();
     ScheduleTimer->Name = "ScheduleTimer";
@@ -442,6 +515,7 @@ void TMainForm::BuildWindow()
     EmailAccounts->Name = "EmailAccounts";
     EmailAccounts->Columns = {{"E-Mail Account", W / 2}, {"Provider", W / 2 - 24}};
     EmailAccounts->RowSelect = true;
+    EmailAccounts->StretchColumn = 1;
     EmailAccounts->SetBounds(12, 94, W, bottom - 94 - 10);
     EmailAccounts->Anchors = akLeft | akTop | akRight | akBottom;
     int x = 12;
@@ -473,6 +547,32 @@ void TMainForm::BuildWindow()
     btnDeselectAllPlugins = button(plugins, "btnDeselectAllPlugins", "Deselect All", 130, bottom, 110, nullptr);
     btnDownloadMorePlugins =
         button(plugins, "btnDownloadMorePlugins", "Download More Plugins...", W + 12 - 180, bottom, 180, nullptr);
+
+    // What a larger window gives the pages: lists and texts widen (the last list of a page also
+    // grows downwards), buttons keep to the edges they stand at.
+    const unsigned kWide = akLeft | akTop | akRight, kRightButton = akTop | akRight;
+    for (TControl* c : std::initializer_list<TControl*>{trackEraseLevel, lblCurrent, FilesToErase})
+        c->Anchors = kWide;
+    Label21->Anchors = kRightButton;
+    for (TButton* b : {btnAdd, btnRemove, btnRemoveAll, btnAddDir, btnRemoveDir, btnRemoveAllDir})
+        b->Anchors = kRightButton;
+    DirectoriesToErase->Anchors = kWide | akBottom;
+    for (TButton* b : {btnSelectAll, btnUnselectAll, btnSelectAllPlugins, btnDeselectAllPlugins})
+        b->Anchors = akLeft | akBottom;
+    btnDownloadMorePlugins->Anchors = akRight | akBottom;
+    Plugins->Anchors = kWide | akBottom;
+    PluginInfo->Anchors = akLeft | akRight | akBottom;
+    for (TControl* c : plugins->Controls())
+        if (c->Name == "Label25")
+            c->Anchors = akLeft | akBottom;
+
+    // Access keys, page by page; the fixed parts have none (the image buttons have no caption).
+    for (TPanel* page : pages) {
+        std::string used;
+        AssignAccessKeys(keyedButtons[page], used);
+        AssignAccessKeys(keyed[page], used);
+    }
+    ActiveControl = NavigationBar;
 
     // Directory walkers.
     RecurseDir = std::make_unique<TRecurseDir>();

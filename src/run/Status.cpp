@@ -10,7 +10,9 @@ TStatusForm::TStatusForm(TMainForm& main) : TForm(&main), main_(main)
     SetCaption("Please wait...");
     Borderless = true;
     ToolWindow = true;
-    Position(true);
+    Position(false);
+    CenterOnOwner = true; // over the main window, wherever that is
+    OwnerWindow = &main;
     SetSize(496, 174);
 
     auto label = [this](const char* name, const char* caption, int x, int y, int w, bool bold) {
@@ -47,6 +49,8 @@ TStatusForm::TStatusForm(TMainForm& main) : TForm(&main), main_(main)
     btnCancel->SetCaption("Cancel");
     btnCancel->SetBounds(208, 143, 80, 25);
     btnCancel->OnClick = [this] { btnCancelClick(); };
+    btnCancel->SetAccessKey('C');
+    CancelButton = btnCancel; // Escape cancels
 }
 
 void TStatusForm::btnCancelClick()

@@ -58,14 +58,54 @@ void TApplication::Run()
     if (mainForm_)
         mainForm_->Show();
     MSG msg;
-    while (!terminated_ && GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        HWND top = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-        if (top && IsDialogMessageA(top, &msg))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
+    while (!terminated_ && GetMessageA(&msg, nullptr, 0, 0) > 0)
+        Deliver(msg);
     terminated_ = true;
+}
+
+bool TApplication::PreviewKey(MSG& msg)
+{
+    HWND top = GetAncestor(msg.hwnd, GA_ROOT);
+    TControl* root = TControl::FromHandle(top);
+    TForm* form = root ? root->AsForm() : nullptr;
+    if (!form)
+        return false; // a window of others (a message box, a file dialog): theirs to handle
+    // A key for a window that cannot take input (a control of a page just hidden, a disabled
+    // button) goes to the focus, once the focus has left such windows. The dialog-key handling
+    // would otherwise look for this window among the visible ones and never find it.
+    if (!IsWindowVisible(msg.hwnd) || !IsWindowEnabled(msg.hwnd)) {
+        HWND focus = form->RepairFocus();
+        if (!focus || focus == msg.hwnd || GetAncestor(focus, GA_ROOT) != top || !IsWindowVisible(focus))
+            return true;
+        msg.hwnd = focus;
+    }
+    if (msg.message == WM_CHAR) {
+        // A letter alone never clicks a button through its access key: only Alt+letter does. A
+        // stray key must not start a cleanup.
+        const LRESULT code = SendMessageA(msg.hwnd, WM_GETDLGCODE, msg.wParam, LPARAM(&msg));
+        if (code & (DLGC_WANTCHARS | DLGC_WANTMESSAGE | DLGC_HASSETSEL))
+            return false;
+        DispatchMessageA(&msg);
+        return true;
+    }
+    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)
+        return false;
+    const WORD key = WORD(msg.wParam);
+    if (form->KeyDown(key))
+        return true;
+    TControl* control = TControl::FromHandle(msg.hwnd);
+    return control && control != form && control->KeyDown(key);
+}
+
+void TApplication::Deliver(MSG& msg)
+{
+    if (msg.hwnd && msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && PreviewKey(msg))
+        return;
+    HWND top = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    if (top && IsDialogMessageA(top, &msg))
+        return;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
 }
 
 void TApplication::ProcessMessages()
@@ -77,11 +117,7 @@ void TApplication::ProcessMessages()
             PostQuitMessage(int(msg.wParam)); // leave it for the main loop
             return;
         }
-        HWND top = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-        if (top && IsDialogMessageA(top, &msg))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        Deliver(msg);
     }
 }
 

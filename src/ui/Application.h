@@ -29,6 +29,9 @@ public:
     // Handles every message waiting in the queue, then returns.
     void ProcessMessages();
     bool Terminated() const { return terminated_; }
+    // One message through the program's keyboard handling (the form's and the focused control's
+    // KeyDown, then the dialog keys: Tab, Enter, Escape, access keys), then to its window.
+    void Deliver(MSG& msg);
     void Terminate();
 
     // Called with the error that escaped an event handler; shows it and the program goes on.
@@ -64,6 +67,8 @@ public:
     HWND UtilityWindow();
 
 private:
+    // True when the key message was used up before the dialog-key handling.
+    bool PreviewKey(MSG& msg);
     std::string title_ = "";
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;

@@ -6,6 +6,11 @@
 // a window exists, the window; user input updates the model first and then fires the event.
 // Programmatic changes that must behave like the user's (checking a box runs its click handling)
 // go through the same setter that fires the event.
+//
+// This header is the one include for users of the controls. The code lies by section:
+// Control.cpp (TControl, TWinControl), Buttons.cpp (labels, buttons, check boxes, radio buttons),
+// Graphics.cpp (windowless controls, drawing helpers), Lists.cpp, Inputs.cpp (track bar, number
+// field, progress bar, memo), Notebook.cpp, NavBar.cpp, Form.cpp.
 
 #include <windows.h>
 
@@ -21,6 +26,8 @@
 namespace ui {
 
 class TWinControl;
+class TGraphicControl;
+class TForm;
 
 // Fills rc with a gradient from one colour to another, top to bottom (or left to right).
 void FillGradient(HDC dc, RECT rc, COLORREF from, COLORREF to, bool horizontal = false);
@@ -58,6 +65,12 @@ public:
     virtual void SetEnabled(bool enabled);
     const std::string& Caption() const { return caption_; }
     virtual void SetCaption(const std::string& caption);
+    // The access key: the window's text underlines the first occurrence of this letter in the
+    // caption (Alt+letter, or the letter alone, clicks the control). Caption() stays as it is.
+    char AccessKey() const { return accessKey_; }
+    void SetAccessKey(char key);
+    // The caption as the window shows it: with the '&' before the access key.
+    std::string WindowText() const;
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& hint) { hint_ = hint; }
     bool Bold() const { return bold_; }
@@ -70,6 +83,24 @@ public:
     virtual void SyncWindow();
 
     std::function<void()> OnClick;
+    // A key pressed while this control has the focus; return true when the key was used.
+    std::function<bool(WORD key)> OnKeyDown;
+
+    // Keyboard focus. A control that is hidden or disabled gives the focus away at once.
+    bool Focused() const;
+    void SetFocus();
+    // The window can take the focus by Tab: it exists, is visible and enabled, and is a tab stop.
+    bool IsTabStop() const;
+    // The form this control lies on (the control itself for a form).
+    TForm* ParentForm();
+    virtual TForm* AsForm() { return nullptr; }
+    virtual TWinControl* AsContainer() { return nullptr; }
+    virtual TGraphicControl* AsGraphic() { return nullptr; }
+    // Radio buttons with the same parent form one group; checking one tells the others here.
+    virtual bool InRadioGroup() const { return false; }
+    virtual void RadioGroupChecked(TControl* checked) {}
+    // Keys reach the focused control here before the dialog-key handling; true = used up.
+    virtual bool KeyDown(WORD key) { return OnKeyDown && OnKeyDown(key); }
 
     // Creates this control's window (and its children's) inside the parent's window.
     virtual void CreateHandle();
@@ -93,12 +124,22 @@ protected:
     virtual HFONT FontHandle() const { return bold_ ? Application->BoldFont() : Application->Font(); }
     // Called once the window exists: push the model's state into it.
     virtual void AfterCreate() {}
+    // The size the control may take (a form keeps its minimum size).
+    virtual void ConstrainSize(int& width, int& height) const {}
+    // Bounds changed while the control has no window of its own.
+    virtual void BoundsChangedWithoutWindow(bool resized) {}
+    // The window has been given a new size.
+    virtual void WindowResized() {}
+    // Colours of a static or button window before it paints; returns the background brush.
+    virtual HBRUSH PrepareColors(HDC dc);
     void Click()
     {
         if (OnClick)
             OnClick();
     }
     HWND ParentHandle() const;
+    // Called after this control's window was hidden or disabled: a focus inside it moves on.
+    void LeaveFocus(bool hadFocus);
 
     HWND hwnd_ = nullptr;
     TWinControl* parent_;
@@ -109,6 +150,7 @@ protected:
     bool deferred_ = false;
     std::string caption_;
     std::string hint_;
+    char accessKey_ = 0;
 
 private:
     friend class TWinControl;
@@ -122,6 +164,7 @@ public:
     using TControl::TControl;
 
     const std::vector<TControl*>& Controls() const { return children_; }
+    TWinControl* AsContainer() override { return this; }
     // Paints the windowless controls that lie under the rectangle of child (in its coordinates).
     void PaintGraphicsUnder(const TControl* child, HDC dc);
     int ClientWidth() const;
@@ -131,11 +174,17 @@ public:
 
     // Moves anchored children after this control's size changed.
     void AlignChildren();
+    // The first control inside that can take the focus by Tab, in tab order (nullptr: none).
+    TControl* FirstTabStop() const;
+    // Gives the focus to FirstTabStop; false when there is none.
+    bool FocusFirst();
 
     static LRESULT CALLBACK ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 protected:
     void GetCreateParams(CreateParams& params) override;
+    void BoundsChangedWithoutWindow(bool resized) override;
+    void PaintWindow();
     // Messages the container handles itself; return true when handled.
     virtual bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
     // Creates the children's windows, noting how far each anchored child is from the edges.
@@ -165,6 +214,7 @@ public:
 
 protected:
     void GetCreateParams(CreateParams& params) override;
+    HBRUSH PrepareColors(HDC dc) override;
     HFONT FontHandle() const override { return Heading ? Application->HeadingFont() : TControl::FontHandle(); }
 };
 
@@ -218,6 +268,10 @@ public:
     using TButtonControl::TButtonControl;
     void SetChecked(bool checked);
     void HandleCommand(WORD code) override;
+    bool InRadioGroup() const override { return true; }
+    void RadioGroupChecked(TControl* checked) override;
+    // The arrow keys move to the next or previous button of the group and select it.
+    bool KeyDown(WORD key) override;
 
 protected:
     void GetCreateParams(CreateParams& params) override;
@@ -228,12 +282,14 @@ class TGraphicControl : public TControl {
 public:
     using TControl::TControl;
     void CreateHandle() override {}
+    TGraphicControl* AsGraphic() override { return this; }
     void SetVisible(bool visible) override;
     void Invalidate();
     virtual void Paint(HDC dc, const RECT& rc) = 0;
 
 protected:
     void GetCreateParams(CreateParams& params) override {}
+    void BoundsChangedWithoutWindow(bool resized) override;
 };
 
 class TPaintBox : public TGraphicControl {
@@ -292,12 +348,15 @@ public:
     int ItemIndex() const { return itemIndex_; }
     void SetItemIndex(int index);
     void HandleCommand(WORD code) override;
+    // How far the list scrolls sideways (pixels): the width of its longest entry.
+    int ScrollWidth() const;
 
 protected:
     void GetCreateParams(CreateParams& params) override;
     void AfterCreate() override;
 
 private:
+    void UpdateScrollWidth();
     std::vector<std::string> items_;
     int itemIndex_ = -1;
 };
@@ -320,6 +379,8 @@ class TListView : public TControl {
 public:
     using TControl::TControl;
     std::vector<TListColumn> Columns;
+    // The column that takes the width the others leave (-1: none), whatever the list's width.
+    int StretchColumn = -1;
     bool RowSelect = false;
     bool ShowColumnHeaders = true;
 
@@ -344,6 +405,7 @@ public:
 protected:
     void GetCreateParams(CreateParams& params) override;
     void AfterCreate() override;
+    void WindowResized() override;
 
 private:
     void SyncCount();
@@ -373,6 +435,7 @@ public:
 protected:
     void GetCreateParams(CreateParams& params) override;
     void AfterCreate() override;
+    void WindowResized() override;
 
 private:
     std::vector<TListItem> items_;
@@ -486,6 +549,10 @@ public:
     int ActivePanelIndex() const { return active_; }
     // Fires OnChange when the active panel changes.
     void SetActivePanelIndex(int index);
+    // Activates the panel step places further down (negative: up) in the shown order, wrapping.
+    void SelectNext(int step);
+    // Up/Down move between the panels, Home/End go to the first and the last.
+    bool KeyDown(WORD key) override;
     std::function<void()> OnChange;
     static LRESULT CALLBACK NavProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
@@ -494,6 +561,7 @@ protected:
 
 private:
     void Paint(HDC dc);
+    int PositionOf(int panelIndex) const;
     int HeaderAt(int y) const;
     int HeaderTop(size_t position) const;
     int active_ = 0;
@@ -520,6 +588,18 @@ public:
     void DestroyHandle() override;
     void Close();
     void Position(bool screenCenter) { center_ = screenCenter; }
+    // Every showing puts the window in the middle of its owner (the main form), inside the screen.
+    bool CenterOnOwner = false;
+    // The window this one belongs to and stays above (default: the application's main form).
+    TForm* OwnerWindow = nullptr;
+    // Escape (and Cancel's access key) clicks this button when it is visible and enabled.
+    TControl* CancelButton = nullptr;
+    // The control that gets the focus when the window is first activated (default: the first tab stop).
+    TControl* ActiveControl = nullptr;
+    TForm* AsForm() override { return this; }
+    // When the focus sits on a window that cannot take input (hidden, disabled), it moves to the
+    // first tab stop. Returns the focus window afterwards.
+    HWND RepairFocus();
     // Size limits of the outer window (0 = none).
     int MinWidth = 0, MinHeight = 0;
     bool Borderless = false;
@@ -541,11 +621,17 @@ public:
 
 protected:
     void GetCreateParams(CreateParams& params) override;
+    void ConstrainSize(int& width, int& height) const override;
+    void BoundsChangedWithoutWindow(bool resized) override;
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
 private:
     void AddTooltips(TWinControl* container);
+    void PlaceOverOwner();
+    // Moves (and if need be shrinks) the window into the work area of its monitor.
+    void KeepOnScreen();
     bool center_ = true;
+    HWND savedFocus_ = nullptr; // the focus when the window was last deactivated
     HWND tooltip_ = nullptr;
     bool closing_ = false;
 };

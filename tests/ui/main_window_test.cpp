@@ -7,25 +7,35 @@
 #include "app/Main.h"
 #include "run/Status.h"
 
-TEST(MainWindow, NavigationShowsPageFiveMinusPanelIndex)
+TEST(MainWindow, EachNavigationPanelShowsItsPage)
 {
+    // The panels as the user sees them, top to bottom, with the page each one shows.
+    const struct {
+        const char* caption;
+        int panelIndex;
+        const char* page;
+    } kPanels[] = {
+        {"Welcome to Kelvaro", 5, "Home"},
+        {"Configure Your Settings", 4, "Settings"},
+        {"Securely Delete Your Files", 3, "File Shredder"},
+        {"Perform Advanced Operations", 2, "Advanced"},
+        {"Internet E-Mail Support", 1, "Internet E-Mail Support"},
+        {"Configure Additional Plugins", 0, "Additional Plugins"},
+    };
     TMainForm form;
     EXPECT_EQ(form.NavigationBar->ActivePanelIndex(), 5);
-    EXPECT_EQ(form.Notebook->PageIndex(), 0);
-    const char* pages[] = {"Home", "Settings", "File Shredder", "Advanced", "Internet E-Mail Support",
-                           "Additional Plugins"};
-    ASSERT_EQ(form.NavigationBar->Panels.size(), 6u);
-    for (const ui::TNavPanel& panel : form.NavigationBar->Panels) {
+    EXPECT_EQ(form.Notebook->Page(form.Notebook->PageIndex())->Name, "Home");
+    ASSERT_EQ(form.NavigationBar->Panels.size(), std::size(kPanels));
+    for (size_t i = 0; i < std::size(kPanels); ++i) {
+        const ui::TNavPanel& panel = form.NavigationBar->Panels[i];
+        EXPECT_EQ(panel.Caption, kPanels[i].caption);
+        EXPECT_EQ(panel.PanelIndex, kPanels[i].panelIndex) << panel.Caption;
         form.NavigationBar->SetActivePanelIndex(panel.PanelIndex);
-        ASSERT_EQ(form.Notebook->PageIndex(), 5 - panel.PanelIndex) << panel.Caption;
+        const int shown = form.Notebook->PageIndex();
+        EXPECT_EQ(form.Notebook->Page(shown)->Name, kPanels[i].page) << panel.Caption;
         for (int p = 0; p < form.Notebook->PageCount(); ++p)
-            EXPECT_EQ(form.Notebook->Page(p)->Visible(), p == 5 - panel.PanelIndex);
+            EXPECT_EQ(form.Notebook->Page(p)->Visible(), p == shown) << panel.Caption << ", page " << p;
     }
-    form.NavigationBar->SetActivePanelIndex(5);
-    EXPECT_STREQ(pages[form.Notebook->PageIndex()], form.Notebook->Page(0)->Name.c_str());
-    form.NavigationBar->SetActivePanelIndex(0);
-    EXPECT_EQ(form.Notebook->Page(form.Notebook->PageIndex())->Name, "Additional Plugins");
-    EXPECT_EQ(form.NavigationBar->Panels.front().Caption, "Welcome to Kelvaro");
 }
 
 TEST(MainWindow, SelectAllAndUnselectAllTouchExactlyTheirBoxes)
@@ -115,9 +125,6 @@ TEST(MainWindow, ShowingCreatesEveryWindowAndTheBrowserStaysOffScreen)
                             static_cast<ui::TControl*>(form.FilesToErase), static_cast<ui::TControl*>(form.Plugins),
                             static_cast<ui::TControl*>(form.editCleanMinutes)}) {
         ASSERT_NE(c->Handle(), nullptr) << c->Name << ": controls of hidden pages get windows too";
-        char cls[64];
-        GetClassNameA(c->Handle(), cls, sizeof cls);
-        EXPECT_NE(std::string(cls), "");
     }
     EXPECT_TRUE(IsWindowVisible(form.Report->Handle()));
     EXPECT_FALSE(IsWindowVisible(form.Plugins->Handle()));

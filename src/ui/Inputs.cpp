@@ -1,0 +1,184 @@
+// Track bar, number field, progress bar and memo.
+#include "ui/Controls.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "ui/ControlParts.h"
+
+namespace ui {
+
+// ---------------------------------------------------------------------------------------------
+// TTrackBar, TSpinEdit, TProgressBar, TMemo
+
+void TTrackBar::GetCreateParams(CreateParams& params)
+{
+    params.className = TRACKBAR_CLASSA;
+    params.style = TBS_HORZ | TBS_AUTOTICKS | TBS_BOTTOM | WS_TABSTOP;
+}
+
+void TTrackBar::AfterCreate()
+{
+    SendMessageA(hwnd_, TBM_SETRANGEMIN, FALSE, min_);
+    SendMessageA(hwnd_, TBM_SETRANGEMAX, FALSE, max_);
+    SendMessageA(hwnd_, TBM_SETPAGESIZE, 0, 4);
+    SendMessageA(hwnd_, TBM_SETPOS, TRUE, position_);
+}
+
+void TTrackBar::SetRange(int min, int max)
+{
+    min_ = min;
+    max_ = std::max(min, max);
+    if (hwnd_)
+        AfterCreate();
+    SetPosition(std::clamp(position_, min_, max_));
+}
+
+void TTrackBar::SetPosition(int position)
+{
+    position = std::clamp(position, min_, max_);
+    if (position == position_)
+        return;
+    position_ = position;
+    if (hwnd_)
+        SendMessageA(hwnd_, TBM_SETPOS, TRUE, position_);
+    if (OnChange)
+        OnChange();
+}
+
+void TTrackBar::HandleScroll(WORD code)
+{
+    SetPosition(int(SendMessageA(hwnd_, TBM_GETPOS, 0, 0)));
+}
+
+TSpinEdit::~TSpinEdit()
+{
+    DestroyHandle();
+}
+
+void TSpinEdit::GetCreateParams(CreateParams& params)
+{
+    params.className = "EDIT";
+    params.style = ES_AUTOHSCROLL | WS_TABSTOP;
+    params.exStyle = WS_EX_CLIENTEDGE;
+}
+
+int TSpinEdit::Clamp(int v) const
+{
+    return MinValue == 0 && MaxValue == 0 ? v : std::clamp(v, MinValue, MaxValue);
+}
+
+void TSpinEdit::CreateHandle()
+{
+    if (hwnd_)
+        return;
+    caption_ = std::to_string(value_);
+    TControl::CreateHandle();
+    if (!hwnd_)
+        return;
+    updown_ = CreateWindowExA(0, UPDOWN_CLASSA, "",
+                              WS_CHILD | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS | UDS_SETBUDDYINT |
+                                  (visible_ ? WS_VISIBLE : 0),
+                              0, 0, 0, 0, ParentHandle(), nullptr, Instance(), nullptr);
+    bool limited = !(MinValue == 0 && MaxValue == 0);
+    SendMessageA(updown_, UDM_SETBUDDY, WPARAM(hwnd_), 0);
+    SendMessageA(updown_, UDM_SETRANGE32, limited ? MinValue : INT_MIN + 1, limited ? MaxValue : INT_MAX);
+    SendMessageA(updown_, UDM_SETPOS32, 0, value_);
+}
+
+void TSpinEdit::DestroyHandle()
+{
+    if (updown_) {
+        DestroyWindow(updown_);
+        updown_ = nullptr;
+    }
+    TControl::DestroyHandle();
+}
+
+void TSpinEdit::SetVisible(bool visible)
+{
+    TControl::SetVisible(visible);
+    if (updown_)
+        ShowWindow(updown_, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void TSpinEdit::SetEnabled(bool enabled)
+{
+    TControl::SetEnabled(enabled);
+    if (updown_)
+        EnableWindow(updown_, enabled);
+}
+
+void TSpinEdit::SetValue(int value)
+{
+    value = Clamp(value);
+    if (value == value_)
+        return;
+    value_ = value;
+    caption_ = std::to_string(value_);
+    if (hwnd_) {
+        syncing_ = true;
+        SetWindowTextA(hwnd_, caption_.c_str());
+        syncing_ = false;
+    }
+    if (OnChange)
+        OnChange();
+}
+
+void TSpinEdit::HandleCommand(WORD code)
+{
+    if (code != EN_CHANGE || syncing_)
+        return;
+    char buf[32];
+    GetWindowTextA(hwnd_, buf, sizeof buf);
+    char* end = nullptr;
+    long v = std::strtol(buf, &end, 10);
+    if (end == buf)
+        return; // not a number (yet): keep the value
+    value_ = Clamp(int(v));
+    caption_ = buf;
+    if (OnChange)
+        OnChange();
+}
+
+void TProgressBar::GetCreateParams(CreateParams& params)
+{
+    params.className = PROGRESS_CLASSA;
+    params.style = PBS_SMOOTH;
+}
+
+void TProgressBar::AfterCreate()
+{
+    SendMessageA(hwnd_, PBM_SETRANGE32, min_, max_);
+    SendMessageA(hwnd_, PBM_SETPOS, position_, 0);
+}
+
+void TProgressBar::SetPosition(int position)
+{
+    position_ = std::clamp(position, min_, max_);
+    if (hwnd_ && !deferred_)
+        SendMessageA(hwnd_, PBM_SETPOS, position_, 0);
+}
+
+void TProgressBar::SyncWindow()
+{
+    if (hwnd_)
+        SendMessageA(hwnd_, PBM_SETPOS, position_, 0);
+}
+
+void TProgressBar::StepAround()
+{
+    int next = position_ + 1;
+    SetPosition(next >= max_ ? min_ : next);
+}
+
+void TMemo::GetCreateParams(CreateParams& params)
+{
+    params.className = "EDIT";
+    params.style = ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP | (ReadOnly ? ES_READONLY : 0);
+    params.exStyle = WS_EX_CLIENTEDGE;
+}
+
+} // namespace ui

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# End to end: the real kelvaro.exe driven by keys and clicks as a user drives it (under the
+# virtual display, in a sandbox of its own).
+# 1. A page switch leaves no focus on the page that was left: a letter typed then never hangs the
+#    window, and Enter never runs a button of the hidden page.
+# 2. Ctrl+Tab walks the six pages; the navigation bar answers the arrow keys.
+# 3. Delete removes the selected shredder entry; the arrows select radio buttons; focus comes back
+#    to Add after the file dialog.
+# 4. Cancel and Escape stop a run within one file; the status window stands over the main window.
+set -u
+src=$1 bin=$2/bin
+source "$src/scripts/lib/drive.sh"
+sandbox=$2/e2e-window-sandbox
+[ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
+rm -rf "$sandbox"
+"$src/scripts/sandbox.sh" create "$sandbox" >/dev/null || exit 1
+eval "$("$src/scripts/sandbox.sh" env "$sandbox")"
+c="$WINEPREFIX/drive_c"
+ini="$c/windows/Kelvaro.ini"
+fails=0; passes=0
+check() { if eval "$2"; then passes=$((passes+1)); else echo "FAIL: $1"; fails=$((fails+1)); fi; }
+
+seed() { # every cleaner off; the files listed in $@, the folder C:\e2e\many
+  mkdir -p "$c/windows"
+  {
+    printf '[Settings]\r\n'
+    for k in chkClearAutoCompleteForms chkClearAutoCompletePasswords chkClearBrowserHistory chkClearClipboard \
+             chkClearCookies chkClearFindHistory chkClearHiddenIndexDat chkClearOutlookHistory chkClearRecentDocuments \
+             chkClearRecycleBin chkClearRunHistory chkClearTempFiles chkClearTemporaryInternetFiles chkClearTypedURLs \
+             chkClearVisitedURLs chkClearICQ chkClearTrillian chkClearYM chkClearWindowsLive \
+             chkClearAIM chkIE chkNetscape chkOpera chkAOL chkFirefox chkClearDateTimeStamp chkClearScanDiskTemp \
+             chkClearScanDiskFragments chkClearSystemSwap chkClearRegistryBackups chkClearThumbnails \
+             chkClearTemporaryBackups; do printf '%s_Checked=False\r\n' "$k"; done
+    printf '[Settings.FilesToErase_Items]\r\nCount=%s\r\n' "$#"
+    local i=0; for f in "$@"; do printf 'Item%s=%s\r\n' $i "$f"; i=$((i+1)); done
+    printf '[Settings.DirectoriesToErase_Items]\r\nCount=1\r\nItem0=C:\\e2e\\many\r\n'
+  } > "$ini"
+}
+# ini_value KEY [SECTION]: a value of the options file (section Settings by default).
+ini_value() {
+  sed -e 's/\r$//' "$ini" | awk -v s="[${2:-Settings}]" -v k="$1" -F= \
+    '/^\[/ { in_s = ($0 == s) } in_s && $1 == k { print substr($0, length(k) + 2); exit }'
+}
+log_lines() { sed -e 's/\r$//' -e 's/^.* - //' "$c/kelvaro/Log.txt" 2>/dev/null; }
+away() { kelvaro_geometry; xdotool mousemove $((KX + 300)) $((KY + 40)); sleep 0.2; }
+start() { kelvaro_start "$sandbox" "$bin/kelvaro.exe"; kelvaro_window || exit 1; }
+
+# Client coordinates (96 DPI) of the controls used here.
+MODES="257 586"; ANALYZE=$KELVARO_BTN_ANALYZE; CLEAN=$KELVARO_BTN_QUICKCLEAN
+COOKIES="268 212"            # Settings: "Clear cookies"
+ADD="694 322"                # File Shredder: Add (files)
+FIRST_FILE="300 318"         # File Shredder: first entry of the files list
+NORMAL_DELETE="260 196"      # File Shredder: "Normal delete"
+
+mkdir -p "$c/e2e/many" "$c/kelvaro"
+echo keep > "$c/e2e/keep.txt"; echo two > "$c/e2e/two.txt"
+
+# --- 1. Page switches and the focus -------------------------------------------------------------
+seed 'C:\e2e\keep.txt' 'C:\e2e\two.txt'
+rm -f "$c/kelvaro/Log.txt"
+start
+# Focus on Modes, switch to Settings with the mouse, type letters: the window must keep answering.
+kelvaro_focus_at $MODES
+kelvaro_click $(kelvaro_nav_xy 1)
+kelvaro_keys q x z
+kelvaro_click $COOKIES
+# Enter after a switch never runs a button of the page left: Analyze, then Perform Cleanup.
+kelvaro_click $(kelvaro_nav_xy 0)
+kelvaro_focus_at $ANALYZE
+kelvaro_click $(kelvaro_nav_xy 1)
+kelvaro_keys Return
+kelvaro_click $(kelvaro_nav_xy 0)
+kelvaro_focus_at $CLEAN
+kelvaro_keys ctrl+Tab Return
+sleep 2
+check "Enter after a page switch runs nothing (no log)" '[ ! -e "$c/kelvaro/Log.txt" ]'
+check "Enter after a page switch deletes nothing" '[ -e "$c/e2e/keep.txt" ]'
+check "no Analyze answer box came up" '! xdotool search --onlyvisible --name "^No Privacy Violations Found$" >/dev/null 2>&1'
+kelvaro_close
+check "the window closes normally after the letters" '! kill -0 $KELVARO_PID 2>/dev/null'
+check "a click after the letters still toggled the check box" '[ "$(ini_value chkClearCookies_Checked)" = True ]'
+
+# --- 2. Page keys ---------------------------------------------------------------------------------
+seed 'C:\e2e\keep.txt' 'C:\e2e\two.txt'
+start
+kelvaro_click $(kelvaro_nav_xy 0); away
+walked=""
+for i in 1 2 3 4 5 6; do kelvaro_keys ctrl+Tab; walked="$walked$(kelvaro_active_nav) "; done
+check "Ctrl+Tab walks the six pages ($walked)" '[ "$walked" = "1 2 3 4 5 0 " ]'
+kelvaro_keys ctrl+shift+Tab; back=$(kelvaro_active_nav)
+kelvaro_keys ctrl+Next ctrl+Next; fwd=$(kelvaro_active_nav)
+kelvaro_keys ctrl+Prior; prior=$(kelvaro_active_nav)
+check "Ctrl+Shift+Tab, Ctrl+PgDn, Ctrl+PgUp ($back $fwd $prior)" '[ "$back $fwd $prior" = "5 1 0" ]'
+kelvaro_click $(kelvaro_nav_xy 0); away
+arrows=""
+for k in Down Down End Up Home Up; do kelvaro_keys $k; arrows="$arrows$(kelvaro_active_nav) "; done
+check "the bar answers Down, End, Up, Home ($arrows)" '[ "$arrows" = "1 2 5 4 0 0 " ]'
+
+# --- 3. The shredder page by keys --------------------------------------------------------------
+kelvaro_click $(kelvaro_nav_xy 2)
+kelvaro_click $FIRST_FILE
+kelvaro_keys Delete
+kelvaro_click $NORMAL_DELETE
+kelvaro_keys Right
+kelvaro_close
+files=Settings.FilesToErase_Items
+check "Delete removed the selected file entry" '[ "$(ini_value Count $files)" = 1 ] && [ "$(ini_value Item0 $files)" = "C:\\e2e\\two.txt" ]'
+check "Right selected Secure erase" '[ "$(ini_value radioSecureErase_Checked)" = True ]'
+start
+kelvaro_click $(kelvaro_nav_xy 2)
+kelvaro_focus_at $ADD
+kelvaro_keys space
+check "space on Add opens the file dialog" 'kelvaro_find_window "Select Files" 10'
+kelvaro_keys Escape
+sleep 1
+check "Escape closes the file dialog" '! kelvaro_find_window "Select Files" 1'
+kelvaro_keys space
+check "the focus is back on Add after the dialog" 'kelvaro_find_window "Select Files" 10'
+kelvaro_keys Escape
+sleep 1
+kelvaro_stop
+
+# --- 4. Cancel and Escape during a large listed folder -------------------------------------------
+total=6000
+(cd "$c/e2e/many" && for i in $(seq 1 $total); do : > "f$i.tmp"; done)
+seed
+start
+cancel_run() { # $1: how to cancel (escape | click)
+  rm -f "$c/kelvaro/Log.txt"
+  kelvaro_click $CLEAN
+  for i in $(seq 1 100); do [ "$(log_lines | grep -c 'many')" -ge 20 ] && break; sleep 0.2; done
+  kelvaro_find_window "Please wait..." 5 || return 1
+  status=$WID_FOUND
+  if [ "$1" = escape ]; then
+    kelvaro_keys Escape
+  else
+    eval "$(xdotool getwindowgeometry --shell "$status")"
+    xdotool mousemove $((X + 248)) $((Y + 155)) click 1
+  fi
+  for i in $(seq 1 100); do log_lines | grep -q 'cancelled by the user' && break; sleep 0.2; done
+}
+before=$(ls "$c/e2e/many" | wc -l)
+kelvaro_geometry; main_cx=$((KX + KW / 2)); main_cy=$((KY + KH / 2))
+cancel_run escape
+eval "$(xdotool getwindowgeometry --shell "$status" 2>/dev/null)"
+check "the status window stands over the middle of the main window" \
+  '[ $(( (X + WIDTH / 2 - main_cx) ** 2 )) -lt 400 ] && [ $(( (Y + HEIGHT / 2 - main_cy) ** 2 )) -lt 900 ]'
+left=$(ls "$c/e2e/many" | wc -l)
+removed=$(log_lines | grep -c 'securely deleted successfully')
+check "Escape ends the run as cancelled" 'log_lines | grep -q "cancelled by the user"'
+check "Escape stops within a file: most files are still there ($left of $before)" '[ $left -gt $((before / 2)) ]'
+check "every file gone was reported ($removed + $left = $before)" '[ $((removed + left)) = $before ]'
+check "the listed folder stays after a cancel" '[ -d "$c/e2e/many" ]'
+before=$left
+cancel_run click
+left=$(ls "$c/e2e/many" | wc -l)
+removed=$(log_lines | grep -c 'securely deleted successfully')
+check "Cancel ends the run as cancelled" 'log_lines | grep -q "cancelled by the user"'
+check "Cancel stops within a file ($left of $before)" '[ $left -gt $((before / 2)) ] && [ $((removed + left)) = $before ]'
+kelvaro_stop
+
+echo "$passes passed, $fails failed"
+[ $fails = 0 ]

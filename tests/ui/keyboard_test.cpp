@@ -1,0 +1,279 @@
+// The window by keyboard: where the focus goes on page switches, hides and dialogs; the keys of
+// the navigation bar, the radio buttons, the shredder lists and the status window; access keys;
+// the About box and Help.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <set>
+
+#include "TestSupport.h"
+#include "app/About.h"
+#include "app/Main.h"
+#include "run/Status.h"
+
+namespace {
+
+// A key as the message loop delivers it to the window with the focus (or to hwnd).
+void Press(WORD key, HWND hwnd = GetFocus())
+{
+    MSG msg{hwnd, WM_KEYDOWN, key, 1};
+    ui::Application->Deliver(msg);
+}
+
+void Type(char ch, HWND hwnd = GetFocus())
+{
+    MSG msg{hwnd, WM_CHAR, WPARAM((unsigned char)ch), 1};
+    ui::Application->Deliver(msg);
+}
+
+struct ShownForm : testing::Test {
+    void SetUp() override
+    {
+        testing_support::ForgetSettings();
+        form.Show();
+        ASSERT_NE(form.Handle(), nullptr);
+        SetForegroundWindow(form.Handle());
+        ui::Application->ProcessMessages();
+    }
+    void TearDown() override { form.Hide(); }
+    TMainForm form;
+};
+
+} // namespace
+
+TEST_F(ShownForm, APageSwitchNeverLeavesTheFocusOnThePageThatWasLeft)
+{
+    // Focus on a button of Home, then another page by code (as Ctrl+Tab does): the focus moves to
+    // the first tab stop of the new page.
+    form.btnAnalyze->SetFocus();
+    ASSERT_TRUE(form.btnAnalyze->Focused());
+    form.NavigationBar->SetActivePanelIndex(4); // Settings
+    HWND focus = GetFocus();
+    EXPECT_EQ(focus, form.chkClearCookies->Handle());
+    EXPECT_TRUE(IsWindowVisible(focus));
+
+    // From the bar itself the focus stays on the bar.
+    form.NavigationBar->SetFocus();
+    form.NavigationBar->SetActivePanelIndex(5);
+    EXPECT_TRUE(form.NavigationBar->Focused());
+
+    // Enter then never clicks the button of the page that was left.
+    int analyzeClicks = 0;
+    form.btnAnalyze->OnClick = [&] { ++analyzeClicks; };
+    form.btnAnalyze->SetFocus();
+    form.NavigationBar->SetActivePanelIndex(4);
+    Press(VK_RETURN);
+    EXPECT_EQ(analyzeClicks, 0);
+    form.NavigationBar->SetActivePanelIndex(5);
+    form.btnAnalyze->SetFocus();
+    Press(VK_RETURN);
+    EXPECT_EQ(analyzeClicks, 1) << "Enter on the focused button of the shown page clicks it";
+}
+
+TEST_F(ShownForm, AKeyForAHiddenControlNeverHangsTheLoop)
+{
+    // The focus left on a hidden page's button by a page switch that moved nothing (the window
+    // did not hold the focus): a letter typed then once made the dialog keys search forever.
+    form.NavigationBar->SetActivePanelIndex(4);
+    HWND modes = form.btnModes->Handle();
+    ASSERT_FALSE(IsWindowVisible(modes));
+    SetFocus(modes);
+    Type('q', modes);
+    Press('Q', modes);
+    HWND focus = GetFocus();
+    EXPECT_NE(focus, modes);
+    EXPECT_TRUE(focus == nullptr || IsWindowVisible(focus));
+}
+
+TEST_F(ShownForm, HidingOrDisablingTheFocusedControlMovesTheFocus)
+{
+    form.btnQuickClean->SetFocus();
+    form.btnQuickClean->SetEnabled(false);
+    EXPECT_FALSE(form.btnQuickClean->Focused());
+    EXPECT_TRUE(IsWindowEnabled(GetFocus()));
+    form.btnQuickClean->SetEnabled(true);
+    form.btnModes->SetFocus();
+    form.btnModes->Hide();
+    EXPECT_FALSE(form.btnModes->Focused());
+    EXPECT_TRUE(IsWindowVisible(GetFocus()));
+    form.btnModes->Show();
+}
+
+TEST_F(ShownForm, TheNavigationBarIsATabStopMovedByArrows)
+{
+    EXPECT_TRUE(form.NavigationBar->IsTabStop());
+    form.NavigationBar->SetFocus();
+    const struct {
+        WORD key;
+        int page;
+    } steps[] = {{VK_DOWN, 1}, {VK_DOWN, 2}, {VK_END, 5}, {VK_DOWN, 5}, {VK_UP, 4}, {VK_HOME, 0}, {VK_UP, 0}};
+    for (const auto& s : steps) {
+        Press(s.key);
+        EXPECT_EQ(form.Notebook->PageIndex(), s.page) << "key " << s.key;
+        EXPECT_TRUE(form.NavigationBar->Focused());
+    }
+    // The page keys walk the shown order and wrap around.
+    for (int page : {1, 2, 3, 4, 5, 0}) {
+        form.NavigationBar->SelectNext(1);
+        EXPECT_EQ(form.Notebook->PageIndex(), page);
+    }
+    form.NavigationBar->SelectNext(-1);
+    EXPECT_EQ(form.Notebook->PageIndex(), 5);
+}
+
+TEST_F(ShownForm, ArrowsSelectRadioButtonsAndDeleteRemovesAShredderEntry)
+{
+    form.NavigationBar->SetActivePanelIndex(3);
+    form.radioNormalDelete->SetFocus();
+    Press(VK_RIGHT);
+    EXPECT_TRUE(form.radioSecureErase->Checked());
+    EXPECT_FALSE(form.radioNormalDelete->Checked());
+    EXPECT_TRUE(form.radioSecureErase->Focused());
+    Press(VK_DOWN); // wraps to the first
+    EXPECT_TRUE(form.radioNormalDelete->Checked());
+
+    for (auto [list, name] : {std::pair{form.FilesToErase, "C:\\a.txt"}, std::pair{form.DirectoriesToErase, "C:\\dir"}}) {
+        list->Clear();
+        list->Add(name);
+        list->Add("C:\\second");
+        list->SetItemIndex(0);
+        list->SetFocus();
+        Press(VK_DELETE);
+        ASSERT_EQ(list->Count(), 1) << list->Name;
+        EXPECT_EQ(list->Items()[0], "C:\\second");
+        Press(VK_DELETE); // nothing selected: nothing removed
+        EXPECT_EQ(list->Count(), 1);
+    }
+}
+
+TEST_F(ShownForm, FocusComesBackAfterTheFileDialog)
+{
+    form.NavigationBar->SetActivePanelIndex(3);
+    form.btnAdd->SetFocus();
+    // The dialog takes the activation away while it is open, as the real one does.
+    form.OpenDialog->ExecuteHook = [&](ui::TOpenDialog&) {
+        HWND other = CreateWindowExA(0, "STATIC", "dialog", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, form.Handle(), nullptr,
+                                     nullptr, nullptr);
+        SetActiveWindow(other);
+        SetFocus(other);
+        DestroyWindow(other);
+        SetActiveWindow(form.Handle());
+        return false;
+    };
+    form.btnAddClick();
+    EXPECT_TRUE(form.btnAdd->Focused());
+}
+
+TEST_F(ShownForm, AccessKeysAreUniqueOnEachPageAndLeaveTheCaptions)
+{
+    int keyed = 0;
+    for (int p = 0; p < form.Notebook->PageCount(); ++p) {
+        std::set<char> used;
+        for (ui::TControl* c : form.Notebook->Page(p)->Controls()) {
+            if (!c->AccessKey())
+                continue;
+            ++keyed;
+            EXPECT_TRUE(used.insert(c->AccessKey()).second) << c->Name << " shares its key on page " << p;
+            char text[256];
+            GetWindowTextA(c->Handle(), text, sizeof text);
+            std::string shown = text;
+            const size_t amp = shown.find('&');
+            ASSERT_NE(amp, std::string::npos) << c->Name;
+            EXPECT_EQ(std::toupper((unsigned char)shown[amp + 1]), c->AccessKey()) << c->Name;
+            shown.erase(amp, 1);
+            EXPECT_EQ(shown, c->Caption());
+        }
+    }
+    EXPECT_GE(keyed, 40);
+    EXPECT_EQ(form.btnAnalyze->Caption(), "Analyze");
+    EXPECT_NE(form.btnQuickClean->AccessKey(), 0);
+}
+
+TEST_F(ShownForm, AltAndTheAccessKeyClicksALetterAloneDoesNot)
+{
+    form.NavigationBar->SetActivePanelIndex(4); // Settings
+    form.btnUnselectAllClick();
+    form.chkClearCookies->SetFocus();
+    const char key = form.btnSelectAll->AccessKey();
+    ASSERT_NE(key, 0);
+    // The letter alone: a stray key never clicks a button.
+    Type(char(std::tolower((unsigned char)key)));
+    EXPECT_FALSE(form.chkClearICQ->Checked());
+    // Alt+letter clicks it.
+    MSG msg{GetFocus(), WM_SYSCHAR, WPARAM((unsigned char)key), LPARAM(1) | (LPARAM(1) << 29)};
+    ui::Application->Deliver(msg);
+    EXPECT_TRUE(form.chkClearICQ->Checked());
+}
+
+TEST_F(ShownForm, EscapeInTheStatusWindowCancelsAndItStandsOverTheMainWindow)
+{
+    TStatusForm& status = *form.StatusForm;
+    SetWindowPos(form.Handle(), nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    status.Show();
+    ui::Application->ProcessMessages();
+    RECT main, box;
+    GetWindowRect(form.Handle(), &main);
+    GetWindowRect(status.Handle(), &box);
+    EXPECT_NEAR((box.left + box.right) / 2, (main.left + main.right) / 2, 1);
+    EXPECT_NEAR((box.top + box.bottom) / 2, (main.top + main.bottom) / 2, 1);
+
+    form.CancelRequested = false;
+    status.btnCancel->SetFocus();
+    Press(VK_ESCAPE);
+    EXPECT_TRUE(form.CancelRequested);
+    EXPECT_FALSE(status.btnCancel->Enabled());
+    status.btnCancel->SetEnabled(true);
+    status.Hide();
+}
+
+TEST(MainWindow, OnShowRunsOnlyWhenTheWindowBecomesVisible)
+{
+    testing_support::ForgetSettings();
+    TMainForm form;
+    int shows = 0;
+    auto inner = form.OnShow;
+    form.OnShow = [&] {
+        ++shows;
+        inner();
+    };
+    form.Show();
+    form.Show(); // already shown: the options file is not read over the user's changes
+    EXPECT_EQ(shows, 1);
+    form.Hide();
+    form.Show();
+    EXPECT_EQ(shows, 2);
+    form.Hide();
+}
+
+TEST(MainWindow, AboutShowsTheVersionAndHelpSaysWhereItLooked)
+{
+    const std::string kelvaro = TMainForm::ExeFolder() + "kelvaro.exe";
+    ASSERT_TRUE(testing_support::Exists(kelvaro)) << "the program is copied beside the tests";
+    EXPECT_EQ(TAboutForm::VersionText(kelvaro), "1.0.0");
+    EXPECT_NE(TAboutForm::VersionText(kelvaro, "LegalCopyright"), "");
+    EXPECT_EQ(TAboutForm::VersionText(TMainForm::ExePath()), "") << "a test has no version resource";
+
+    TMainForm form;
+    form.btnAboutClick();
+    ASSERT_NE(form.AboutForm, nullptr);
+    EXPECT_TRUE(IsWindowVisible(form.AboutForm->Handle()));
+    EXPECT_EQ(form.AboutForm->lblName->Caption(), "Kelvaro");
+    EXPECT_EQ(form.AboutForm->lblVersion->Caption().rfind("Version ", 0), 0u);
+    form.AboutForm->btnOK->SetFocus();
+    Press(VK_ESCAPE);
+    EXPECT_FALSE(IsWindowVisible(form.AboutForm->Handle()));
+
+    char folder[MAX_PATH];
+    GetCurrentDirectoryA(sizeof folder, folder);
+    std::string told;
+    ui::Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT) {
+        told = text;
+        return IDOK;
+    };
+    DeleteFileA("Kelvaro.chm");
+    form.btnHelpClick();
+    ui::Application->MessageBoxHook = nullptr;
+    EXPECT_NE(told.find("Kelvaro.chm"), std::string::npos) << told;
+    EXPECT_NE(told.find(folder), std::string::npos) << told;
+}
