@@ -49,6 +49,20 @@ constexpr int kDispatchOrder[] = {kClean, kShowHide, kMinimize, kLogoff, kShutdo
 // part of the class name).
 constexpr const char* kBrowserClasses[] = {"OpWindow", "IEFrame", "MozillaUIWindowClass", "__oxFrame.class__"};
 
+// The boss key's step for one top-level window; always goes on to the next.
+BOOL CALLBACK ToggleIfBrowser(HWND window, LPARAM)
+{
+    char className[255 + 1] = "";
+    GetClassNameA(window, className, 255);
+    for (const char* browser : kBrowserClasses) {
+        if (std::strstr(className, browser)) {
+            ShowWindow(window, IsWindowVisible(window) ? SW_HIDE : SW_SHOW);
+            break;
+        }
+    }
+    return TRUE;
+}
+
 // Windows grants a shut-down only to a process that holds the privilege.
 void EnableShutdownPrivilege()
 {
@@ -248,19 +262,7 @@ void TMainForm::ToggleMainWindow()
 
 void TMainForm::ToggleBrowserWindows()
 {
-    EnumWindows(
-        [](HWND window, LPARAM) -> BOOL {
-            char className[255 + 1] = "";
-            GetClassNameA(window, className, 255);
-            for (const char* browser : kBrowserClasses) {
-                if (std::strstr(className, browser)) {
-                    ShowWindow(window, IsWindowVisible(window) ? SW_HIDE : SW_SHOW);
-                    break;
-                }
-            }
-            return TRUE;
-        },
-        0);
+    EnumWindows(ToggleIfBrowser, 0);
 }
 
 void TMainForm::MinimizeAllWindows()

@@ -91,7 +91,7 @@ int TAddAccountForm::ShowModal()
         return IDCANCEL;
     if (owner)
         EnableWindow(owner, FALSE);
-    SetFocus(Login->Handle());
+    Login->SetFocus();
     MSG msg;
     while (modalResult_ == 0 && Handle() && IsWindowVisible(Handle())) {
         if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
@@ -109,10 +109,7 @@ int TAddAccountForm::ShowModal()
                 continue;
             }
         }
-        if (!IsDialogMessageA(Handle(), &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        ui::Application->Deliver(msg); // the one message body: focus repair, dialog keys
     }
     // The owner comes back before the dialog goes, so that it gets the activation.
     if (owner)
