@@ -158,6 +158,7 @@ int TApplication::MessageDlg(const std::string& text, const std::string& caption
         return MessageBoxHook(text, caption, flags);
     HWND owner = mainForm_ && mainForm_->Handle() && IsWindowVisible(mainForm_->Handle()) ? mainForm_->Handle()
                                                                                         : nullptr;
+    const TFocusKeeper focus;
     return ::MessageBoxA(owner, text.c_str(), caption.c_str(), flags | MB_TASKMODAL);
 }
 

@@ -79,6 +79,24 @@ private:
     HWND utility_ = nullptr;
 };
 
+// Gives the keyboard focus back, when it ends, to the control that held it when it began, if that
+// control can still take it: a modal dialog or message box over the window must not leave the
+// focus to wherever the system puts it when the activation comes back.
+class TFocusKeeper {
+public:
+    TFocusKeeper() : focus_(GetFocus()) {}
+    ~TFocusKeeper()
+    {
+        if (focus_ && IsWindow(focus_) && IsWindowVisible(focus_) && IsWindowEnabled(focus_))
+            SetFocus(focus_);
+    }
+    TFocusKeeper(const TFocusKeeper&) = delete;
+    TFocusKeeper& operator=(const TFocusKeeper&) = delete;
+
+private:
+    HWND focus_;
+};
+
 // The one application object.
 extern TApplication* Application;
 

@@ -3,6 +3,8 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "ui/Application.h"
+
 namespace ui {
 
 // ---------------------------------------------------------------------------------------------
@@ -43,6 +45,7 @@ bool TOpenDialog::Execute(HWND owner)
     ofn.nMaxFile = DWORD(buffer.size());
     ofn.lpstrTitle = Title.c_str();
     ofn.Flags = Options | OFN_EXPLORER;
+    const TFocusKeeper focus;
     if (!GetOpenFileNameA(&ofn))
         return false;
     Files = SplitSelection(buffer.data());
@@ -86,7 +89,11 @@ bool TFolderDialog::Execute(HWND owner)
     bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT | BIF_NONEWFOLDERBUTTON;
     bi.lpfn = BrowseCallback;
     bi.lParam = LPARAM(this);
-    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&bi);
+    PIDLIST_ABSOLUTE chosen;
+    {
+        const TFocusKeeper focus;
+        chosen = SHBrowseForFolderA(&bi);
+    }
     char path[MAX_PATH] = "";
     const bool ok = chosen && SHGetPathFromIDListA(chosen, path) && path[0];
     CoTaskMemFree(chosen);

@@ -114,6 +114,8 @@ check "space on Add opens the file dialog" 'kelvaro_find_window "Select Files" 1
 kelvaro_keys Escape
 sleep 1
 check "Escape closes the file dialog" '! kelvaro_find_window "Select Files" 1'
+# The keyboard reaches the window once the display has given it the input focus back (slow under load).
+for i in $(seq 1 20); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$KELVARO_WID" ] && break; sleep 0.25; done
 kelvaro_keys space
 check "the focus is back on Add after the dialog" 'kelvaro_find_window "Select Files" 10'
 kelvaro_keys Escape
