@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Registry.h"
+#include "removal/SafeDelete.h"
 
 namespace webmail {
 
@@ -40,30 +41,6 @@ std::string AppPath(HKEY root, const char* exe)
     }
     RegCloseKey(key);
     return path;
-}
-
-// Removes a folder with everything in it, never following a link out of it.
-bool RemoveTree(const std::string& dir)
-{
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = fd.cFileName;
-            if (name == "." || name == "..")
-                continue;
-            const std::string path = dir + "\\" + name;
-            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                RemoveTree(path);
-            else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveDirectoryA(path.c_str());
-            else
-                DeleteFileA(path.c_str());
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
-    return RemoveDirectoryA(dir.c_str()) || GetFileAttributesA(dir.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 // The Unix path of a Windows path under Wine ("" elsewhere).
@@ -410,7 +387,7 @@ void TWebBrowser::Close()
     if (!profile_.empty()) {
         // The browser's last writes may still be under way for a moment after its end.
         const DWORD start = GetTickCount();
-        while (!RemoveTree(profile_) && GetTickCount() - start < 5000)
+        while (!removal::RemoveTree(profile_) && GetTickCount() - start < 5000)
             Sleep(100);
         profile_.clear();
     }
