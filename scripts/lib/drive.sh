@@ -67,6 +67,17 @@ kelvaro_keys() {
   for k in "$@"; do xdotool key "$k"; sleep 0.25; done
 }
 
+# Waits up to $1 seconds for the display to give the main window the keyboard focus, then lets the
+# program take the activation.
+kelvaro_wait_focus() {
+  local i
+  for i in $(seq 1 $((${1:-10} * 4))); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$KELVARO_WID" ] && break
+    sleep 0.25
+  done
+  sleep 0.5
+}
+
 # Presses the mouse on a control and lets go elsewhere: the control takes the focus, nothing is clicked.
 kelvaro_focus_at() {
   kelvaro_geometry

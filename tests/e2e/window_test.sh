@@ -114,10 +114,17 @@ check "space on Add opens the file dialog" 'kelvaro_find_window "Select Files" 1
 kelvaro_keys Escape
 sleep 1
 check "Escape closes the file dialog" '! kelvaro_find_window "Select Files" 1'
-# The keyboard reaches the window once the display has given it the input focus back (slow under load).
-for i in $(seq 1 20); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$KELVARO_WID" ] && break; sleep 0.25; done
-kelvaro_keys space
-check "the focus is back on Add after the dialog" 'kelvaro_find_window "Select Files" 10'
+# The keyboard reaches the window once the display has given it the input focus back, and the
+# program has taken the activation (slow under load): a key typed before that is lost, not sent
+# elsewhere, so it is typed again. Only a focus on Add can open the dialog.
+kelvaro_wait_focus 20
+reopened=1
+for attempt in 1 2 3; do
+  kelvaro_keys space
+  kelvaro_find_window "Select Files" 5 && { reopened=0; break; }
+  kelvaro_wait_focus 5
+done
+check "the focus is back on Add after the dialog" '[ $reopened = 0 ]'
 kelvaro_keys Escape
 sleep 1
 kelvaro_stop
