@@ -61,7 +61,8 @@ std::vector<std::string> ValueNames(HKEY key)
     if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longest, nullptr,
                          nullptr, nullptr) != ERROR_SUCCESS)
         return names;
-    std::string name(size_t(longest) + 1, '\0');
+    // The length the key reports is in UTF-16 units; a unit takes up to three bytes in UTF-8.
+    std::string name(size_t(longest) * 3 + 1, '\0');
     for (DWORD i = 0; i < count; ++i) {
         DWORD size = DWORD(name.size());
         if (RegEnumValueA(key, i, name.data(), &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
@@ -75,7 +76,7 @@ std::vector<std::string> SubKeyNames(HKEY key)
     std::vector<std::string> names;
     if (!key)
         return names;
-    char name[256];
+    char name[255 * 3 + 1]; // a key name has at most 255 UTF-16 units, each up to three UTF-8 bytes
     for (DWORD i = 0;; ++i) {
         DWORD size = sizeof name;
         LONG r = RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);

@@ -169,6 +169,25 @@ TEST_F(RegistryTest, SectionsAreSubKeysAndIdentsAreValues)
     EXPECT_TRUE(KeyExists("Software\\App"));
 }
 
+TEST_F(RegistryTest, NamesLongerInBytesThanInCharactersAreListed)
+{
+    if (GetACP() != CP_UTF8)
+        GTEST_SKIP() << "the program runs with UTF-8 as its code page";
+    std::string wide; // 200 characters, 600 bytes
+    for (int i = 0; i < 200; ++i)
+        wide += "\xE6\x97\xA5";
+    SetValue("Software\\App\\Sec\\" + wide, wide, "x");
+    SetValue("Software\\App\\Sec\\" + wide, "a", "y");
+    platform::TRegIniFile sec(HKEY_LOCAL_MACHINE, "Software\\App\\Sec");
+    EXPECT_EQ(sec.ReadSections(), std::vector<std::string>{wide});
+    auto names = sec.ReadSection(wide);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", wide}));
+    platform::TRegIniFile app(HKEY_LOCAL_MACHINE, "Software\\App");
+    EXPECT_TRUE(app.EraseSection("Sec")) << "children are deleted first, whatever their names";
+    EXPECT_FALSE(KeyExists("Software\\App\\Sec"));
+}
+
 TEST_F(RegistryTest, RedirectLastsAsLongAsItsObject)
 {
     SetValue("Software\\Redirected", "v", "1");
