@@ -67,14 +67,21 @@ kelvaro_keys() {
   for k in "$@"; do xdotool key "$k"; sleep 0.25; done
 }
 
-# Waits up to $1 seconds for the display to give the main window the keyboard focus, then lets the
-# program take the activation.
+# Waits up to $1 seconds for the main window to have the keyboard focus back after a dialog over it
+# closed, then lets the program take the activation. The virtual display has no window manager:
+# when the dialog's window goes, X may give the focus to the root window, which Wine takes for a
+# switch to another program, and no one activates the main window again. A user then clicks it;
+# so does this, on the caption bar, when the focus has not come back in time.
 kelvaro_wait_focus() {
   local i
   for i in $(seq 1 $((${1:-10} * 4))); do
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$KELVARO_WID" ] && break
     sleep 0.25
   done
+  if [ "$(xdotool getwindowfocus 2>/dev/null)" != "$KELVARO_WID" ]; then
+    kelvaro_geometry
+    xdotool mousemove $((KX + KW / 2)) $((KY + 10)) click 1 mousemove $((KX + KW / 2)) $((KY + 300))
+  fi
   sleep 0.5
 }
 

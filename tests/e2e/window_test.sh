@@ -114,15 +114,16 @@ check "space on Add opens the file dialog" 'kelvaro_find_window "Select Files" 1
 kelvaro_keys Escape
 sleep 1
 check "Escape closes the file dialog" '! kelvaro_find_window "Select Files" 1'
-# The keyboard reaches the window once the display has given it the input focus back, and the
-# program has taken the activation (slow under load): a key typed before that is lost, not sent
-# elsewhere, so it is typed again. Only a focus on Add can open the dialog.
-kelvaro_wait_focus 20
+# The keyboard reaches the window once it is active again (see kelvaro_wait_focus: without a window
+# manager that may take a click on its caption), and a key typed before the program has taken the
+# activation is lost, so it is typed again. Either way the program puts the focus back on the
+# control that had it: only a focus on Add can open the dialog.
+kelvaro_wait_focus 5
 reopened=1
 for attempt in 1 2 3; do
   kelvaro_keys space
   kelvaro_find_window "Select Files" 5 && { reopened=0; break; }
-  kelvaro_wait_focus 5
+  kelvaro_wait_focus 2
 done
 check "the focus is back on Add after the dialog" '[ $reopened = 0 ]'
 kelvaro_keys Escape
