@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "app/Main.h"
+#include "kelvaro/Version.h"
 
 namespace console {
 
@@ -34,8 +35,6 @@ constexpr const char* kUsage =
     "\n"
     "Exit codes: 0 the command completed; 1 a bad argument; 2 a settings file that exists but\n"
     "cannot be read; 3 the run was cancelled; 4 another copy of Kelvaro is running a cleanup.\n";
-
-constexpr const char* kVersion = "1.0.0";
 
 // The engine whose run Ctrl+C cancels; set only while a run goes.
 std::atomic<TMainForm*> runningForm = nullptr;
@@ -180,7 +179,7 @@ int Run(const std::vector<std::string>& args, FILE* out, FILE* err)
         fputs(kUsage, out);
         return ExitCompleted;
     case Command::Version:
-        fprintf(out, "kelvaro-cli %s\n", kVersion);
+        fprintf(out, "kelvaro-cli %s\n", KELVARO_VERSION);
         return ExitCompleted;
     default: break;
     }
