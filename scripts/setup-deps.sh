@@ -12,6 +12,9 @@ packages=(
   nlohmann-json3-dev                             # JSON of the webmail browser's DevTools messages (header-only)
   chromium python3                               # webmail tests: the headless browser and the local webmail site
   g++                                            # the build's packer of the bundled plugins (runs on the build machine)
+  nsis                                           # makensis: the per-user installer Kelvaro-<version>-<arch>-setup.exe
+  fp-utils                                       # chmcmd (from fp-utils-3.2.2): compiles docs/help into Kelvaro.chm
+  libchm-bin                                     # extract_chmLib: the help test reads the compiled Kelvaro.chm back
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -31,6 +31,8 @@ bindir=$(dirname "$(realpath "$program")")
 (
   flock 9
   for f in "$bindir"/*.exe; do cp -u "$f" "$dest/"; done
+  # The help file, so that F1 and "?" find it beside the program.
+  if [ -f "$bindir/Kelvaro.chm" ]; then cp -u "$bindir/Kelvaro.chm" "$dest/"; fi
 ) 9>"$sandbox.copy.lock"
 
 # Start the server and Wine's own background programs with descriptors of their own: one that

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "app/Main.h"
+#include "kelvaro/Version.h"
 
 namespace console {
 
@@ -25,8 +26,11 @@ constexpr const char* kUsage =
     "              inboxes.\n"
     "  --list      Show every stored option with its state, the shredder lists, the plugins with\n"
     "              their check marks and the webmail accounts (never a password).\n"
-    "  --help      Show this text.\n"
+    "  --help      Show this text (also -h, --? and /?).\n"
     "  --version   Show the version.\n"
+    "\n"
+    "Each command may also be written with a slash, as Windows programs take them: /analyze,\n"
+    "/clean, /list, /help, /version. Give one command.\n"
     "\n"
     "--analyze and --clean print each report line to standard output as it is added (the same\n"
     "lines as Log.txt, which they write beside the program), and one summary line with the\n"
@@ -35,7 +39,17 @@ constexpr const char* kUsage =
     "Exit codes: 0 the command completed; 1 a bad argument; 2 a settings file that exists but\n"
     "cannot be read; 3 the run was cancelled; 4 another copy of Kelvaro is running a cleanup.\n";
 
-constexpr const char* kVersion = "1.0.0";
+enum class Command { None, Analyze, Clean, List, Help, Version };
+
+// Every spelling that the command line takes (a leading "/" stands for "--").
+const struct {
+    const char* name;
+    Command command;
+} kCommandNames[] = {
+    {"--analyze", Command::Analyze}, {"--clean", Command::Clean}, {"--list", Command::List},
+    {"--help", Command::Help},       {"-h", Command::Help},       {"--?", Command::Help},
+    {"--version", Command::Version},
+};
 
 // The engine whose run Ctrl+C cancels; set only while a run goes.
 std::atomic<TMainForm*> runningForm = nullptr;
@@ -116,6 +130,19 @@ void TConsoleRunView::Notice(const std::string& text)
     fflush(err_);
 }
 
+const char* Usage()
+{
+    return kUsage;
+}
+
+std::vector<std::string> CommandNames()
+{
+    std::vector<std::string> names;
+    for (const auto& n : kCommandNames)
+        names.push_back(n.name);
+    return names;
+}
+
 std::string ListOptions(const TMainForm& form)
 {
     std::string text;
@@ -150,17 +177,15 @@ std::string ListOptions(const TMainForm& form)
 
 int Run(const std::vector<std::string>& args, FILE* out, FILE* err)
 {
-    enum class Command { None, Analyze, Clean, List, Help, Version } command = Command::None;
+    Command command = Command::None;
     for (const std::string& arg : args) {
         std::string a = arg;
         if (a.size() > 1 && a[0] == '/')
             a = "--" + a.substr(1); // /clean, /help as Windows users write them
-        Command c = a == "--analyze" ? Command::Analyze
-                    : a == "--clean" ? Command::Clean
-                    : a == "--list"  ? Command::List
-                    : a == "--help" || a == "-h" || a == "--?" ? Command::Help
-                    : a == "--version" ? Command::Version
-                                       : Command::None;
+        Command c = Command::None;
+        for (const auto& n : kCommandNames)
+            if (a == n.name)
+                c = n.command;
         if (c == Command::None) {
             fprintf(err, "kelvaro-cli: unknown argument \"%s\" (kelvaro-cli --help lists the commands)\n", arg.c_str());
             return ExitBadArgument;
@@ -180,7 +205,7 @@ int Run(const std::vector<std::string>& args, FILE* out, FILE* err)
         fputs(kUsage, out);
         return ExitCompleted;
     case Command::Version:
-        fprintf(out, "kelvaro-cli %s\n", kVersion);
+        fprintf(out, "kelvaro-cli %s\n", KELVARO_VERSION);
         return ExitCompleted;
     default: break;
     }

@@ -39,6 +39,10 @@ private:
 // lists, the plugins with their marks and the accounts (login and provider, never the password).
 std::string ListOptions(const TMainForm& form);
 
+// The text of --help, and every spelling of a command that the command line takes.
+const char* Usage();
+std::vector<std::string> CommandNames();
+
 // The whole program: arguments without the program's name.
 int Run(const std::vector<std::string>& args, FILE* out, FILE* err);
 

@@ -158,6 +158,12 @@ void TMainForm::NavigationBarChange()
 
 bool TMainForm::FormKeyDown(WORD key)
 {
+    // F1 opens the help, as the "?" button does.
+    if (key == VK_F1 && !(GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000) &&
+        !(GetKeyState(VK_SHIFT) & 0x8000)) {
+        btnHelpClick();
+        return true;
+    }
     // Ctrl+Tab and Ctrl+PgDn go to the next page, Ctrl+Shift+Tab and Ctrl+PgUp to the previous one,
     // from anywhere in the window.
     if (!(GetKeyState(VK_CONTROL) & 0x8000) || (GetKeyState(VK_MENU) & 0x8000))
@@ -204,17 +210,29 @@ void TMainForm::btnUnselectAllClick()
         box->SetChecked(false);
 }
 
+std::string TMainForm::HelpFileName()
+{
+    return ExeFolder() + "Kelvaro.chm";
+}
+
 void TMainForm::btnHelpClick()
 {
-    // The shell looks the bare name up in the current directory; say so when it is not there.
-    char folder[MAX_PATH] = "";
-    GetCurrentDirectoryA(sizeof folder, folder);
-    std::string path = folder;
-    if (!path.empty() && path.back() != '\\')
-        path += '\\';
-    path += "Kelvaro.chm";
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES ||
-        INT_PTR(ShellExecuteA(Handle(), "open", "Kelvaro.chm", nullptr, nullptr, SW_SHOWNORMAL)) <= 32)
+    // The help file beside the program, not in the current directory: a start from a shortcut, the
+    // Run value or a prompt elsewhere finds it too. The HTML Help viewer shows it inside this
+    // process; where hhctrl.ocx is missing the shell's "open" hands it to whatever shows .chm files.
+    const std::string path = HelpFileName();
+    bool shown = false;
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        using THtmlHelpA = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
+        static const auto htmlHelp = [] {
+            HMODULE viewer = LoadLibraryA("hhctrl.ocx"); // kept loaded while its windows live
+            return viewer ? reinterpret_cast<THtmlHelpA>(GetProcAddress(viewer, "HtmlHelpA")) : nullptr;
+        }();
+        constexpr UINT HH_DISPLAY_TOPIC = 0;
+        shown = (htmlHelp && htmlHelp(Handle(), path.c_str(), HH_DISPLAY_TOPIC, 0)) ||
+                INT_PTR(ShellExecuteA(Handle(), "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+    }
+    if (!shown)
         ui::Application->MessageDlg("The help file Kelvaro.chm could not be opened. It was looked for here:\n" + path,
                                     "Kelvaro Help", MB_OK | MB_ICONINFORMATION);
 }

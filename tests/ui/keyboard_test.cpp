@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "app/About.h"
 #include "app/Main.h"
+#include "kelvaro/Version.h"
 #include "run/Status.h"
 
 namespace {
@@ -250,7 +251,7 @@ TEST(MainWindow, AboutShowsTheVersionAndHelpSaysWhereItLooked)
 {
     const std::string kelvaro = TMainForm::ExeFolder() + "kelvaro.exe";
     ASSERT_TRUE(testing_support::Exists(kelvaro)) << "the program is copied beside the tests";
-    EXPECT_EQ(TAboutForm::VersionText(kelvaro), "1.0.0");
+    EXPECT_EQ(TAboutForm::VersionText(kelvaro), KELVARO_VERSION) << "the project's VERSION reaches the resource";
     EXPECT_NE(TAboutForm::VersionText(kelvaro, "LegalCopyright"), "");
     EXPECT_EQ(TAboutForm::VersionText(TMainForm::ExePath()), "") << "a test has no version resource";
 
@@ -264,16 +265,25 @@ TEST(MainWindow, AboutShowsTheVersionAndHelpSaysWhereItLooked)
     Press(VK_ESCAPE);
     EXPECT_FALSE(IsWindowVisible(form.AboutForm->Handle()));
 
-    char folder[MAX_PATH];
-    GetCurrentDirectoryA(sizeof folder, folder);
-    std::string told;
+    // The help file is looked for beside the program, never in the current directory (which holds
+    // one here that must not be taken); F1 does what "?" does.
+    testing_support::TempDir elsewhere;
+    ASSERT_TRUE(testing_support::WriteText(elsewhere.Path() + "\\Kelvaro.chm", "not the program's"));
+    char before[MAX_PATH];
+    GetCurrentDirectoryA(sizeof before, before);
+    SetCurrentDirectoryA(elsewhere.Path().c_str());
+    EXPECT_EQ(TMainForm::HelpFileName(), TMainForm::ExeFolder() + "Kelvaro.chm");
+    DeleteFileA(TMainForm::HelpFileName().c_str());
+    std::vector<std::string> told;
     ui::Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT) {
-        told = text;
+        told.push_back(text);
         return IDOK;
     };
-    DeleteFileA("Kelvaro.chm");
     form.btnHelpClick();
+    EXPECT_TRUE(form.FormKeyDown(VK_F1));
     ui::Application->MessageBoxHook = nullptr;
-    EXPECT_NE(told.find("Kelvaro.chm"), std::string::npos) << told;
-    EXPECT_NE(told.find(folder), std::string::npos) << told;
+    SetCurrentDirectoryA(before);
+    ASSERT_EQ(told.size(), 2u);
+    for (const std::string& text : told)
+        EXPECT_NE(text.find("looked for here:\n" + TMainForm::HelpFileName()), std::string::npos) << text;
 }
