@@ -47,6 +47,29 @@ void TApplication::Initialize()
     whiteBrush_ = CreateSolidBrush(RGB(255, 255, 255));
 }
 
+void TApplication::SetDpi(int dpi)
+{
+    if (dpi <= 0 || dpi == dpi_)
+        return;
+    dpi_ = dpi;
+    const HFONT old[] = {font_, boldFont_, headingFont_};
+    font_ = MakeFont(8, FW_NORMAL, dpi_);
+    boldFont_ = MakeFont(8, FW_BOLD, dpi_);
+    headingFont_ = MakeFont(12, FW_BOLD, dpi_);
+    // Every form of this thread takes the new fonts before the old ones go.
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM) -> BOOL {
+            if (TControl* c = TControl::FromHandle(hwnd); c && c->AsForm())
+                c->DpiChanged();
+            return TRUE;
+        },
+        0);
+    for (HFONT f : old)
+        if (f)
+            DeleteObject(f);
+}
+
 void TApplication::SetTitle(const std::string& title)
 {
     title_ = title;

@@ -62,6 +62,9 @@ public:
     HBRUSH WhiteBrush() const { return whiteBrush_; }
     int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
     int Dpi() const { return dpi_; }
+    // The window moved to a monitor of another DPI: the scale and the shared fonts follow it, and
+    // every form of the program lays its controls out again (the model is in 96-DPI pixels).
+    void SetDpi(int dpi);
 
     // A hidden window that receives timer messages.
     HWND UtilityWindow();

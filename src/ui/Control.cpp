@@ -213,6 +213,22 @@ void TControl::CreateHandle()
     AfterCreate();
 }
 
+void TControl::DpiChanged()
+{
+    if (!hwnd_)
+        return;
+    SendMessageA(hwnd_, WM_SETFONT, WPARAM(FontHandle()), FALSE);
+    MoveWindow(hwnd_, Sc(left_), Sc(top_), Sc(width_), Sc(height_), FALSE);
+    WindowResized();
+}
+
+void TWinControl::DpiChanged()
+{
+    TControl::DpiChanged();
+    for (TControl* c : children_)
+        c->DpiChanged();
+}
+
 void TControl::DestroyHandle()
 {
     if (!hwnd_)

@@ -102,6 +102,9 @@ public:
     // Keys reach the focused control here before the dialog-key handling; true = used up.
     virtual bool KeyDown(WORD key) { return OnKeyDown && OnKeyDown(key); }
 
+    // The scale changed: the window takes its bounds and font again from the model.
+    virtual void DpiChanged();
+
     // Creates this control's window (and its children's) inside the parent's window.
     virtual void CreateHandle();
     virtual void DestroyHandle();
@@ -171,6 +174,7 @@ public:
     int ClientHeight() const;
     void CreateHandle() override;
     void DestroyHandle() override;
+    void DpiChanged() override;
 
     // Moves anchored children after this control's size changed.
     void AlignChildren();
@@ -402,6 +406,8 @@ public:
     LRESULT HandleNotify(NMHDR* hdr) override;
     std::function<void()> OnSelectItem;
 
+    void DpiChanged() override;
+
 protected:
     void GetCreateParams(CreateParams& params) override;
     void AfterCreate() override;
@@ -586,6 +592,7 @@ public:
     void SetVisible(bool visible) override;
     void CreateHandle() override;
     void DestroyHandle() override;
+    void DpiChanged() override;
     void Close();
     void Position(bool screenCenter) { center_ = screenCenter; }
     // Every showing puts the window in the middle of its owner (the main form), inside the screen.
@@ -618,6 +625,9 @@ public:
     // Outer size; before the window exists this is the size it will be created with.
     void SetSize(int width, int height) { SetBounds(left_, top_, width, height); }
     HWND TooltipHandle() const { return tooltip_; }
+
+    // The DPI of the monitor a window is on (0: the system cannot tell, before Windows 10).
+    static int WindowDpi(HWND hwnd);
 
 protected:
     void GetCreateParams(CreateParams& params) override;

@@ -77,6 +77,9 @@ void TForm::CreateHandle()
                     owner, nullptr, Instance(), static_cast<TControl*>(this)); // WM_NCCREATE stores hwnd_
     if (!hwnd_)
         return;
+    // Shown on a monitor of another DPI than the primary one's: the program takes that scale.
+    if (int dpi = WindowDpi(hwnd_); dpi && dpi != Application->Dpi())
+        Application->SetDpi(dpi);
     SendMessageA(hwnd_, WM_SETFONT, WPARAM(Application->Font()), FALSE);
     if (Icon)
         SendMessageA(hwnd_, WM_SETICON, ICON_BIG, LPARAM(Icon));
@@ -105,6 +108,28 @@ void TForm::AddTooltips(TWinControl* container)
         if (TWinControl* inner = c->AsContainer())
             AddTooltips(inner);
     }
+}
+
+int TForm::WindowDpi(HWND hwnd)
+{
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpi =
+        reinterpret_cast<GetDpiForWindowFn>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow"));
+    return getDpi ? int(getDpi(hwnd)) : 0;
+}
+
+void TForm::DpiChanged()
+{
+    if (!hwnd_)
+        return;
+    SendMessageA(hwnd_, WM_SETFONT, WPARAM(Application->Font()), FALSE);
+    for (TControl* c : Controls())
+        c->DpiChanged();
+    // The form keeps its place and its size in model pixels; the system scales the frame.
+    RECT rc;
+    GetWindowRect(hwnd_, &rc);
+    SetWindowPos(hwnd_, nullptr, rc.left, rc.top, Sc(width_), Sc(height_), SWP_NOZORDER | SWP_NOACTIVATE);
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void TForm::DestroyHandle()
@@ -261,6 +286,14 @@ bool TForm::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
         }
         result = 0;
         return true;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another DPI: lay out again at its scale, in the place it proposes.
+        Application->SetDpi(HIWORD(wp));
+        const RECT& r = *reinterpret_cast<const RECT*>(lp);
+        SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        result = 0;
+        return true;
+    }
     case WM_GETMINMAXINFO: {
         auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
         if (MinWidth)

@@ -137,6 +137,15 @@ void TListView::AfterCreate()
     WindowResized();
 }
 
+void TListView::DpiChanged()
+{
+    if (hwnd_)
+        for (size_t i = 0; i < Columns.size(); ++i)
+            if (int(i) != StretchColumn)
+                SendMessageA(hwnd_, LVM_SETCOLUMNWIDTH, i, Sc(Columns[i].Width));
+    TControl::DpiChanged();
+}
+
 void TListView::WindowResized()
 {
     if (StretchColumn < 0 || StretchColumn >= int(Columns.size()))

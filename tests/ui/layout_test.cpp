@@ -96,3 +96,86 @@ TEST(Layout, AStoredPlaceOffScreenOpensInsideTheWorkArea)
     form.Hide();
     testing_support::ForgetSettings();
 }
+
+namespace {
+
+// The height of the font a window draws with, in pixels.
+int FontHeight(HWND hwnd)
+{
+    LOGFONTA lf{};
+    GetObjectA(HFONT(SendMessageA(hwnd, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    return std::abs(lf.lfHeight);
+}
+
+// Sends what the system sends when the window moves to a monitor of another DPI, with the place
+// it proposes: the client area scaled (the frame here is the same at every DPI).
+RECT MoveToDpi(ui::TForm& form, int dpi)
+{
+    RECT outer, client;
+    GetWindowRect(form.Handle(), &outer);
+    GetClientRect(form.Handle(), &client);
+    const int from = ui::Application->Dpi();
+    const int frameX = (outer.right - outer.left) - client.right, frameY = (outer.bottom - outer.top) - client.bottom;
+    RECT proposed{outer.left, outer.top, outer.left + MulDiv(client.right, dpi, from) + frameX,
+                  outer.top + MulDiv(client.bottom, dpi, from) + frameY};
+    SendMessageA(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), LPARAM(&proposed));
+    return proposed;
+}
+
+} // namespace
+
+TEST(Layout, AMoveToAMonitorOfAnotherDpiLaysTheWindowOutAtItsScale)
+{
+    testing_support::ForgetSettings();
+    TMainForm form;
+    form.Show();
+    ASSERT_NE(form.Handle(), nullptr);
+    const int dpi = ui::Application->Dpi(), higher = dpi * 5 / 4;
+    // Above its minimum size, which the frame of another DPI could otherwise decide.
+    SetWindowPos(form.Handle(), nullptr, 0, 0, ui::Application->Scale(797 + 60), ui::Application->Scale(677 + 40),
+                 SWP_NOMOVE | SWP_NOZORDER);
+    struct Before {
+        ui::TControl* control;
+        int width, height;
+    };
+    // Controls that keep their size when the window grows: their model must not drift.
+    std::vector<Before> fixed;
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{form.btnAdd, form.btnAnalyze, form.btnSelectAll})
+        fixed.push_back({c, c->Width(), c->Height()});
+    const int fontHeight = FontHeight(form.btnAdd->Handle());
+    const int timeColumn = ColumnWidth(form.Report, 1);
+
+    const RECT proposed = MoveToDpi(form, higher);
+    EXPECT_EQ(ui::Application->Dpi(), higher);
+    RECT now;
+    GetWindowRect(form.Handle(), &now);
+    EXPECT_EQ(now.right - now.left, proposed.right - proposed.left) << "the place the system proposed";
+    EXPECT_EQ(now.bottom - now.top, proposed.bottom - proposed.top);
+    // Every window stands where the model puts it at the new scale.
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{form.btnAdd, form.FilesToErase, form.Report,
+                                                                 form.btnAnalyze, form.trackEraseLevel, form.Plugins}) {
+        SCOPED_TRACE(c->Name);
+        RECT rc;
+        GetWindowRect(c->Handle(), &rc);
+        MapWindowPoints(nullptr, GetParent(c->Handle()), reinterpret_cast<POINT*>(&rc), 2);
+        EXPECT_NEAR(rc.left, MulDiv(c->Left(), higher, 96), 1);
+        EXPECT_NEAR(rc.top, MulDiv(c->Top(), higher, 96), 1);
+        EXPECT_NEAR(rc.right - rc.left, MulDiv(c->Width(), higher, 96), 1);
+        EXPECT_NEAR(rc.bottom - rc.top, MulDiv(c->Height(), higher, 96), 1);
+    }
+    for (const Before& b : fixed) {
+        EXPECT_EQ(b.control->Width(), b.width) << b.control->Name;
+        EXPECT_EQ(b.control->Height(), b.height) << b.control->Name;
+    }
+    EXPECT_NEAR(FontHeight(form.btnAdd->Handle()), MulDiv(fontHeight, higher, dpi), 1);
+    EXPECT_EQ(HFONT(SendMessageA(form.FilesToErase->Handle(), WM_GETFONT, 0, 0)), ui::Application->Font());
+    EXPECT_NEAR(ColumnWidth(form.Report, 1), MulDiv(timeColumn, higher, dpi), 1);
+
+    MoveToDpi(form, dpi); // and back
+    EXPECT_EQ(ui::Application->Dpi(), dpi);
+    EXPECT_EQ(FontHeight(form.btnAdd->Handle()), fontHeight);
+    EXPECT_EQ(ColumnWidth(form.Report, 1), timeColumn);
+    for (const Before& b : fixed)
+        EXPECT_EQ(b.control->Width(), b.width) << b.control->Name;
+    form.Hide();
+}
