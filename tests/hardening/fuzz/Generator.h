@@ -81,7 +81,7 @@ inline std::string Source(TRandom& r, std::string_view action)
     case 10: base = std::string(r.Pick({"\\\\nohost\\share", "\\\\nohost", "\\\\", "\\\\\\share", "\\\\nohost\\\\x"})); break;
     default: base = "%Personal%\\" + LongValue(r, 'd'); break;
     }
-    for (size_t n = r.Below(3); n > 0; --n)
+    for (size_t n = r.Percent(60) ? 0 : 1 + r.Below(2); n > 0; --n)
         base += "\\" + std::string(r.Pick({"src", "sub.tmp", "plain", "..", ".", "linked", "deep", "*", "a?b", "", "%Personal%", "x.ini"}));
     if (r.Percent(5))
         base += "\\";
@@ -90,8 +90,8 @@ inline std::string Source(TRandom& r, std::string_view action)
 
 inline std::string Pattern(TRandom& r)
 {
-    switch (r.Below(4)) {
-    case 0: return std::string(r.Pick({"*.*", "*", "*.tmp", "a.tmp", "b.txt", "?.*", "*.t?p", "f.txt"}));
+    switch (r.Below(6)) {
+    case 0: case 4: case 5: return std::string(r.Pick({"*.*", "*", "*.tmp", "a.tmp", "b.txt", "?.*", "*.t?p", "f.txt", "[S]xxKey"}));
     case 1: return std::string(r.Pick({"", ".", "..", "..\\..\\canary\\*.*", "sub\\*.*", "C:x", "[Section]..Key", "[S]xxKey", "[S", "]x"}));
     case 2: return std::string(r.Pick({"canary.txt", "linked", "linkdir", "*canary*"}));
     default: return r.Percent(50) ? LongValue(r, '*') : "*" + r.Bytes(r.Below(8)) + "*";
@@ -147,9 +147,21 @@ inline std::string PluginText(TRandom& r, std::uint64_t index)
         line(registry ? std::string(r.Pick({"[Registry]", "[Registry]", "[registry]", "[[Registry]]"}))
                       : std::string(r.Pick({"[File/Folder]", "[File/Folder]", "[file/folder]", "[File/Folder]]", "[File\\Folder]"})));
         for (size_t k = 1 + r.Below(4); k > 0; --k) {
-            const size_t pair = (index * 7 + k + n) % pairs; // every pair over a run of inputs
+            // Every pair over a run of inputs, and the pairs the language knows more often.
+            std::string_view type, action;
+            if (r.Percent(40)) {
+                const size_t pair = (index * 7 + k + n) % pairs;
+                type = kTypes[pair / kActions.size()];
+                action = kActions[pair % kActions.size()];
+            } else if (registry) {
+                type = kTypes[2 + r.Below(4)];
+                action = type == "Key" || type == "Value" ? "Delete" : "DeleteMatch";
+            } else {
+                type = r.Percent(30) ? "File" : "Folder";
+                action = type == "File" ? kActions[r.Below(2)] : kActions[2 + r.Below(4)];
+            }
             const std::string key = r.Percent(10) ? "Rule" : "Rule" + std::to_string(k);
-            const std::string rule = Rule(r, kTypes[pair / kActions.size()], kActions[pair % kActions.size()], registry);
+            const std::string rule = Rule(r, type, action, registry);
             line(r.Percent(3) ? rule : key + (r.Percent(3) ? "==" : "=") + rule);
         }
     }

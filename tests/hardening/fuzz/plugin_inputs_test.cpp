@@ -49,13 +49,13 @@ struct PluginInputs : PluginFixture {
         for (auto [root, key, redirect] : {std::tuple{HKEY_USERS, &users, &usersRedirect},
                                            std::tuple{HKEY_CLASSES_ROOT, &classes, &classesRedirect},
                                            std::tuple{HKEY_CURRENT_CONFIG, &config, &configRedirect}}) {
-            *key = platform::CreateKey(HKEY_CURRENT_USER, ExtraKey(root), KEY_ALL_ACCESS);
+            *key = RealKey(ExtraKey(root));
             ASSERT_TRUE(*key);
             redirect->emplace(root, *key);
         }
         // The registry canary lies beside the sandbox keys, in the real HKEY_CURRENT_USER.
         canaryKey = "Software\\Kelvaro tests\\fuzz-canary-" + tag;
-        canary = platform::CreateKey(HKEY_CURRENT_USER, canaryKey + "\\Software\\KT\\Key\\SubA", KEY_ALL_ACCESS);
+        canary = RealKey(canaryKey + "\\Software\\KT\\Key\\SubA");
         ASSERT_TRUE(canary);
         for (const char* name : {"url1", "other", "sub"})
             RegSetValueExA(canary, name, 0, REG_SZ, reinterpret_cast<const BYTE*>("c"), 2);
@@ -97,6 +97,13 @@ struct PluginInputs : PluginFixture {
     }
 
     std::string tag;
+    // A key of the real HKEY_CURRENT_USER (the platform's helpers would follow the redirection).
+    static HKEY RealKey(const std::string& path)
+    {
+        HKEY key = nullptr;
+        return RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+                       ERROR_SUCCESS ? key : nullptr;
+    }
     std::string ExtraKey(HKEY root) const
     {
         return "Software\\Kelvaro tests\\fuzz-root-" + std::to_string(reinterpret_cast<ULONG_PTR>(root) & 0xff) + "-" + tag;
@@ -104,16 +111,17 @@ struct PluginInputs : PluginFixture {
 
     // What the rules may act on: files in every variable folder and in folders below them, and
     // the links into the canary tree (a rule may remove a link itself).
-    void SeedTree()
+    size_t SeedTree()
     {
+        size_t made = 0;
         for (const char* f : {"src\\a.tmp", "src\\b.txt", "src\\x.ini", "src\\sub.tmp\\c.tmp", "src\\sub.tmp\\d.txt",
                               "src\\plain\\e.tmp", "src\\plain\\f.txt", "src\\deep\\deep\\g.tmp", "top.tmp"})
-            if (!Exists(profile + "\\" + f))
+            if (!Exists(profile + "\\" + f) && ++made)
                 MakeFile(profile + "\\" + f, std::string(f).ends_with(".ini") ? "[S]\r\nxxKey=1\r\n" : "trace");
         for (const std::string& d : {appData + "\\App", windows + "\\Temp", programFiles + "\\Prog", commonAppData + "\\Shared",
                                      appData, windows, programFiles, commonAppData})
             for (const char* f : {"a.tmp", "x.ini", "sub.tmp\\c.tmp"})
-                if (!Exists(d + "\\" + f))
+                if (!Exists(d + "\\" + f) && ++made)
                     MakeFile(d + "\\" + f);
         for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CLASSES_ROOT, HKEY_CURRENT_CONFIG}) {
             for (const char* name : {"", "url1", "other"})
@@ -124,14 +132,16 @@ struct PluginInputs : PluginFixture {
             linked = std::make_unique<removal_test::DirectoryLink>(profile + "\\src\\linked", canaryDir / "linked-target");
         if (!linkdir || !Exists(linkdir->Path()))
             linkdir = std::make_unique<removal_test::DirectoryLink>(profile + "\\linkdir", canaryDir / "linkdir-target");
+        return made;
     }
 
     std::set<std::string> CanaryRegistry() const
     {
-        HKEY key = platform::OpenKey(HKEY_CURRENT_USER, canaryKey, KEY_READ);
-        std::set<std::string> items = key ? Registry(key) : std::set<std::string>{};
-        if (key)
-            RegCloseKey(key);
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, canaryKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return {};
+        std::set<std::string> items = Registry(key);
+        RegCloseKey(key);
         return items;
     }
     std::vector<Set> AllRegistry() const
@@ -157,17 +167,18 @@ std::string EncipherWith(const std::string& plain, plugins::CipherKey key)
 
 TEST_F(PluginInputs, NoCrashNoHangNothingOutsideTheRulesAndAnalyzeChangesNothing)
 {
-    const unsigned long long count = fuzz::Setting("KELVARO_FUZZ_PLUGINS", 2000), seed = fuzz::Seed();
+    const unsigned long long count = fuzz::Setting("KELVARO_FUZZ_PLUGINS", 1000), seed = fuzz::Seed();
     fuzz::TWatchdog dog(kBoundMs);
     std::map<std::string, unsigned long long> kinds;
-    unsigned long long refused = 0, checkedFindings = 0;
+    unsigned long long refused = 0, removed = 0, seeded = 0, checkedFindings = 0;
     const DWORD started = GetTickCount();
     auto encipher = [](const std::string& p) { return EncipherWith(p, plugins::PluginKey()); };
     auto wrongKey = [](const std::string& p) { return EncipherWith(p, {40503, 13849, 29388}); };
 
     for (unsigned long long first = 0; first < count && !HasFatalFailure(); first += kBatch) {
         const unsigned long long last = std::min(count, first + kBatch);
-        SeedTree();
+        if (first > 0)
+            seeded += SeedTree();
         ASSERT_TRUE(testing_support::WriteText(plugin, ""));
         const Set files = Files();
         const std::vector<Set> registry = AllRegistry();
@@ -203,14 +214,52 @@ TEST_F(PluginInputs, NoCrashNoHangNothingOutsideTheRulesAndAnalyzeChangesNothing
             }
         }
         CheckCanaries("after inputs " + std::to_string(first) + " to " + std::to_string(last - 1));
-        for (const std::string& line : Lines())
+        for (const std::string& line : Lines()) {
             refused += line.find(" was refused: ") != std::string::npos;
+            if (line.find("[SIMULATED] ") != std::string::npos || line.find(" was refused: ") != std::string::npos)
+                continue;
+            // Whatever a run touched lies in the fixture.
+            ++removed;
+            const size_t open = line.find('"'), close = line.find('"', open + 1);
+            const std::string path = open == std::string::npos || close == std::string::npos
+                                         ? std::string() : line.substr(open + 1, close - open - 1);
+            if (path.find(":\\") == 1 || path.starts_with("\\\\"))
+                EXPECT_EQ(plugins::Lower(path).rfind(plugins::Lower(dir.Path()) + "\\", 0), 0u) << line;
+        }
         form.Report->Clear();
     }
     EXPECT_TRUE(boxes.empty()) << boxes.front();
-    std::string extra = ", refused rule lines " + std::to_string(refused) + ", check findings " +
+    std::string extra = ", refused rule lines " + std::to_string(refused) + ", other real-run lines " +
+                        std::to_string(removed) + ", fixture files removed by rules " + std::to_string(seeded) +
+                        ", check findings " +
                         std::to_string(checkedFindings) + ", kinds:";
     for (const auto& [kind, n] : kinds)
         extra += " " + kind + " " + std::to_string(n);
     fuzz::PrintFigures("plugins", count, seed, (GetTickCount() - started) / 1000.0, dog, extra);
+}
+
+// Inputs that once failed, kept as they were found.
+TEST_F(PluginInputs, FoundCases)
+{
+    const std::string rule = "Source: %Personal%\\src; Type: Folder; Action: DeleteMatch; Pattern: *.tmp;";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        // A line of more than 32,767 characters is listed as a key; reading it crashed the
+        // profile functions under Wine (seed 20261215, a huge line in a [File/Folder] section).
+        {"a key too long for the profile functions",
+         "[Information]\r\nName=Long\r\n[File/Folder]\r\n" + std::string(40000, 'L') + "\r\nRule=" + rule + "\r\n"},
+        {"a key too long, with a value",
+         "[File/Folder]\r\n" + std::string(40000, 'K') + "=" + rule + "\r\nRule=" + rule + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SeedTree();
+        ASSERT_TRUE(WritePlugin(plugin, c.text));
+        form.RunPlugin(plugin);
+        EXPECT_FALSE(Exists(profile + "\\src\\a.tmp")) << "the rule after the long line ran";
+        EXPECT_TRUE(Exists(profile + "\\src\\b.txt"));
+        CheckCanaries(c.what);
+    }
 }

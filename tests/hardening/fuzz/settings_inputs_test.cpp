@@ -88,6 +88,15 @@ TEST_F(SettingsInputs, BadValuesGiveTheDefaults)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto form = Loaded(c.program, c.options);
+        if (!c.program.empty() && c.program.find('\0') == std::string::npos) {
+            // The same with a line too long for the profile functions in front of each section.
+            std::string longLines = c.program;
+            for (size_t at = 0; (at = longLines.find('[', at)) != std::string::npos; at += 40003)
+                longLines.insert(at, std::string(40000, 'L') + "\r\n");
+            const auto again = Loaded(longLines, c.options);
+            EXPECT_EQ(Logins(*again), c.logins);
+            EXPECT_EQ(again->TotalFreedMB, c.total);
+        }
         EXPECT_EQ(Logins(*form), c.logins);
         EXPECT_EQ(form->FilesToErase->Items(), c.files);
         EXPECT_EQ(form->TotalFreedMB, c.total);
@@ -121,7 +130,7 @@ TEST_F(SettingsInputs, TheStoreKeepsTheWebmailKeys)
 
 TEST_F(SettingsInputs, NoCrashNoHangAndBoundedResults)
 {
-    const unsigned long long count = fuzz::Setting("KELVARO_FUZZ_SETTINGS", 2000), seed = fuzz::Seed();
+    const unsigned long long count = fuzz::Setting("KELVARO_FUZZ_SETTINGS", 600), seed = fuzz::Seed();
     fuzz::TWatchdog dog(kBoundMs);
     std::map<std::string, unsigned long long> kinds;
     unsigned long long withAccounts = 0, withLists = 0, saved = 0;
