@@ -128,22 +128,28 @@ TEST_F(Passwords, TheLiveBrowserProfileHoldsNoPassword)
     ASSERT_TRUE(site.Up()) << "the local site did not start";
     site.Reset("messages=1&password=" + Encodings(password).back());
     TMainForm form;
-    bool loaded = false;
     form.WBBrowser = std::make_unique<webmail::TWebBrowser>();
-    form.WBBrowser->OnDocumentComplete = [&] { loaded = true; };
     ASSERT_TRUE(form.WBBrowser->Start(browser, 60000));
-    auto wait = [&] {
-        for (DWORD start = GetTickCount(); !loaded && GetTickCount() - start < 30000;)
-            form.WBBrowser->Poll(50);
-        return std::exchange(loaded, false);
-    };
     form.WBBrowser->Navigate(site.Url("/start"));
-    ASSERT_TRUE(wait());
+    // The sign-in form is there once the start page (not the blank one before it) has loaded.
+    auto signInShown = [&] {
+        try {
+            const webmail::json n = form.WBBrowser->Evaluate("document.getElementsByName('passwd').length");
+            return n.is_number_integer() && n.get<int>() > 0;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    for (DWORD start = GetTickCount(); !signInShown() && GetTickCount() - start < 30000;)
+        form.WBBrowser->Poll(100);
+    ASSERT_TRUE(signInShown());
     ASSERT_TRUE(form.FillFormField("login", login));
     ASSERT_TRUE(form.FillFormField("passwd", password));
     form.WBBrowser->Document().Member("forms").Item(0).Submit();
-    ASSERT_TRUE(wait());
-    EXPECT_EQ(site.Stats()["passwords_ok"], 1);
+    // Signed in once the site has had the password (a page event may come from the old page).
+    for (DWORD start = GetTickCount(); site.Stats()["passwords_ok"] != 1 && GetTickCount() - start < 30000;)
+        form.WBBrowser->Poll(100);
+    EXPECT_EQ(site.Stats()["passwords_ok"], 1) << "the password did not reach the site";
     Sleep(2000); // the browser writes its profile lazily
     const std::string profile = form.WBBrowser->ProfileFolder();
     ASSERT_FALSE(profile.empty());

@@ -39,6 +39,13 @@ for pad in range(3):
     b64 = base64.b64encode(b"\0" * pad + password)
     skip = 0 if pad == 0 else pad + 2
     forms["base64/%d" % pad] = b64[skip:skip + (len(password) // 3) * 4 - 4]
+# The search must find each form: one planted file per form, each found as that form and then
+# taken away again.
+control = os.path.join(sys.argv[1], "planted-controls")
+os.makedirs(control, exist_ok=True)
+for kind, form in forms.items():
+    with open(os.path.join(control, kind.replace("/", "-")), "wb") as f:
+        f.write(os.urandom(100).replace(b"\0", b"\1") + form + os.urandom(100).replace(b"\0", b"\1"))
 found, files, size = [], 0, 0
 for root, dirs, names in os.walk(sys.argv[1]):
     for name in names:
@@ -52,7 +59,16 @@ for root, dirs, names in os.walk(sys.argv[1]):
         files += 1
         size += len(data)
         found += ["%s (%s)" % (path, kind) for kind, form in forms.items() if form in data]
+planted = ["%s (%s)" % (os.path.join(control, kind.replace("/", "-")), kind) for kind in forms]
+missed = [p for p in planted if p not in found]
+found = [f for f in found if not f.startswith(control + os.sep)]
+for name in os.listdir(control):
+    os.remove(os.path.join(control, name))
+os.rmdir(control)
 print("searched %d files, %d MB, for %d forms of the password" % (files, size >> 20, len(forms)))
+for m in missed:
+    print("FAIL: the search missed the planted", m)
+found += missed
 for f in found:
     print("FAIL: the password in", f)
 sys.exit(1 if found else 0)
