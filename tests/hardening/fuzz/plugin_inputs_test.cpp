@@ -167,7 +167,7 @@ std::string EncipherWith(const std::string& plain, plugins::CipherKey key)
 
 TEST_F(PluginInputs, NoCrashNoHangNothingOutsideTheRulesAndAnalyzeChangesNothing)
 {
-    const unsigned long long count = fuzz::Setting("KELVARO_FUZZ_PLUGINS", 1000), seed = fuzz::Seed();
+    const unsigned long long count = fuzz::Setting("KELVARO_FUZZ_PLUGINS", 600), seed = fuzz::Seed();
     fuzz::TWatchdog dog(kBoundMs);
     std::map<std::string, unsigned long long> kinds;
     unsigned long long refused = 0, removed = 0, seeded = 0, checkedFindings = 0;

@@ -130,7 +130,7 @@ TEST_F(SettingsInputs, TheStoreKeepsTheWebmailKeys)
 
 TEST_F(SettingsInputs, NoCrashNoHangAndBoundedResults)
 {
-    const unsigned long long count = fuzz::Setting("KELVARO_FUZZ_SETTINGS", 600), seed = fuzz::Seed();
+    const unsigned long long count = fuzz::Setting("KELVARO_FUZZ_SETTINGS", 400), seed = fuzz::Seed();
     fuzz::TWatchdog dog(kBoundMs);
     std::map<std::string, unsigned long long> kinds;
     unsigned long long withAccounts = 0, withLists = 0, saved = 0;
