@@ -236,11 +236,20 @@ std::optional<TPropValue> ReadValue(const TIniFile& ini, const KeySet& keys, con
                    [&](const Strings&) -> Result {
                        const std::string section = ListSection(key);
                        const int count = ini.ReadInteger(section, "Count", 0);
-                       if (count <= 0 || count > kMaxStoredLines)
+                       // A count the section's own keys cannot carry (the store writes one
+                       // per line and the count) is damage: it would make up lines by the
+                       // thousand, each one more key to write at every save.
+                       const std::vector<std::string> names = ini.ReadKeys(section);
+                       if (count <= 0 || count > kMaxStoredLines || size_t(count) > names.size())
                            return std::nullopt;
+                       // Each read of the profile functions goes through the whole file: only
+                       // the items the section holds are read, a missing one is an empty line.
+                       const KeySet items(names.begin(), names.end());
                        Strings lines;
-                       for (int i = 0; i < count; ++i)
-                           lines.push_back(ini.ReadString(section, "Item" + std::to_string(i), ""));
+                       for (int i = 0; i < count; ++i) {
+                           const std::string item = "Item" + std::to_string(i);
+                           lines.push_back(items.contains(item) ? ini.ReadString(section, item, "") : std::string());
+                       }
                        return lines;
                    }},
         current);
@@ -401,7 +410,8 @@ std::optional<Megabytes> TMainForm::ParseMegabytes(const std::string& text, LCID
 void TMainForm::LoadSettings()
 {
     const TIniFile ini(SettingsFileName());
-    TotalFreedMB = ParseMegabytes(ini.ReadString("Settings", "TotalFree", "0")).value_or(0);
+    // A total below zero is damage, as one that is no number is.
+    TotalFreedMB = std::max<Megabytes>(ParseMegabytes(ini.ReadString("Settings", "TotalFree", "0")).value_or(0), 0);
     SessionFreedMB = 0;
     lblTotalFree->SetCaption(FormatMegabytes(TotalFreedMB) + " MB");
     lblTotalNow->SetCaption(FormatMegabytes(SessionFreedMB) + " MB");
@@ -416,16 +426,22 @@ void TMainForm::LoadSettings()
     // is left as it is at the next save unless the user adds accounts.
     const std::string totalText = ini.ReadString("Accounts", "Total", "0");
     int total = platform::ParseInteger(totalText).value_or(-1);
-    accountsDamaged_ = total < 0 || total > kMaxStoredLines;
+    // So is a count the section's own keys cannot carry (the store writes three per account and
+    // the count): it would make up accounts of "?" by the thousand, each written at every save.
+    const std::vector<std::string> names = total > 0 ? ini.ReadKeys("Accounts") : std::vector<std::string>();
+    accountsDamaged_ = total < 0 || total > kMaxStoredLines || size_t(total) > names.size();
     if (accountsDamaged_)
         total = 0;
+    // Each read of the profile functions goes through the whole file: only the keys the section
+    // holds are read, a missing one is "?".
+    const KeySet keys(names.begin(), names.end());
+    auto read = [&](const std::string& key) { return keys.contains(key) ? ini.ReadString("Accounts", key, "?") : "?"; };
     for (int i = 0; i < total; ++i) {
         const std::string n = std::to_string(i);
-        ui::TListItem& account = EmailAccounts->Add(ini.ReadString("Accounts", "Login" + n, "?"));
-        const std::string password = ini.ReadString("Accounts", "Password" + n, "?");
+        ui::TListItem& account = EmailAccounts->Add(read("Login" + n));
+        const std::string password = read("Password" + n);
         // A password that does not unprotect is taken as it stands (a plain-text file still loads).
-        account.SubItems = {ini.ReadString("Accounts", "Provider" + n, "?"),
-                            platform::UnprotectText(password).value_or(password)};
+        account.SubItems = {read("Provider" + n), platform::UnprotectText(password).value_or(password)};
     }
     EmailAccounts->EndUpdate();
 }

@@ -29,8 +29,22 @@ std::string TIniFile::Path() const
     return folder + fileName_;
 }
 
+namespace {
+
+// The profile functions take a name through a counted Unicode string of at most 32,767
+// characters; a longer one (a damaged file's line can be listed as a key) makes the ANSI
+// functions read through a pointer they never set, under Wine a crash. Such a key is never read.
+bool TooLongForProfile(const std::string& name)
+{
+    return name.size() >= 32767;
+}
+
+} // namespace
+
 std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const
 {
+    if (TooLongForProfile(section) || TooLongForProfile(key) || TooLongForProfile(def))
+        return def;
     char value[2048];
     DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(), value, sizeof value,
                                        fileName_.c_str());
@@ -44,6 +58,8 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key, in
 
 std::vector<std::string> TIniFile::ReadKeys(const std::string& section) const
 {
+    if (TooLongForProfile(section))
+        return {};
     // The names come as name\0name\0...\0\0; a full buffer (size - 2) may have been cut short.
     std::vector<char> buffer(4096);
     DWORD n;
@@ -69,6 +85,8 @@ bool TIniFile::Written(bool ok)
 
 bool TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
+    if (TooLongForProfile(section) || TooLongForProfile(key) || TooLongForProfile(value))
+        return Written(false);
     return Written(WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), fileName_.c_str()));
 }
 
