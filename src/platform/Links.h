@@ -8,6 +8,8 @@
 
 #include "platform/LongPath.h"
 
+#include <vector>
+
 namespace platform {
 
 inline bool UnderWine()
@@ -41,23 +43,20 @@ inline std::wstring Widen(const std::string& text)
     return wide;
 }
 
-// The final path of an open handle without its \\?\ prefix ("" when the system cannot tell).
-inline std::wstring FinalPath(HANDLE handle)
+// The path of an open handle on its volume ("\\dir\\name"; "" when the system cannot tell) and
+// the volume's serial number. (Wine's GetFinalPathNameByHandle fails beyond MAX_PATH; this does not.)
+inline std::wstring PathOnVolume(HANDLE handle, DWORD& volume)
 {
-    std::wstring path(MAX_PATH, L'\0');
-    DWORD n = GetFinalPathNameByHandleW(handle, path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
-    if (n >= path.size()) {
-        path.resize(n);
-        n = GetFinalPathNameByHandleW(handle, path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
-    }
-    if (n == 0 || n >= path.size())
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info))
         return {};
-    path.resize(n);
-    if (path.starts_with(L"\\\\?\\UNC\\"))
-        path.replace(0, 8, L"\\\\");
-    else if (path.starts_with(L"\\\\?\\"))
-        path.erase(0, 4);
-    while (path.size() > 3 && path.back() == L'\\')
+    volume = info.dwVolumeSerialNumber;
+    std::vector<char> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(WCHAR));
+    auto* name = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+    if (!GetFileInformationByHandleEx(handle, FileNameInfo, name, DWORD(buffer.size())))
+        return {};
+    std::wstring path(name->FileName, name->FileNameLength / sizeof(WCHAR));
+    while (path.size() > 1 && path.back() == L'\\')
         path.pop_back();
     return path;
 }
@@ -72,9 +71,9 @@ inline HANDLE OpenAttributes(const std::wstring& path)
 
 // Under Wine a Unix link to a file looks like a plain file to every attribute and search call,
 // and every handle opened on it, FILE_FLAG_OPEN_REPARSE_POINT or not, is its target's: a delete
-// deletes the target, an overwrite overwrites it. The handle's final path names that target. So
-// `handle`, opened by `path`, came through a link at the end of the path when its final path is
-// not its folder's final path and its own name. On Windows the attributes tell and the handle is
+// deletes the target, an overwrite overwrites it. The handle's own path names that target. So
+// `handle`, opened by `path`, came through a link at the end of the path when its path is not
+// its folder's path and its own name, on the same volume. On Windows the attributes tell and the handle is
 // the link itself: always false there. Unknown counts as a link.
 inline bool HandleLeadsElsewhere(HANDLE handle, const std::wstring& path)
 {
@@ -91,13 +90,14 @@ inline bool HandleLeadsElsewhere(HANDLE handle, const std::wstring& path)
     if (slash == std::wstring::npos || slash + 1 == full.size())
         return false; // a root
     std::wstring expected;
-    HANDLE parent = links_detail::OpenAttributes(full.substr(0, slash == 2 ? 3 : slash));
+    DWORD parentVolume = 0, volume = 1;
+    HANDLE parent = links_detail::OpenAttributes(full.substr(0, slash == 2 || slash == 6 ? slash + 1 : slash));
     if (parent != INVALID_HANDLE_VALUE) {
-        expected = links_detail::FinalPath(parent);
+        expected = links_detail::PathOnVolume(parent, parentVolume);
         CloseHandle(parent);
     }
-    const std::wstring actual = links_detail::FinalPath(handle);
-    if (expected.empty() || actual.empty())
+    const std::wstring actual = links_detail::PathOnVolume(handle, volume);
+    if (expected.empty() || actual.empty() || volume != parentVolume)
         return true;
     if (expected.back() != L'\\')
         expected += L'\\';

@@ -316,6 +316,12 @@ bool TMainForm::LinkOnTheWay(const std::string& path)
     return false;
 }
 
+bool TMainForm::HoldsAny(const std::string& folder, const std::vector<std::string>& paths)
+{
+    const std::string inside = StripTrailingBackslash(folder) + "\\";
+    return std::ranges::any_of(paths, [&](const std::string& path) { return path.starts_with(inside); });
+}
+
 bool TMainForm::LeftAsLink(const std::string& path)
 {
     return LinkOnTheWay(path) || IsLink(path);
@@ -370,15 +376,24 @@ void TMainForm::RemoveFoundItems(const TRemovalTexts& texts)
     // By index, each path copied: the message pump inside may run code that touches the lists.
     // Cancel stops within one file; the folders then stay (they would take unreported files
     // with them), and so does the summary (nothing "has been cleaned").
+    // A folder that still holds a file that was left (in use, read-only, a link) stays too: its
+    // removal would take that file along, unshredded and against its own line.
+    std::vector<std::string> left;
     for (size_t i = 0; i < FoundFiles.size(); ++i) {
         if (CancelRequested)
             return;
-        RemoveFileReported(std::string(FoundFiles[i]), texts);
+        const std::string path = FoundFiles[i];
+        if (!RemoveFileReported(path, texts) && !SimulateOnly)
+            left.push_back(path);
     }
     for (size_t i = 0; i < FoundDirs.size(); ++i) {
         if (CancelRequested)
             return;
-        RemoveDirectoryReported(std::string(FoundDirs[i]), texts);
+        const std::string dir = FoundDirs[i];
+        if (HoldsAny(dir, left))
+            AddReport(Line(texts.Tag, " Unable to remove directory \"", dir, texts.DirNotRemoved));
+        else
+            RemoveDirectoryReported(dir, texts);
     }
     if (!texts.Summary.empty())
         AddReport(std::string(texts.Tag).append(texts.Summary));

@@ -1,6 +1,6 @@
 // Faults met during a run of the window's cleanup: a file held open without sharing by another
 // process, a read-only file, a file that disappears between the walk and its removal, a folder
-// that disappears while the walk is in it. The run completes, every file's line tells what became
+// that disappears while the walk is in it. A folder that holds a file that was left stays. The run completes, every file's line tells what became
 // of it, the window is enabled again, and nothing outside the cleaned folder is touched.
 #include "HardeningSupport.h"
 
@@ -25,10 +25,12 @@ TEST_F(RunFaults, EachFaultIsReportedAndTheRunGoesOn)
         form.radioNormalDelete->SetChecked(!secure);
         form.radioSecureErase->SetChecked(secure);
         const std::vector<std::string> names = {"plain.tmp",  "held.tmp",   "readonly.tmp", "vanish.tmp",
-                                                "gone\\x.tmp", "gone\\y.tmp", "gone\\z.tmp",  "deep\\er\\plain.tmp"};
+                                                "gone\\x.tmp", "gone\\y.tmp", "gone\\z.tmp",  "deep\\er\\plain.tmp",
+                                                "ro\\readonly.tmp"};
         for (const std::string& name : names)
             Make("Temp\\" + name);
-        ASSERT_TRUE(SetFileAttributesA((temp + "\\readonly.tmp").c_str(), FILE_ATTRIBUTE_READONLY));
+        for (const char* readOnly : {"\\readonly.tmp", "\\ro\\readonly.tmp"})
+            ASSERT_TRUE(SetFileAttributesA((temp + readOnly).c_str(), FILE_ATTRIBUTE_READONLY));
         removal_test::FileHolder holder(temp + "\\held.tmp");
         ASSERT_TRUE(holder.Holding());
 
@@ -66,6 +68,9 @@ TEST_F(RunFaults, EachFaultIsReportedAndTheRunGoesOn)
             EXPECT_EQ(saysRemoved, !Exists(path)) << what << ": " << line;
         }
         EXPECT_TRUE(Exists(temp + "\\held.tmp")) << what << ": a file held open went";
+        // A folder that holds a file that was left stays, with its line.
+        if (Exists(temp + "\\ro\\readonly.tmp"))
+            EXPECT_NE(LineOf(temp + "\\ro", " Unable to remove directory \""), "") << what;
         EXPECT_FALSE(Exists(temp + "\\plain.tmp")) << what;
         EXPECT_FALSE(Exists(temp + "\\deep\\er\\plain.tmp")) << what;
         ExpectCanariesUntouched(what);
