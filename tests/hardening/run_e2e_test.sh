@@ -73,27 +73,24 @@ for ini in "$src"/data/plugins/*.ini; do
   while IFS= read -r line; do
     line=${line%$'\r'}
     value=${line#*=}
+    field() { REPLY=; [[ $value =~ (^|; *)$1:\ *([^;]*)\; ]] && REPLY=${BASH_REMATCH[2]}; }
     case $value in
       Source:*) ;;
       RootKey:*)
-        key=$(sed -n 's/.*SubKey: *\([^;]*\);.*/\1/p' <<<"$value")
-        regkey "$key" '"File1"="C:\\seeded.txt"' '"LastKey"="seeded"'
+        field SubKey; regkey "$REPLY" '"File1"="C:\\seeded.txt"' '"LastKey"="seeded"'
         count=$((count + 1)); continue ;;
       *) continue ;;
     esac
-    source=$(sed -n 's/^Source: *\([^;]*\);.*/\1/p' <<<"$value")
-    type=$(sed -n 's/.*Type: *\([^;]*\);.*/\1/p' <<<"$value")
-    action=$(sed -n 's/.*Action: *\([^;]*\);.*/\1/p' <<<"$value")
-    pattern=$(sed -n 's/.*Pattern: *\([^;]*\);.*/\1/p' <<<"$value")
+    field Source; source=$REPLY; field Type; type=$REPLY; field Action; action=$REPLY; field Pattern; pattern=$REPLY
     source=${source//%Personal%/C:\\users\\$user}; source=${source//%AppData%/C:\\users\\$user\\AppData\\Roaming}
-    dir="$c/$(cut -c4- <<<"$source" | tr '\\' /)"
+    rel=${source:3}; dir="$c/${rel//\\//}"
     name=${pattern//\*/seed}; name=${name//\?/s}
     if [ "$type" = Folder ]; then
       seed_file "$dir/$name"; seed_file "$dir/sub/$name"
     elif [ "$action" = Delete ]; then
       seed_file "$dir/$name"
     else # EraseMatch: an INI file with the section and key
-      section=$(sed 's/^\[\([^]]*\)\].*/\1/' <<<"$pattern"); key=${pattern##*::}
+      section=${pattern%%]*}; section=${section#[}; key=${pattern##*::}
       seed_file "$dir" "[$section]"$'\n'"$key=seeded"
     fi
     count=$((count + 1))
