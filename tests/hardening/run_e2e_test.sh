@@ -2,8 +2,8 @@
 # The real kelvaro-cli.exe in a sandbox of its own.
 # 1. Analyze changes nothing: every option checked, every bundled plugin checked, the shredder
 #    lists filled, the traces of every cleaner and plugin seeded; a checksum of every file of the
-#    drive (contents, sizes, modes, write and change times; folders too) and of the whole
-#    registry (regedit /E) is the same before and after --analyze.
+#    drive (sizes, modes, write and change times, folders too; contents but in Wine's system
+#    folders) and of the whole registry (regedit /E) is the same before and after --analyze.
 # 2. Faults during a real run: Log.txt and Tmp.tmp cannot be written (a folder of that name
 #    stands there), a file is held open without sharing by another process, one is read-only,
 #    a folder has mode 000 (as root, Wine lists it all the same). The run completes (exit 0),
@@ -129,12 +129,16 @@ echo "[${SECONDS}s] 1. Analyze changes nothing"
 # --- 1. Analyze changes nothing -----------------------------------------------------------------
 state() { # the drive but the program's own folder (Log.txt, Tmp.tmp), and the whole registry
   (cd "$c" && find . -path ./kelvaro -prune -o -printf '%p %y %s %m %T@ %C@\n' | sort)
-  (cd "$c" && find . -path ./kelvaro -prune -o -type f -print0 | sort -z | xargs -0 md5sum)
+  # (Wine's own system folders by their times and sizes only: a write there moves its time.)
+  (cd "$c" && find . \( -path ./kelvaro -o -path ./windows/system32 -o -path ./windows/syswow64 \
+                        -o -path ./windows/winsxs -o -path ./windows/Microsoft.NET \) -prune -o -type f -print0 |
+              sort -z | xargs -0 md5sum)
   "$wine" regedit /E 'C:\kelvaro\all.reg' >/dev/null 2>&1
-    # (Wine's own device set-up rewrites its device keys now and then: not ours)
+    # (Wine's own device set-up and service starts rewrite their keys now and then: not ours)
   iconv -f UTF-16LE -t UTF-8 "$c/kelvaro/all.reg" 2>/dev/null | tr -d '\r' | grep -v '^#time=' |
-    awk '/^\[/ { skip = ($0 ~ /CurrentControlSet\\(Control\\(Class|DeviceClasses|Video)|Enum)\\/) } !skip'
+    awk '/^\[/ { skip = ($0 ~ /CurrentControlSet\\(Control\\(Class|DeviceClasses|Video|ServiceCurrent)|Enum)|Hardware Profiles|DEVICEMAP/) } !skip'
 }
+"$wine" 'C:\kelvaro\kelvaro-cli.exe' --version >/dev/null 2>&1 # Wine sets up its display once
 state > "$sandbox/state0"; sleep 1; state > "$sandbox/state1"
 check "the state is stable when nothing runs" 'diff "$sandbox/state0" "$sandbox/state1" >/dev/null'
 cli --analyze; code=$?; cp "$sandbox/out" "$sandbox/analyze.out"
