@@ -73,8 +73,8 @@ inline HANDLE OpenAttributes(const std::wstring& path)
 // and every handle opened on it, FILE_FLAG_OPEN_REPARSE_POINT or not, is its target's: a delete
 // deletes the target, an overwrite overwrites it. The handle's own path names that target. So
 // `handle`, opened by `path`, came through a link at the end of the path when its path is not
-// its folder's path and its own name, on the same volume. On Windows the attributes tell and the handle is
-// the link itself: always false there. Unknown counts as a link.
+// its folder's path and its own name, on the same volume. On Windows the attributes tell and
+// the handle is the link itself: always false there. Unknown counts as a link.
 inline bool HandleLeadsElsewhere(HANDLE handle, const std::wstring& path)
 {
     if (!UnderWine())
@@ -91,7 +91,9 @@ inline bool HandleLeadsElsewhere(HANDLE handle, const std::wstring& path)
         return false; // a root
     std::wstring expected;
     DWORD parentVolume = 0, volume = 1;
-    HANDLE parent = links_detail::OpenAttributes(full.substr(0, slash == 2 || slash == 6 ? slash + 1 : slash));
+    // The folder; a drive's root ("C:\\", "\\\\?\\C:\\") keeps its backslash.
+    const bool root = slash == 2 || (slash == 6 && full.starts_with(L"\\\\?\\"));
+    HANDLE parent = links_detail::OpenAttributes(full.substr(0, root ? slash + 1 : slash));
     if (parent != INVALID_HANDLE_VALUE) {
         expected = links_detail::PathOnVolume(parent, parentVolume);
         CloseHandle(parent);

@@ -136,7 +136,7 @@ state() { # the drive but the program's own folder (Log.txt, Tmp.tmp), and the w
   "$wine" regedit /E 'C:\kelvaro\all.reg' >/dev/null 2>&1
     # (Wine's own device set-up and service starts rewrite their keys now and then: not ours)
   iconv -f UTF-16LE -t UTF-8 "$c/kelvaro/all.reg" 2>/dev/null | tr -d '\r' | grep -v '^#time=' |
-    awk '/^\[/ { skip = ($0 ~ /CurrentControlSet\\(Control\\(Class|DeviceClasses|Video|ServiceCurrent)|Enum)|Hardware Profiles|DEVICEMAP/) } !skip'
+    awk '/^\[/ { skip = ($0 ~ /CurrentControlSet\\(Control\\(Class|DeviceClasses|Video|ServiceCurrent)|Enum)|Hardware Profiles|DEVICEMAP|Software\\Wine\\/) } !skip'
 }
 "$wine" 'C:\kelvaro\kelvaro-cli.exe' --version >/dev/null 2>&1 # Wine sets up its display once
 state > "$sandbox/state0"; sleep 1; state > "$sandbox/state1"
