@@ -9,6 +9,7 @@
 
 #include "app/Main.h"
 #include "cleaners/Folders.h"
+#include "platform/Links.h"
 #include "platform/LongPath.h"
 #include "removal/RecurseDir.h"
 #include "removal/SafeDelete.h"
@@ -83,11 +84,11 @@ HANDLE OpenOwnFile(const std::string& path, DWORD access, DWORD share)
     return platform::OpenFile(path, access, share, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
-bool IsLink(HANDLE file)
+bool IsLink(HANDLE file, const std::string& path)
 {
     FILE_ATTRIBUTE_TAG_INFO tag{};
     return !GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) ||
-           (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+           (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || platform::HandleLeadsElsewhere(file, path);
 }
 
 using Handle = std::unique_ptr<void, decltype(&CloseHandle)>;
@@ -180,7 +181,7 @@ bool SetFileTimes(const std::string& fileName, TDateTime created, TDateTime modi
         return false;
     }
     // A link's own times are not the file's, and what it points to may lie anywhere.
-    if (IsLink(file.get()))
+    if (IsLink(file.get(), fileName))
         return false;
     FILETIME times[3];
     const TDateTime values[3] = {created, accessed, modified};
@@ -278,6 +279,8 @@ void TMainForm::RecurseDir2FileFound(const std::string& fileName)
 
 void TMainForm::RecurseDir2DirFound(const std::string& dirName)
 {
+    if (dirName == RecurseDir2->Directory)
+        AddWalkRoot(dirName);
     SweepPump();
     RecurseDir2->Stopped = CancelRequested;
     // The file-time routines open files only, so a folder keeps its times.

@@ -145,7 +145,7 @@ void TMainForm::SweepFolderFiles(const std::string& folder, const std::string& m
         if (CancelRequested)
             return;
         const std::string path = FoundFiles[i];
-        if (!RemoveFile(path, false, true))
+        if (!RemoveFile(path, false, true) && !SimulateOnly && !LeftAsLink(path))
             platform::MovePath(path, "", MOVEFILE_DELAY_UNTIL_REBOOT);
     }
     if (!removeSubFolders)

@@ -89,6 +89,10 @@ bool TMainForm::RemoveFile(const std::string& path, bool forceSecure, bool count
     // A missing file and an Analyze run both end here with true and without a trace.
     if (!real)
         return true;
+    // A link is never followed: not one that a walked folder has become since the walk, and not
+    // a link to a file under Wine, where opening or deleting it would reach its target.
+    if (LinkOnTheWay(path) || (platform::UnderWine() && IsLink(path)))
+        return false;
 
     const bool plainDelete = radioNormalDelete->Checked() && !forceSecure;
     try {
@@ -177,7 +181,8 @@ bool TMainForm::OverwriteFile(const std::string& path)
         FILE_ATTRIBUTE_TAG_INFO tag{};
         LARGE_INTEGER size{};
         bool ok = GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
-                  !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && GetFileSizeEx(file, &size);
+                  !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                  !platform::HandleLeadsElsewhere(file, path) && GetFileSizeEx(file, &size);
         if (ok && zeros.empty() && size.QuadPart > 0)
             zeros.resize(size_t(std::min<LONGLONG>(size.QuadPart, 1 << 20)));
         for (LONGLONG left = size.QuadPart; ok && left > 0;) {
@@ -201,6 +206,8 @@ bool TMainForm::RemoveDirectoryTree(const std::string& path)
     ShowProgress(path);
     if (!DirectoryExists(path) || SimulateOnly)
         return true;
+    if (LinkOnTheWay(path))
+        return false;
     AddReport("Preparing to remove directory \"" + path + "\"...");
     GrantFullAccess(path);
     const size_t slash = removal::LastBackslash(path);
@@ -269,15 +276,63 @@ void TMainForm::RecurseDirDirFound(const std::string& dirName)
     // The start directory itself is never collected, with or without its trailing backslash.
     const std::string& start = RecurseDir->Directory;
     if (dirName == start ||
-        (start.size() == dirName.size() + 1 && start.back() == '\\' && start.starts_with(dirName)))
+        (start.size() == dirName.size() + 1 && start.back() == '\\' && start.starts_with(dirName))) {
+        AddWalkRoot(dirName);
         return;
+    }
     FoundDirs.push_back(dirName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Links met after the walk
+
+void TMainForm::AddWalkRoot(const std::string& root)
+{
+    std::string folder = StripTrailingBackslash(root);
+    if (std::ranges::find(walkRoots_, folder) != walkRoots_.end())
+        return;
+    if (walkRoots_.size() >= 64)
+        walkRoots_.erase(walkRoots_.begin());
+    walkRoots_.push_back(std::move(folder));
+}
+
+bool TMainForm::LinkOnTheWay(const std::string& path)
+{
+    // The walk never enters a link, so below the walked folder that holds the path there was
+    // none when the path was found: one there now has been put in its place since. The longest
+    // such folder is the walk's own start; above it the path is the caller's.
+    const std::string* root = nullptr;
+    for (const std::string& walked : walkRoots_)
+        if (path.size() > walked.size() + 1 && path[walked.size()] == '\\' && path.starts_with(walked) &&
+            (!root || walked.size() > root->size()))
+            root = &walked;
+    const size_t slash = removal::LastBackslash(path);
+    if (!root || slash == std::string::npos || slash <= root->size())
+        return false;
+    for (size_t end = path.find('\\', root->size() + 1); end != std::string::npos && end <= slash;
+         end = path.find('\\', end + 1))
+        if (IsLink(path.substr(0, end)))
+            return true;
+    return false;
+}
+
+bool TMainForm::HoldsAny(const std::string& folder, const std::vector<std::string>& paths)
+{
+    const std::string inside = StripTrailingBackslash(folder) + "\\";
+    return std::ranges::any_of(paths, [&](const std::string& path) { return path.starts_with(inside); });
+}
+
+bool TMainForm::LeftAsLink(const std::string& path)
+{
+    return LinkOnTheWay(path) || IsLink(path);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The removal contract of the cleaners
 
 namespace {
+
+constexpr std::string_view kLinkLeft = "\": it is a link, or lies behind one, and is left in place.";
 
 std::string Line(std::string_view tag, std::string_view first, const std::string& path, std::string_view second)
 {
@@ -295,7 +350,13 @@ bool TMainForm::RemoveFileReported(const std::string& path, const TRemovalTexts&
         AddReport(Line(texts.Tag, " File \"", path, texts.FileRemoved));
         return true;
     }
-    platform::MovePath(path, "", MOVEFILE_DELAY_UNTIL_REBOOT);
+    // Never scheduled: a delete at the next start would act on what the link leads to.
+    if (!SimulateOnly && LeftAsLink(path)) {
+        AddReport(Line(texts.Tag, " Unable to remove file \"", path, kLinkLeft));
+        return false;
+    }
+    if (!SimulateOnly) // an Analyze run changes nothing, not even the list for the next start
+        platform::MovePath(path, "", MOVEFILE_DELAY_UNTIL_REBOOT);
     AddReport(Line(texts.Tag, " Unable to remove file \"", path, texts.FileNotRemoved));
     return false;
 }
@@ -315,15 +376,24 @@ void TMainForm::RemoveFoundItems(const TRemovalTexts& texts)
     // By index, each path copied: the message pump inside may run code that touches the lists.
     // Cancel stops within one file; the folders then stay (they would take unreported files
     // with them), and so does the summary (nothing "has been cleaned").
+    // A folder that still holds a file that was left (in use, read-only, a link) stays too: its
+    // removal would take that file along, unshredded and against its own line.
+    std::vector<std::string> left;
     for (size_t i = 0; i < FoundFiles.size(); ++i) {
         if (CancelRequested)
             return;
-        RemoveFileReported(std::string(FoundFiles[i]), texts);
+        const std::string path = FoundFiles[i];
+        if (!RemoveFileReported(path, texts) && !SimulateOnly)
+            left.push_back(path);
     }
     for (size_t i = 0; i < FoundDirs.size(); ++i) {
         if (CancelRequested)
             return;
-        RemoveDirectoryReported(std::string(FoundDirs[i]), texts);
+        const std::string dir = FoundDirs[i];
+        if (HoldsAny(dir, left))
+            AddReport(Line(texts.Tag, " Unable to remove directory \"", dir, texts.DirNotRemoved));
+        else
+            RemoveDirectoryReported(dir, texts);
     }
     if (!texts.Summary.empty())
         AddReport(std::string(texts.Tag).append(texts.Summary));

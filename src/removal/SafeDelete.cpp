@@ -172,7 +172,9 @@ bool WalkTree(std::wstring path, DWORD attributes, OnEntry onEntry, OnLeave onLe
             path.resize(level.prefix);
             path += name;
             const DWORD attrs = entry.dwFileAttributes;
-            const bool link = platform::IsLinkEntry(attrs, entry.dwReserved0);
+            // Under Wine a link to a file shows as a plain file: its handle gives it away.
+            const bool link = platform::IsLinkEntry(attrs, entry.dwReserved0) ||
+                              (!(attrs & FILE_ATTRIBUTE_DIRECTORY) && platform::IsHiddenLinkW(path));
             if ((attrs & FILE_ATTRIBUTE_DIRECTORY) && !link) {
                 more = enter(attrs);
                 continue;

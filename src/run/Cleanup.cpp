@@ -178,6 +178,7 @@ bool TMainForm::RunOnce(bool simulate, bool interactive)
     }
 
     running_ = true;
+    walkRoots_.clear();
     runInteractive_ = interactive;
     AnalyzeFreedMB = 0;
     SessionFreedMB = 0;

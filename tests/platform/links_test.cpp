@@ -21,6 +21,10 @@ TEST(Links, OnlyNameSurrogatesAreLinks)
         {kReparse, 0x9000001AUL, false, "cloud placeholder file"},
         {kReparse, IO_REPARSE_TAG_DEDUP, false, "deduplicated file"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(platform::IsLinkEntry(c.attributes, c.tag), c.link) << c.what;
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::IsLinkTag(c.attributes, c.tag), c.link) << c.what;
+        // Under Wine the tag of a find entry is not filled in, and every reparse point is a link.
+        const bool wine = platform::UnderWine() && (c.attributes & kReparse);
+        EXPECT_EQ(platform::IsLinkEntry(c.attributes, c.tag), c.link || wine) << c.what;
+    }
 }

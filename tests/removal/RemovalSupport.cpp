@@ -187,6 +187,50 @@ DirectoryLink::DirectoryLink(std::string link, const std::string& target) : link
         why_ = "no link to a directory appeared at " + link_;
 }
 
+std::string UnixPathInSandbox(const std::string& path)
+{
+    return SandboxUnixPath(path);
+}
+
+bool StartUnixProgram(const std::string& program, const std::vector<std::string>& args)
+{
+    return StartUnix(program, args);
+}
+
+FileLink::FileLink(std::string link, const std::string& target) : link_(std::move(link))
+{
+    if (!UnderWine()) {
+        constexpr DWORD kUnprivileged = 0x2; // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+        CreateSymbolicLinkA(link_.c_str(), target.c_str(), kUnprivileged);
+    } else {
+        unixLink_ = SandboxUnixPath(link_);
+        const std::string unixTarget = SandboxUnixPath(target);
+        if (unixLink_.empty() || unixTarget.empty()) {
+            why_ = "the link or its target lies outside the sandbox";
+            return;
+        }
+        if (!StartUnix("ln", {"-s", unixTarget, unixLink_})) {
+            why_ = "ln could not be started";
+            return;
+        }
+    }
+    Eventually([&] { return testing_support::Exists(link_); });
+    ok_ = testing_support::Exists(link_);
+    if (!ok_ && why_.empty())
+        why_ = "no link appeared at " + link_;
+}
+
+FileLink::~FileLink()
+{
+    // The link only: under Wine DeleteFileA on a Unix link deletes its target.
+    if (!unixLink_.empty()) {
+        if (StartUnix("unlink", {unixLink_}))
+            Eventually([&] { return !testing_support::Exists(link_); });
+    } else if (!UnderWine()) {
+        DeleteFileA(link_.c_str());
+    }
+}
+
 DirectoryLink::~DirectoryLink()
 {
     // The link only: under Wine RemoveDirectoryA on a Unix link would act on its target.

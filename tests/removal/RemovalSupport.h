@@ -51,6 +51,28 @@ private:
     bool ok_ = false;
 };
 
+// Under Wine: the Unix path of a Windows path inside the sandbox ("" elsewhere), and a Unix
+// program from /bin started with arguments (not waited for: the caller polls for the effect).
+std::string UnixPathInSandbox(const std::string& path);
+bool StartUnixProgram(const std::string& program, const std::vector<std::string>& args);
+
+// Makes `link` a symbolic link to the file `target` (a Unix link under Wine, made from the Linux
+// side, both ends inside the sandbox; Wine shows it as a plain file) and removes the link again
+// when destroyed.
+class FileLink {
+public:
+    FileLink(std::string link, const std::string& target);
+    ~FileLink();
+    FileLink(const FileLink&) = delete;
+    FileLink& operator=(const FileLink&) = delete;
+    bool Ok() const { return ok_; }
+    const std::string& Why() const { return why_; }
+
+private:
+    std::string link_, unixLink_, why_;
+    bool ok_ = false;
+};
+
 // Whether the platform refuses to open a read-only file for writing, as Windows does. Wine run
 // by root does not (root may write any file), so there a read-only file is not "locked".
 bool ReadOnlyRefusesWriting();

@@ -3,7 +3,7 @@
 //   kv [-p N] [-s] [-q] [-x] PATH
 //
 // A file is overwritten in place over its whole allocated length, pass after pass, each pass
-// flushed to the disk; then it is truncated, renamed and deleted. Symbolic links and junctions
+// flushed to the disk; then it is renamed, truncated and deleted. Symbolic links and junctions
 // are removed as links: kv never opens, enters or deletes what they point to.
 
 #include <windows.h>
@@ -40,7 +40,7 @@ usage: kv [-p N] [-s] [-q] [-x] PATH
 Each file loses its read-only, hidden and system attributes and is opened
 without sharing. Every pass overwrites its whole allocated length (the size
 rounded up to the cluster) in place and is flushed to the disk; the file is
-then truncated to 0 bytes, renamed and deleted. A file that another program
+then renamed, truncated to 0 bytes and deleted. A file that another program
 has open is reported and left as it is.
 
 Exit codes:
@@ -161,6 +161,9 @@ private:
 
     bool EraseFile(const std::string& path, DWORD attrs)
     {
+        // Under Wine a link to a file shows as a plain file, and its target would be overwritten.
+        if (!(attrs & FILE_ATTRIBUTE_REPARSE_POINT) && platform::IsLinkAt(path, attrs))
+            return RemoveLink(path, attrs);
         if ((attrs & kBlocking) && !platform::SetAttributes(path, FILE_ATTRIBUTE_NORMAL))
             return Fail(path, GetLastError());
         // No sharing: a file that someone else has open fails here, before anything is written. A
@@ -181,20 +184,27 @@ private:
             CloseHandle(file);
             return Fail(path, error);
         }
-        if (plain && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (plain && ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || platform::HandleLeadsElsewhere(file, path))) {
             CloseHandle(file);
             return Fail(path, "it became a link or reparse point while kv was at work");
         }
         const uint64_t size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
         const uint64_t allocated = (size + cluster_ - 1) / cluster_ * cluster_;
-        LARGE_INTEGER zero{};
-        const bool ok = Overwrite(file, allocated) && SetFilePointerEx(file, zero, nullptr, FILE_BEGIN) &&
-                        SetEndOfFile(file);
+        const bool ok = Overwrite(file, allocated);
         const DWORD error = GetLastError();
         CloseHandle(file);
         if (!ok)
             return Fail(path, error);
+        // Renamed before it is emptied: stopped at any point, the file is under its own name at
+        // its full length, or under a random name; never an emptied file under its own name.
         const std::string renamed = Rename(path, 1);
+        if (renamed != path) {
+            HANDLE emptied = platform::OpenFile(renamed, GENERIC_WRITE, 0, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+            if (emptied != INVALID_HANDLE_VALUE) {
+                SetEndOfFile(emptied);
+                CloseHandle(emptied);
+            }
+        }
         if (!platform::DeleteFilePath(renamed))
             return Fail(renamed, GetLastError());  // overwritten and empty, under that name
         Report("erased", path);
