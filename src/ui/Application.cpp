@@ -121,6 +121,14 @@ void TApplication::ProcessMessages()
     }
 }
 
+void TApplication::ProcessMessagesEvery(unsigned intervalMs, unsigned long long& lastTick)
+{
+    if (const unsigned long long now = GetTickCount64(); now - lastTick >= intervalMs) {
+        lastTick = now;
+        ProcessMessages();
+    }
+}
+
 void TApplication::Terminate()
 {
     terminated_ = true;
