@@ -7,9 +7,9 @@
 #   bench/removal/run.sh [FILES[,FILES...] [RUNS]]   default 20000 and 100000 files of 1 KiB,
 #                                                    best of 3 runs each
 #
-# Times are taken inside each program, so Wine's start-up is in neither. Two more runs show
-# where the time goes: Kelvaro's step with its phases timed apart, and the cost of each call
-# made per file. The last lines give the ratio for every size, and the time per file: the goal
+# Times are taken inside each program, so Wine's start-up is in neither. Two more runs (first
+# size only) show where the time goes: Kelvaro's step with its phases timed apart, and the cost
+# of each call made per file. The last lines give the ratio for every size, and the time per file: the goal
 # is at most 1.3 and the same time per file at every size.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -68,17 +68,23 @@ bench_size() {
   f=$(printf '%s\n' "${floor[@]}" | best)
   k=$(printf '%s\n' "${kelvaro[@]}" | best)
 
-  fresh phases
-  phases=$(wine_run "$bin/bench_removal.exe" 'D:\removal-bench\phases' --phases 2>&1 >/dev/null | tr -d '\r')
-  fresh calls
-  calls=$(wine_run "$bin/bench_removal.exe" 'D:\removal-bench\calls' --calls 2>&1 >/dev/null | tr -d '\r')
+  # Where the time goes, for the first size only (the per-file costs do not change with it).
+  phases='' calls=''
+  if [ ${#summary[@]} = 0 ]; then
+    fresh phases
+    phases=$(wine_run "$bin/bench_removal.exe" 'D:\removal-bench\phases' --phases 2>&1 >/dev/null | tr -d '\r')
+    fresh calls
+    calls=$(wine_run "$bin/bench_removal.exe" 'D:\removal-bench\calls' --calls 2>&1 >/dev/null | tr -d '\r')
+  fi
 
   echo "tree: $files files of 1 KiB in 200 folders, best of $runs, on $(findmnt -no FSTYPE -T "$dir") through Wine's D:"
   awk -v t="$f" -v n="$files" 'BEGIN { printf "%-52s %7.2f s  %6.0f us/file\n", "floor (FindFirstFileExA + DeleteFileA + RemoveDirectoryA)", t, t * 1e6 / n }'
   awk -v t="$k" -v n="$files" 'BEGIN { printf "%-52s %7.2f s  %6.0f us/file\n", "Kelvaro (shredder list: walk, RemoveFile, 2 lines)", t, t * 1e6 / n }'
-  echo "  phases of Kelvaro's step: $phases"
-  echo "  cost of each call per file:"
-  echo "$calls"
+  if [ -n "$phases" ]; then
+    echo "  phases of Kelvaro's step: $phases"
+    echo "  cost of each call per file:"
+    echo "$calls"
+  fi
   summary+=("$(awk -v k="$k" -v f="$f" -v n="$files" 'BEGIN { printf "%7d files: floor %4.0f us/file, Kelvaro %4.0f us/file, ratio Kelvaro / floor %.2f", n, f * 1e6 / n, k * 1e6 / n, k / f }')")
   rm -rf "${dir:?}"/*
 }

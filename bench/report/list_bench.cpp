@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/Main.h"
 #include "ui/Application.h"
@@ -24,7 +25,9 @@ constexpr UINT WM_PROBE = WM_APP + 7;
 std::atomic<bool> probing{true};
 double frequency = 1;
 double maxWaitMs = 0;
-long long probes = 0;
+long long probes = 0, longWaits = 0;
+int currentLine = 0;
+std::vector<std::pair<double, int>> worst; // the longest waits and the line the run was at
 
 double NowMs()
 {
@@ -38,8 +41,13 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     if (msg == WM_PROBE) {
         LARGE_INTEGER t;
         QueryPerformanceCounter(&t);
-        maxWaitMs = std::max(maxWaitMs, double(t.QuadPart - lp) * 1000.0 / frequency);
+        const double wait = double(t.QuadPart - lp) * 1000.0 / frequency;
+        maxWaitMs = std::max(maxWaitMs, wait);
         ++probes;
+        if (wait > 50) {
+            ++longWaits;
+            worst.emplace_back(wait, currentLine);
+        }
         return 0;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
@@ -90,6 +98,7 @@ int main(int argc, char** argv)
         HANDLE thread = CreateThread(nullptr, 0, Prober, probe, 0, nullptr);
         const double t0 = NowMs();
         for (int i = 0; i < lines; ++i) {
+            currentLine = i;
             const std::string path = "C:\\Users\\someone\\AppData\\Local\\Temp\\file" + std::to_string(i) + ".tmp";
             form.ShowProgress(path);
             form.AddReport("[Benchmark] File \"" + path + "\" has been removed successfully.");
@@ -107,6 +116,11 @@ int main(int argc, char** argv)
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&m), sizeof m);
     std::printf("%d lines in %.1f s (%.1f us/line), %lld probes; longest wait of a message in the run: %.1f ms\n",
                 form.Report->Count(), runMs / 1000, runMs * 1000 / lines, probes, runWaitMs);
+    std::sort(worst.rbegin(), worst.rend());
+    std::printf("waits over 50 ms: %lld; the longest, with the line the run was at:", longWaits);
+    for (size_t i = 0; i < worst.size() && i < 8; ++i)
+        std::printf(" %.0f ms at %d;", worst[i].first, worst[i].second);
+    std::printf("\n");
     std::printf("memory after the run: working set %.1f MB (peak %.1f MB), private %.1f MB (peak %.1f MB)\n",
                 MB(m.WorkingSetSize), MB(m.PeakWorkingSetSize), MB(m.PrivateUsage), MB(m.PeakPagefileUsage));
     return 0;

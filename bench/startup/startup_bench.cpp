@@ -2,8 +2,8 @@
 // in turn (the order reversed every other run, so that none always starts first) and times it
 // from CreateProcess to its signal that its window is shown and painted and its queue empty
 // (KELVARO_IDLE_EVENT, an event this program makes). Once the program has idled IDLE_MS more, its
-// working set (what Wine reports for another process) is read; then its window is closed. Prints every run, the medians and
-// each program's ratios to the first one.
+// working set is read (Wine reports no private bytes of another process); then its window is
+// closed. Prints every run, the medians and each program's ratios to the first one.
 //
 //   bench_startup.exe RUNS IDLE_MS PROGRAM.exe...
 #include <windows.h>
