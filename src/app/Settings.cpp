@@ -15,7 +15,6 @@
 #include "platform/Protect.h"
 
 using platform::TIniFile;
-using platform::TIniSection;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -217,31 +216,31 @@ void WriteValue(TIniFile& ini, const std::string& key, const TPropValue& value)
 }
 
 // The stored value of a property (current tells its kind); nullopt leaves the property as it is.
-std::optional<TPropValue> ReadValue(const TIniFile& ini, const TIniSection& settings, const KeySet& keys,
-                                    const std::string& key, const TPropValue& current)
+std::optional<TPropValue> ReadValue(const TIniFile& ini, const KeySet& keys, const std::string& key,
+                                    const TPropValue& current)
 {
     using Result = std::optional<TPropValue>;
     if (!std::holds_alternative<Strings>(current) && !keys.contains(key))
         return std::nullopt;
     return std::visit(
         Overloaded{[&](bool) -> Result {
-                       const std::string text = settings.ReadString(key, "");
+                       const std::string text = ini.ReadString(kSection, key, "");
                        if (_stricmp(text.c_str(), "True") == 0)
                            return true;
                        if (_stricmp(text.c_str(), "False") == 0)
                            return false;
                        return std::nullopt;
                    },
-                   [&](int) -> Result { return platform::ParseInteger(settings.ReadString(key, "")).value_or(0); },
-                   [&](const std::string&) -> Result { return settings.ReadString(key, ""); },
+                   [&](int) -> Result { return platform::ParseInteger(ini.ReadString(kSection, key, "")).value_or(0); },
+                   [&](const std::string&) -> Result { return ini.ReadString(kSection, key, ""); },
                    [&](const Strings&) -> Result {
-                       const TIniSection list = ini.ReadSection(ListSection(key));
-                       const int count = list.ReadInteger("Count", 0);
+                       const std::string section = ListSection(key);
+                       const int count = ini.ReadInteger(section, "Count", 0);
                        if (count <= 0 || count > kMaxStoredLines)
                            return std::nullopt;
                        Strings lines;
                        for (int i = 0; i < count; ++i)
-                           lines.push_back(list.ReadString("Item" + std::to_string(i), ""));
+                           lines.push_back(ini.ReadString(section, "Item" + std::to_string(i), ""));
                        return lines;
                    }},
         current);
@@ -303,23 +302,23 @@ void WritePlacement(TIniFile& ini, const WINDOWPLACEMENT& wp, bool visible)
 
 // The stored placement, if the file has a usable one. The rectangle stored for this screen
 // resolution comes first; a rectangle stored at another DPI keeps its place and scales its size.
-std::optional<WINDOWPLACEMENT> ReadPlacement(const TIniSection& ini)
+std::optional<WINDOWPLACEMENT> ReadPlacement(const TIniFile& ini)
 {
-    std::optional<RECT> rect = ParseRect(ini.ReadString("NormPos" + Resolution(), ""));
+    std::optional<RECT> rect = ParseRect(ini.ReadString(kSection, "NormPos" + Resolution(), ""));
     if (!rect)
-        rect = ParseRect(ini.ReadString("NormPos", ""));
+        rect = ParseRect(ini.ReadString(kSection, "NormPos", ""));
     if (!rect || rect->right <= rect->left || rect->bottom <= rect->top)
         return std::nullopt;
     const int dpi = ui::Application->Dpi();
-    const int storedDpi = ini.ReadInteger("PixelsPerInch", dpi);
+    const int storedDpi = ini.ReadInteger(kSection, "PixelsPerInch", dpi);
     if (storedDpi > 0 && storedDpi != dpi) {
         rect->right = rect->left + MulDiv(rect->right - rect->left, dpi, storedDpi);
         rect->bottom = rect->top + MulDiv(rect->bottom - rect->top, dpi, storedDpi);
     }
     WINDOWPLACEMENT wp{};
     wp.length = sizeof wp;
-    wp.flags = UINT(ini.ReadInteger("Flags", 0)) & WPF_RESTORETOMAXIMIZED;
-    const int showCmd = ini.ReadInteger("ShowCmd", SW_SHOWNORMAL);
+    wp.flags = UINT(ini.ReadInteger(kSection, "Flags", 0)) & WPF_RESTORETOMAXIMIZED;
+    const int showCmd = ini.ReadInteger(kSection, "ShowCmd", SW_SHOWNORMAL);
     wp.showCmd = showCmd == SW_SHOWMAXIMIZED || showCmd == SW_SHOWMINIMIZED ? UINT(showCmd) : SW_SHOWNORMAL;
     wp.ptMinPosition = wp.ptMaxPosition = POINT{-1, -1};
     wp.rcNormalPosition = *rect;
@@ -476,22 +475,20 @@ void TMainForm::RestoreOptions()
         return;
     }
     optionsState_.Restoring = true;
-    // The section at once: a profile read per key costs a pass over the file each (under Wine
-    // a good part of the start).
     const TIniFile ini(OptionsFileName);
-    const TIniSection settings = ini.ReadSection(kSection);
     try {
-        if (std::optional<WINDOWPLACEMENT> placement = ReadPlacement(settings))
+        if (std::optional<WINDOWPLACEMENT> placement = ReadPlacement(ini))
             ApplyPlacement(*placement);
     } catch (...) {
     }
-    const KeySet keys(settings.Keys().begin(), settings.Keys().end());
+    const std::vector<std::string> names = ini.ReadKeys(kSection);
+    const KeySet keys(names.begin(), names.end());
     for (const TStoredProp& prop : kStoredProps) {
         // An error leaves this property as it was; the next one is restored all the same.
         std::optional<TPropValue> before;
         try {
             before = prop.Get(*this);
-            if (std::optional<TPropValue> stored = ReadValue(ini, settings, keys, prop.Key(*this), *before))
+            if (std::optional<TPropValue> stored = ReadValue(ini, keys, prop.Key(*this), *before))
                 prop.Set(*this, *stored);
         } catch (...) {
             try {

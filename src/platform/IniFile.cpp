@@ -60,55 +60,6 @@ std::vector<std::string> TIniFile::ReadKeys(const std::string& section) const
     return keys;
 }
 
-TIniSection TIniFile::ReadSection(const std::string& section) const
-{
-    // The lines come as key=value\0key=value\0...\0\0, blanks around names and values already
-    // gone; a full buffer (size - 2) may have been cut short.
-    std::vector<char> buffer(16384);
-    DWORD n;
-    while ((n = GetPrivateProfileSectionA(section.c_str(), buffer.data(), DWORD(buffer.size()), fileName_.c_str())) >=
-           buffer.size() - 2)
-        buffer.resize(buffer.size() * 2);
-    TIniSection result;
-    for (const char *p = buffer.data(), *end = buffer.data() + n; p < end;) {
-        const std::string_view line(p);
-        p += line.size() + 1;
-        const size_t equals = line.find('=');
-        std::string_view key = line.substr(0, equals), value = equals == line.npos ? "" : line.substr(equals + 1);
-        while (!key.empty() && (key.back() == ' ' || key.back() == '\t'))
-            key.remove_suffix(1);
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-            value.remove_prefix(1);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
-            value.remove_suffix(1);
-        // As the profile functions read a value: one pair of enclosing quotes, either kind, goes,
-        // and at most 2047 characters come back.
-        if (value.size() > 1 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
-        value = value.substr(0, 2047);
-        if (key.empty())
-            continue;
-        // A line without "=" is read as an empty value, but the list of keys leaves it out.
-        if (equals != line.npos)
-            result.keys_.emplace_back(key);
-        result.entries_.emplace_back(key, value);
-    }
-    return result;
-}
-
-std::string TIniSection::ReadString(const std::string& key, const std::string& def) const
-{
-    for (const auto& [name, value] : entries_)
-        if (lstrcmpiA(name.c_str(), key.c_str()) == 0)
-            return value;
-    return def;
-}
-
-int TIniSection::ReadInteger(const std::string& key, int def) const
-{
-    return ParseInteger(ReadString(key, "")).value_or(def);
-}
-
 bool TIniFile::Written(bool ok)
 {
     if (!ok)

@@ -8,25 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace platform {
-
-// One section of an INI file, read with a single call: each key's value as TIniFile::ReadString
-// gives it (the first of a key written twice), without a pass over the file per key.
-class TIniSection {
-public:
-    // The names of the keys, in file order.
-    const std::vector<std::string>& Keys() const { return keys_; }
-    std::string ReadString(const std::string& key, const std::string& def) const;
-    int ReadInteger(const std::string& key, int def) const;
-
-private:
-    friend class TIniFile;
-    std::vector<std::string> keys_;                               // as ReadKeys lists them
-    std::vector<std::pair<std::string, std::string>> entries_; // every line, "=" or not
-};
 
 class TIniFile {
 public:
@@ -41,8 +25,6 @@ public:
     int ReadInteger(const std::string& section, const std::string& key, int def) const;
     // The names of the section's keys, in file order.
     std::vector<std::string> ReadKeys(const std::string& section) const;
-    // The whole section at once, for reading many of its keys.
-    TIniSection ReadSection(const std::string& section) const;
 
     // Each returns false when the file could not be written; WriteFailed() then stays true.
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);

@@ -94,42 +94,6 @@ TEST(IniFile, ReadsAsTheProfileFunctionsDo)
     EXPECT_FALSE(ini.WriteFailed());
 }
 
-// A section read at once gives for every key what ReadString gives, and the keys ReadKeys gives.
-TEST(IniFile, ASectionReadAtOnceReadsAsKeyByKey)
-{
-    TempDir dir;
-    const std::string path = dir / "section.ini";
-    ASSERT_TRUE(testing_support::WriteText(path, "[Main]\r\n"
-                                                 "Plain=value\r\n"
-                                                 "  Spaced  =  two words  \r\n"
-                                                 "Quoted=\"in quotes\"\r\n"
-                                                 "Single='in quotes'\r\n"
-                                                 "Half=\"half\r\n"
-                                                 "Inner=a \"b\" c\r\n"
-                                                 "Empty=\r\n"
-                                                 "EmptyQuotes=\"\"\r\n"
-                                                 "Equals=a=b\r\n"
-                                                 "NoValue\r\n"
-                                                 "Twice=first\r\n"
-                                                 "TWICE=second\r\n"
-                                                 "Long=" + std::string(3000, 'L') + "\r\n"
-                                                 "Number=-42\r\n"
-                                                 "[Other]\r\n"
-                                                 "Plain=other\r\n"));
-    const platform::TIniFile ini(path);
-    const platform::TIniSection main = ini.ReadSection("main");
-    EXPECT_EQ(main.Keys(), ini.ReadKeys("Main"));
-    std::vector<std::string> names = ini.ReadKeys("Main");
-    names.insert(names.end(), {"plain", "SPACED", "Missing", "Other"});
-    for (const std::string& key : names)
-        EXPECT_EQ(main.ReadString(key, "?"), ini.ReadString("Main", key, "?")) << key;
-    EXPECT_EQ(main.ReadString("Twice", "?"), "first");
-    EXPECT_EQ(main.ReadInteger("Number", 0), -42);
-    EXPECT_EQ(main.ReadInteger("Plain", 7), 7);
-    EXPECT_TRUE(ini.ReadSection("Nowhere").Keys().empty());
-    EXPECT_TRUE(platform::TIniFile(dir / "missing.ini").ReadSection("Main").Keys().empty());
-}
-
 TEST(IniFile, AFileThatCannotBeWrittenIsNoticed)
 {
     TempDir dir;
