@@ -38,6 +38,7 @@ LARGE_INTEGER Now()
 // Per-call costs of one file's removal, in microseconds, over every file of the tree.
 void CallCosts(TMainForm& form, const std::string& tree)
 {
+    form.RecurseDir->Mask = "*.*"; // the plugin list's scan leaves its own mask behind
     form.RecurseDir->Directory = tree;
     form.RecurseDir->Execute();
     auto open = [](const std::string& p, DWORD access, DWORD flags) {
@@ -57,6 +58,8 @@ void CallCosts(TMainForm& form, const std::string& tree)
         {"ProcessMessages (walker, ShowProgress)"},
         {"existence test of the deleted file"},
         {"AddReport"},
+        {"ShowProgress (pump and the views' current item)"},
+        {"AddFreedBytes (the counters and their labels)"},
     };
     auto timed = [&](int which, auto&& call) {
         LARGE_INTEGER t0 = Now();
@@ -86,6 +89,8 @@ void CallCosts(TMainForm& form, const std::string& tree)
         timed(5, [&] { ui::Application->ProcessMessages(); });
         timed(6, [&] { GetFileAttributesA(p.c_str()); });
         timed(7, [&] { form.AddReport("[Secure Erase] File \"" + p + "\" securely deleted successfully."); });
+        timed(8, [&] { form.ShowProgress(p); });
+        timed(9, [&] { form.AddFreedBytes(1024); });
     }
     for (const Cost& c : costs)
         std::fprintf(stderr, "    %-48s %7.1f us\n", c.what, c.count ? c.seconds * 1e6 / c.count : 0.0);
@@ -117,7 +122,11 @@ int main(int argc, char** argv)
             if (form.Report->Item(i).Caption.ends_with("securely deleted successfully."))
                 ++removed;
     } else {
-        // As the driver's step 46 does it.
+        // As the driver's step 46 does it, the window's lists and labels held back as in a run.
+        for (ui::TControl* c : {static_cast<ui::TControl*>(form.Report), static_cast<ui::TControl*>(form.lblCurrentItem),
+                                static_cast<ui::TControl*>(form.lblTotalNow), static_cast<ui::TControl*>(form.lblTotalFree),
+                                static_cast<ui::TControl*>(form.ProgressBar)})
+            c->SetDeferred(true);
         form.FoundFiles.clear();
         form.FoundDirs.clear();
         form.RecurseDir->Mask = "*.*";

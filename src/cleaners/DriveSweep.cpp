@@ -251,10 +251,7 @@ void TMainForm::SweepDrive(const std::string& root)
 
 void TMainForm::SweepPump()
 {
-    if (const unsigned long long now = GetTickCount64(); now - sweepPumpTick_ >= kPumpIntervalMs) {
-        sweepPumpTick_ = now;
-        ui::Application->ProcessMessages();
-    }
+    ui::Application->ProcessMessagesEvery(kPumpIntervalMs, sweepPumpTick_);
 }
 
 void TMainForm::RecurseDir2FileFound(const std::string& fileName)

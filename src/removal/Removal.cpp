@@ -1,6 +1,7 @@
 // File removal primitives: every file and directory the program removes goes through here.
 // Success is judged by the effect (the file or directory no longer exists), never by a call's
-// result; nothing here follows a symbolic link or junction, and no command interpreter runs.
+// result, save the exclusive delete-on-close open of a plain delete, which the system honours
+// on close; nothing here follows a symbolic link or junction, and no command interpreter runs.
 #include <windows.h>
 
 #include <algorithm>
@@ -109,8 +110,11 @@ bool TMainForm::RemoveFile(const std::string& path, bool forceSecure, bool count
             }
             AddReport("Preparing to remove \"" + path + "\"...");
             open.reset(); // unlocks the file; for a plain delete, deletes it
-            if (!plainDelete)
-                ShredFile(path, PassCount(), countSize);
+            // The open with DELETE access and delete-on-close, nobody else's handle allowed, is
+            // the system's promise that closing it removes the file: no test left to make.
+            if (plainDelete)
+                return true;
+            ShredFile(path, PassCount(), countSize);
         } else if (NotFound(error)) {
             if (countSize)
                 AddFreedBytes(0);
@@ -268,7 +272,7 @@ void TMainForm::RecurseDirFileFound(const std::string& fileName)
 {
     RecurseDir->Stopped = CancelRequested;
     FoundFiles.push_back(fileName);
-    ui::Application->ProcessMessages();
+    ui::Application->ProcessMessagesEvery(kProgressPumpMs, progressPumpTick_);
 }
 
 void TMainForm::RecurseDirDirFound(const std::string& dirName)

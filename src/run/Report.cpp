@@ -124,7 +124,7 @@ void TMainForm::AddReport(const std::string& message)
 
 void TMainForm::ShowProgress(const std::string& item)
 {
-    ui::Application->ProcessMessages();
+    ui::Application->ProcessMessagesEvery(kProgressPumpMs, progressPumpTick_);
     for (IRunView* view : runViews_)
         view->CurrentItem(item);
 }

@@ -80,9 +80,24 @@ void TApplication::Run()
     Initialize();
     if (mainForm_)
         mainForm_->Show();
+    // The start-up benchmark's signal (bench/startup): the event KELVARO_IDLE_EVENT names is set
+    // the first time the shown window has nothing left to do, not even a paint.
+    char name[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableA("KELVARO_IDLE_EVENT", name, sizeof name);
+    HANDLE idle = n > 0 && n < sizeof name ? OpenEventA(EVENT_MODIFY_STATE, FALSE, name) : nullptr;
     MSG msg;
-    while (!terminated_ && GetMessageA(&msg, nullptr, 0, 0) > 0)
+    while (!terminated_) {
+        if (idle && HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0) {
+            SetEvent(idle);
+            CloseHandle(idle);
+            idle = nullptr;
+        }
+        if (GetMessageA(&msg, nullptr, 0, 0) <= 0)
+            break;
         Deliver(msg);
+    }
+    if (idle)
+        CloseHandle(idle);
     terminated_ = true;
 }
 
@@ -141,6 +156,14 @@ void TApplication::ProcessMessages()
             return;
         }
         Deliver(msg);
+    }
+}
+
+void TApplication::ProcessMessagesEvery(unsigned intervalMs, unsigned long long& lastTick)
+{
+    if (const unsigned long long now = GetTickCount64(); now - lastTick >= intervalMs) {
+        lastTick = now;
+        ProcessMessages();
     }
 }
 

@@ -28,6 +28,10 @@ public:
     void Run();
     // Handles every message waiting in the queue, then returns.
     void ProcessMessages();
+    // ProcessMessages when at least intervalMs have passed since lastTick (a GetTickCount64 value,
+    // renewed when it pumps); otherwise a tick count is all it costs. A loop that calls it once per
+    // item keeps the window, and Cancel with it, answering without a round of the queue per item.
+    void ProcessMessagesEvery(unsigned intervalMs, unsigned long long& lastTick);
     bool Terminated() const { return terminated_; }
     // One message through the program's keyboard handling (the form's and the focused control's
     // KeyDown, then the dialog keys: Tab, Enter, Escape, access keys), then to its window.
