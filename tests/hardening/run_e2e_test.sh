@@ -18,10 +18,11 @@ rm -rf "$sandbox"
 "$src/scripts/sandbox.sh" check "$sandbox" || exit 1
 eval "$("$src/scripts/sandbox.sh" env "$sandbox")"
 c="$WINEPREFIX/drive_c"
+source "$src/scripts/lib/seed.sh"
 wine=/usr/lib/wine/wine64
 fails=0; passes=0
 check() { if eval "$2"; then passes=$((passes+1)); else echo "FAIL: $1"; fails=$((fails+1)); fi; }
-reg() { "$wine" reg "$@" >/dev/null 2>&1; }
+reg() { kelvaro_reg "$@"; }
 cli() { "$wine" 'C:\kelvaro\kelvaro-cli.exe' "$@" 2>"$sandbox/err" | tr -d '\r' > "$sandbox/out"; return ${PIPESTATUS[0]}; }
 
 mkdir -p "$c/kelvaro" "$c/windows"
@@ -103,24 +104,17 @@ check "the registry is seeded" '"$wine" reg query "HKCU\Software\Microsoft\Searc
 echo "[${SECONDS}s] Every option and every plugin checked"
 # --- Every option and every plugin checked, the shredder lists filled -------------------------
 plugins=$(ls "$c/kelvaro/Plugins" | wc -l)
-options() { # options SECURE OPTION...: the options file with only these checked
-  local secure=$1; shift
-  {
-    printf '[Settings]\r\n'
-    for k in chkClearAutoCompleteForms chkClearAutoCompletePasswords chkClearBrowserHistory chkClearClipboard \
-             chkClearCookies chkClearFindHistory chkClearHiddenIndexDat chkClearOutlookHistory chkClearRecentDocuments \
-             chkClearRecycleBin chkClearRunHistory chkClearTempFiles chkClearTemporaryInternetFiles chkClearTypedURLs \
-             chkClearVisitedURLs chkClearICQ chkClearTrillian chkClearYM chkClearWindowsLive \
-             chkClearAIM chkIE chkNetscape chkOpera chkAOL chkFirefox chkClearDateTimeStamp chkClearScanDiskTemp \
-             chkClearScanDiskFragments chkClearSystemSwap chkClearRegistryBackups chkClearThumbnails \
-             chkClearTemporaryBackups; do
-      if [ "$1" = all ] || [[ " $* " == *" $k "* ]]; then printf '%s_Checked=True\r\n' "$k"; else printf '%s_Checked=False\r\n' "$k"; fi
-    done
-    if [ "$secure" = secure ]; then printf 'radioNormalDelete_Checked=False\r\nradioSecureErase_Checked=True\r\n'
-    else printf 'radioNormalDelete_Checked=True\r\nradioSecureErase_Checked=False\r\n'; fi
-    printf '[Settings.FilesToErase_Items]\r\nCount=1\r\nItem0=C:\\shred\\listed.txt\r\n'
-    printf '[Settings.DirectoriesToErase_Items]\r\nCount=1\r\nItem0=C:\\shred\\tree\r\n'
-  } > "$c/windows/Kelvaro.ini"
+options() { # options SECURE OPTION...: the options file with only these checked ("all": every one)
+  local secure=$1 file="$c/windows/Kelvaro.ini"; shift
+  local checked=("$@")
+  [ "${1:-}" = all ] && checked=("${KELVARO_CLEANER_OPTIONS[@]}")
+  kelvaro_options "$file" "${checked[@]}"
+  if [ "$secure" = secure ]; then
+    sed -i -e 's/^radioNormalDelete_Checked=True/radioNormalDelete_Checked=False/' \
+           -e 's/^radioSecureErase_Checked=False/radioSecureErase_Checked=True/' "$file"
+  fi
+  kelvaro_shred_list "$file" files 'C:\shred\listed.txt'
+  kelvaro_shred_list "$file" dirs 'C:\shred\tree'
   { printf '[Plugins]\r\n'; for i in $(seq 0 $((plugins - 1))); do printf 'Plugin%d=1\r\n' "$i"; done; } > "$c/kelvaro/Kelvaro.ini"
 }
 options secure all

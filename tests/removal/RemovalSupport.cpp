@@ -164,26 +164,32 @@ FileHolder::~FileHolder()
             CloseHandle(h);
 }
 
-DirectoryLink::DirectoryLink(std::string link, const std::string& target) : link_(std::move(link))
+// Makes a symbolic link: Windows' own, or under Wine a Unix link made from the Linux side (Wine
+// makes none). Sets unixLink for the removal, or why when it could not be started.
+static void MakeLink(const std::string& link, const std::string& target, DWORD flags, std::string& unixLink,
+                     std::string& why)
 {
     if (!UnderWine()) {
         constexpr DWORD kUnprivileged = 0x2; // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
-        CreateSymbolicLinkA(link_.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | kUnprivileged);
-    } else {
-        unixLink_ = SandboxUnixPath(link_);
-        const std::string unixTarget = SandboxUnixPath(target);
-        if (unixLink_.empty() || unixTarget.empty()) {
-            why_ = "the link or its target lies outside the sandbox";
-            return;
-        }
-        if (!StartUnix("ln", {"-s", unixTarget, unixLink_})) {
-            why_ = "ln could not be started";
-            return;
-        }
+        CreateSymbolicLinkA(link.c_str(), target.c_str(), flags | kUnprivileged);
+        return;
     }
+    unixLink = SandboxUnixPath(link);
+    const std::string unixTarget = SandboxUnixPath(target);
+    if (unixLink.empty() || unixTarget.empty())
+        why = "the link or its target lies outside the sandbox";
+    else if (!StartUnix("ln", {"-s", unixTarget, unixLink}))
+        why = "ln could not be started";
+}
+
+DirectoryLink::DirectoryLink(std::string link, const std::string& target) : link_(std::move(link))
+{
+    MakeLink(link_, target, SYMBOLIC_LINK_FLAG_DIRECTORY, unixLink_, why_);
+    if (!why_.empty())
+        return;
     Eventually([&] { return IsDirectoryLink(link_); });
     ok_ = IsDirectoryLink(link_);
-    if (!ok_ && why_.empty())
+    if (!ok_)
         why_ = "no link to a directory appeared at " + link_;
 }
 
@@ -199,24 +205,12 @@ bool StartUnixProgram(const std::string& program, const std::vector<std::string>
 
 FileLink::FileLink(std::string link, const std::string& target) : link_(std::move(link))
 {
-    if (!UnderWine()) {
-        constexpr DWORD kUnprivileged = 0x2; // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
-        CreateSymbolicLinkA(link_.c_str(), target.c_str(), kUnprivileged);
-    } else {
-        unixLink_ = SandboxUnixPath(link_);
-        const std::string unixTarget = SandboxUnixPath(target);
-        if (unixLink_.empty() || unixTarget.empty()) {
-            why_ = "the link or its target lies outside the sandbox";
-            return;
-        }
-        if (!StartUnix("ln", {"-s", unixTarget, unixLink_})) {
-            why_ = "ln could not be started";
-            return;
-        }
-    }
+    MakeLink(link_, target, 0, unixLink_, why_);
+    if (!why_.empty())
+        return;
     Eventually([&] { return testing_support::Exists(link_); });
     ok_ = testing_support::Exists(link_);
-    if (!ok_ && why_.empty())
+    if (!ok_)
         why_ = "no link appeared at " + link_;
 }
 
