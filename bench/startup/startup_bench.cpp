@@ -17,6 +17,23 @@
 
 namespace {
 
+// The first visible top-level window of a process.
+struct WindowOfProcess {
+    DWORD pid;
+    HWND window = nullptr;
+};
+
+BOOL CALLBACK FindVisibleWindow(HWND hwnd, LPARAM lp)
+{
+    auto* f = reinterpret_cast<WindowOfProcess*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != f->pid || !IsWindowVisible(hwnd))
+        return TRUE;
+    f->window = hwnd;
+    return FALSE;
+}
+
 struct Sample {
     double seconds = 0, workingSetMB = 0;
 };
@@ -58,21 +75,8 @@ bool Start(const std::string& program, DWORD idleMs, Sample& sample)
     }
     // Closed as a user closes it (the program saves what it saves at the end, and the next start
     // reads it back), ended after 10 s if it has not.
-    struct Find {
-        DWORD pid;
-        HWND window = nullptr;
-    } find{process.dwProcessId};
-    EnumWindows(
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            auto* f = reinterpret_cast<Find*>(lp);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(hwnd, &pid);
-            if (pid != f->pid || !IsWindowVisible(hwnd))
-                return TRUE;
-            f->window = hwnd;
-            return FALSE;
-        },
-        LPARAM(&find));
+    WindowOfProcess find{process.dwProcessId};
+    EnumWindows(FindVisibleWindow, LPARAM(&find));
     if (find.window)
         PostMessageA(find.window, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) {

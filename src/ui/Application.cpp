@@ -47,6 +47,14 @@ void TApplication::Initialize()
     whiteBrush_ = CreateSolidBrush(RGB(255, 255, 255));
 }
 
+// A window procedure's kind of function (stdcall in the 32-bit build), so no lambda.
+static BOOL CALLBACK FormDpiChanged(HWND hwnd, LPARAM)
+{
+    if (TControl* c = TControl::FromHandle(hwnd); c && c->AsForm())
+        c->DpiChanged();
+    return TRUE;
+}
+
 void TApplication::SetDpi(int dpi)
 {
     if (dpi <= 0 || dpi == dpi_)
@@ -57,14 +65,7 @@ void TApplication::SetDpi(int dpi)
     boldFont_ = MakeFont(8, FW_BOLD, dpi_);
     headingFont_ = MakeFont(12, FW_BOLD, dpi_);
     // Every form of this thread takes the new fonts before the old ones go.
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM) -> BOOL {
-            if (TControl* c = TControl::FromHandle(hwnd); c && c->AsForm())
-                c->DpiChanged();
-            return TRUE;
-        },
-        0);
+    EnumThreadWindows(GetCurrentThreadId(), FormDpiChanged, 0);
     for (HFONT f : old)
         if (f)
             DeleteObject(f);
