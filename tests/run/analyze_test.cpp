@@ -84,8 +84,9 @@ TEST_F(Analyze, NothingCountedShowsTheNothingFoundBox)
         EXPECT_EQ(boxes[0].caption, "No Privacy Violations Found");
         EXPECT_EQ(boxes[0].flags, UINT(MB_OK | MB_ICONINFORMATION));
         EXPECT_EQ(runs.simulated, std::vector<bool>{true}) << "no real run follows";
-        if (c.fileSize != SIZE_MAX)
+        if (c.fileSize != SIZE_MAX) {
             EXPECT_TRUE(testing_support::Exists(empty));
+        }
     }
 }
 

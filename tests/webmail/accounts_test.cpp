@@ -264,8 +264,9 @@ TEST(AccountDialog, TypingReachesTheFieldsAndEnterEscapeAndTheButtonsCloseIt)
         EXPECT_EQ(dialog.ShowModal(), c.expected) << c.what;
         ASSERT_TRUE(dialog.Handle()) << "no window: run under a display";
         EXPECT_FALSE(IsWindowVisible(dialog.Handle()));
-        if (c.expected == IDOK && std::string(c.what).find("typing") == 0)
+        if (c.expected == IDOK && std::string(c.what).find("typing") == 0) {
             EXPECT_EQ(dialog.Login->Text(), "jo");
+        }
         RECT client;
         GetClientRect(dialog.Handle(), &client);
         EXPECT_EQ(client.right, ui::Application->Scale(448)) << c.what;

@@ -147,8 +147,9 @@ TEST(FileTimes, ReadAndWrittenAsLocalDateTimes)
     EXPECT_EQ(Ticks(after.ftLastAccessTime), Ticks(accessed));
     TDateTime c2, m2, a2;
     ASSERT_TRUE(cleaners::GetFileTimes(file, c2, m2, a2));
-    if (cleaner_test::CreationTimeKeepable())
+    if (cleaner_test::CreationTimeKeepable()) {
         EXPECT_EQ(c2, c) << "creation as it was";
+    }
 
     // A folder is no file to these routines; a missing file neither.
     TDateTime x = 1, y = 1, z = 1;
