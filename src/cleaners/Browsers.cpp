@@ -117,13 +117,7 @@ void CleanBrowserFiles(TMainForm& form, Row which)
 {
     const TBrowserFiles& row = kBrowserFiles[which];
     const TProfileFolder& profile = kProfileFolders[int(row.browser)];
-    form.FoundFiles.clear();
-    form.FoundDirs.clear();
-    form.RecurseDir->Mask = "*.*";
-    form.RecurseDir->Directory = cleaners::SystemSubfolder(form.ComputerInfoEx, profile.csidl, profile.tail);
-    form.RecurseDir->RecurseSubDirs = true;
-    form.RecurseDir->Stopped = form.CancelRequested;
-    form.RecurseDir->Execute();
+    form.CollectFoundItems(cleaners::SystemSubfolder(form.ComputerInfoEx, profile.csidl, profile.tail), "*.*");
 
     const TMainForm::TRemovalTexts files{.Tag = row.tag};
     const size_t count = form.FoundFiles.size();

@@ -32,13 +32,7 @@ constexpr char kWindowsLiveAccounts[] = "Software\\Microsoft\\MSNMessenger\\PerP
 
 void TMainForm::EmptyFolder(const std::string& Folder, const std::string& Mask, std::string_view Tag)
 {
-    FoundFiles.clear();
-    FoundDirs.clear();
-    RecurseDir->Mask = Mask;
-    RecurseDir->Directory = Folder;
-    RecurseDir->RecurseSubDirs = true;
-    RecurseDir->Stopped = CancelRequested;
-    RecurseDir->Execute();
+    CollectFoundItems(Folder, Mask);
     RemoveFoundItems({.Tag = Tag,
                       .Summary = {},
                       .FileRemoved = TRemovalTexts::SecurelyDeleted,

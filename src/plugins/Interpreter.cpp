@@ -129,14 +129,7 @@ void TMainForm::RunFileRule(const std::string& ruleText)
 void TMainForm::SweepFolderFiles(const std::string& folder, const std::string& mask, bool removeSubFolders,
                                  bool recursive)
 {
-    FoundFiles.clear();
-    FoundDirs.clear();
-    RecurseDir->Directory = folder;
-    RecurseDir->RecurseSubDirs = recursive;
-    RecurseDir->Mask = mask;
-    RecurseDir->Stopped = CancelRequested;
-    RecurseDir->Execute();
-    RecurseDir->RecurseSubDirs = true; // its value for every other user of the walker
+    CollectFoundItems(folder, mask, recursive);
 
     // By index, each path copied: the message pump inside may run code that touches the lists.
     // Cancel stops between files; the folders then stay, as they would take unremoved files along.

@@ -87,12 +87,7 @@ void TMainForm::ConnectPluginPage()
 
 void TMainForm::LoadPlugins()
 {
-    FoundFiles.clear();
-    FoundDirs.clear();
-    RecurseDir->Mask = "*.plugin";
-    RecurseDir->Directory = PluginFolder();
-    RecurseDir->Stopped = false;
-    RecurseDir->Execute();
+    CollectFoundItems(PluginFolder(), "*.plugin", true, false); // the catalogue, whatever a run does
     const size_t count = FoundFiles.size();
     for (size_t i = 0; i < count && i < FoundFiles.size(); ++i) {
         const std::string path = FoundFiles[i];

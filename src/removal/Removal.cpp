@@ -268,6 +268,19 @@ std::string TMainForm::StripTrailingBackslash(const std::string& path)
 // ---------------------------------------------------------------------------------------------
 // The walker's callbacks
 
+void TMainForm::CollectFoundItems(const std::string& folder, const std::string& mask, bool recursive,
+                                  bool cancellable)
+{
+    FoundFiles.clear();
+    FoundDirs.clear();
+    RecurseDir->Mask = mask;
+    RecurseDir->Directory = folder;
+    RecurseDir->RecurseSubDirs = recursive;
+    RecurseDir->Stopped = cancellable && CancelRequested;
+    RecurseDir->Execute();
+    RecurseDir->RecurseSubDirs = true;
+}
+
 void TMainForm::RecurseDirFileFound(const std::string& fileName)
 {
     RecurseDir->Stopped = CancelRequested;

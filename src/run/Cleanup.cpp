@@ -262,12 +262,7 @@ void TMainForm::RunCleanupSteps()
             continue;
         const std::string entry = DirectoriesToErase->Items()[size_t(i)];
         guarded("Secure Erase", [&] {
-            FoundFiles.clear();
-            FoundDirs.clear();
-            RecurseDir->Mask = "*.*";
-            RecurseDir->Directory = entry;
-            RecurseDir->Stopped = CancelRequested;
-            RecurseDir->Execute();
+            CollectFoundItems(entry, "*.*");
             // Cancel stops within one file. The folder itself then stays: removing it would take
             // the files not yet reported (and not shredded) with it.
             for (const std::string& path : std::vector<std::string>(FoundFiles)) {
