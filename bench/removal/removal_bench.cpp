@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/Main.h"
+#include "platform/Links.h"
 #include "removal/RecurseDir.h"
 #include "ui/Application.h"
 
@@ -41,6 +42,7 @@ void CallCosts(TMainForm& form, const std::string& tree)
     form.RecurseDir->Mask = "*.*"; // the plugin list's scan leaves its own mask behind
     form.RecurseDir->Directory = tree;
     form.RecurseDir->Execute();
+    form.AddWalkRoot(tree);
     auto open = [](const std::string& p, DWORD access, DWORD flags) {
         return CreateFileA(p.c_str(), access, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr);
@@ -51,7 +53,7 @@ void CallCosts(TMainForm& form, const std::string& tree)
         int count = 0;
     } costs[] = {
         {"DeleteFileA (the floor's delete)"},
-        {"lock test + delete as one open (RemoveFile's)"},
+        {"open with delete-on-close, close"},
         {"lock test open, close, then DeleteFileA"},
         {"FileSizeOf (AddFreedSpace)"},
         {"GetFileAttributesExA (a size without an open)"},
@@ -60,6 +62,16 @@ void CallCosts(TMainForm& form, const std::string& tree)
         {"AddReport"},
         {"ShowProgress (pump and the views' current item)"},
         {"AddFreedBytes (the counters and their labels)"},
+        {"link test of the file by its path (IsLinkAt)"},
+        {"link test of the folders on the way"},
+        {"open for attributes (no data)"},
+        {"HandleLeadsElsewhere on that open"},
+        {"RemoveFile's steps: exclusive open with DELETE"},
+        {"  HandleLeadsElsewhere"},
+        {"  FileSizeAt (the size by the path)"},
+        {"  FileDispositionInfo"},
+        {"  CloseHandle (the delete)"},
+        {"RemoveFile (whole, plain delete)"},
     };
     auto timed = [&](int which, auto&& call) {
         LARGE_INTEGER t0 = Now();
@@ -69,7 +81,7 @@ void CallCosts(TMainForm& form, const std::string& tree)
     };
     int i = 0;
     for (const std::string& p : std::vector<std::string>(form.FoundFiles)) {
-        const int way = i++ % 3;
+        const int way = i++ % 5;
         if (way == 1)
             timed(3, [&] { TMainForm::FileSizeOf(p); });
         else
@@ -77,8 +89,25 @@ void CallCosts(TMainForm& form, const std::string& tree)
                 WIN32_FILE_ATTRIBUTE_DATA data;
                 GetFileAttributesExA(p.c_str(), GetFileExInfoStandard, &data);
             });
+        timed(10, [&] { platform::IsLinkAt(p); });
+        {
+            HANDLE h = INVALID_HANDLE_VALUE;
+            timed(12, [&] { h = platform::links_detail::OpenAttributes(platform::links_detail::Widen(p)); });
+            timed(13, [&] { platform::HandleLeadsElsewhere(h, p); });
+            CloseHandle(h);
+        }
         if (way == 0)
             timed(0, [&] { DeleteFileA(p.c_str()); });
+        else if (way == 3) {
+            HANDLE h = INVALID_HANDLE_VALUE;
+            timed(14, [&] { h = open(p, GENERIC_READ | GENERIC_WRITE | DELETE, 0); });
+            timed(15, [&] { platform::HandleLeadsElsewhere(h, p); });
+            timed(16, [&] { platform::FileSizeAt(p); });
+            FILE_DISPOSITION_INFO disposition{TRUE};
+            timed(17, [&] { SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition); });
+            timed(18, [&] { CloseHandle(h); });
+        } else if (way == 4)
+            timed(19, [&] { form.RemoveFile(p, false, true); });
         else if (way == 1)
             timed(1, [&] { CloseHandle(open(p, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_FLAG_DELETE_ON_CLOSE)); });
         else
@@ -91,6 +120,7 @@ void CallCosts(TMainForm& form, const std::string& tree)
         timed(7, [&] { form.AddReport("[Secure Erase] File \"" + p + "\" securely deleted successfully."); });
         timed(8, [&] { form.ShowProgress(p); });
         timed(9, [&] { form.AddFreedBytes(1024); });
+        timed(11, [&] { form.LinkOnTheWay(p); });
     }
     for (const Cost& c : costs)
         std::fprintf(stderr, "    %-48s %7.1f us\n", c.what, c.count ? c.seconds * 1e6 / c.count : 0.0);

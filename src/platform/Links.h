@@ -43,19 +43,25 @@ inline std::wstring Widen(const std::string& text)
     return wide;
 }
 
-// The path of an open handle on its volume ("\\dir\\name"; "" when the system cannot tell) and
-// the volume's serial number. (Wine's GetFinalPathNameByHandle fails beyond MAX_PATH; this does not.)
-inline std::wstring PathOnVolume(HANDLE handle, DWORD& volume)
+// The name of an open handle's object: under Wine its resolved path, drive and all
+// ("\\??\\D:\\dir\\name", or "\\??\\unix\\..." outside every drive), without trailing backslashes;
+// "" when the system cannot tell. One cheap query (the volume's serial number would cost ten).
+inline std::wstring HandleName(HANDLE handle)
 {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(handle, &info))
+    struct Name {
+        USHORT length, maximumLength;
+        PWSTR buffer;
+    };
+    using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    static const auto query =
+        reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryObject")));
+    constexpr int kObjectNameInformation = 1;
+    thread_local std::vector<char> buffer(sizeof(Name) + 32768 * sizeof(WCHAR));
+    ULONG used = 0;
+    if (!query || query(handle, kObjectNameInformation, buffer.data(), ULONG(buffer.size()), &used) < 0)
         return {};
-    volume = info.dwVolumeSerialNumber;
-    std::vector<char> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(WCHAR));
-    auto* name = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
-    if (!GetFileInformationByHandleEx(handle, FileNameInfo, name, DWORD(buffer.size())))
-        return {};
-    std::wstring path(name->FileName, name->FileNameLength / sizeof(WCHAR));
+    const auto* name = reinterpret_cast<const Name*>(buffer.data());
+    std::wstring path(name->buffer ? name->buffer : L"", name->length / sizeof(WCHAR));
     while (path.size() > 1 && path.back() == L'\\')
         path.pop_back();
     return path;
@@ -71,14 +77,38 @@ inline HANDLE OpenAttributes(const std::wstring& path)
 
 // Under Wine a Unix link to a file looks like a plain file to every attribute and search call,
 // and every handle opened on it, FILE_FLAG_OPEN_REPARSE_POINT or not, is its target's: a delete
-// deletes the target, an overwrite overwrites it. The handle's own path names that target. So
-// `handle`, opened by `path`, came through a link at the end of the path when its path is not
-// its folder's path and its own name, on the same volume. On Windows the attributes tell and
-// the handle is the link itself: always false there. Unknown counts as a link.
-inline bool HandleLeadsElsewhere(HANDLE handle, const std::wstring& path)
+// deletes the target, an overwrite overwrites it. The handle's name is the target's path. So a
+// handle opened by a path came through a link at the end of the path when its name is not its
+// folder's name and its own. On Windows the attributes tell and the handle is the link itself.
+//
+// The folder's name is taken once for the files of one folder in a row (a walk hands them over
+// together) and kept while it holds; one that no longer holds is taken again. Unknown counts as
+// a link.
+class TLinkCheck {
+public:
+    // True when `handle`, opened by `path`, leads elsewhere. `wayHasLink` is asked right after
+    // the folder's name is taken (and on Windows every time): true there means the way to the
+    // folder holds a link, and the name is not kept. A kept name then vouches for the way: a
+    // file reached by it now has the same resolved folder as when the way was found clean.
+    template <class WayHasLink> bool LeadsElsewhere(HANDLE handle, const std::wstring& path, WayHasLink&& wayHasLink);
+    template <class WayHasLink> bool LeadsElsewhere(HANDLE handle, const std::string& path, WayHasLink&& wayHasLink)
+    {
+        return LeadsElsewhere(handle, links_detail::Widen(path), wayHasLink);
+    }
+    bool LeadsElsewhere(HANDLE handle, const std::wstring& path)
+    {
+        return LeadsElsewhere(handle, path, [] { return false; });
+    }
+
+private:
+    std::wstring folder_, name_;
+};
+
+template <class WayHasLink>
+bool TLinkCheck::LeadsElsewhere(HANDLE handle, const std::wstring& path, WayHasLink&& wayHasLink)
 {
     if (!UnderWine())
-        return false;
+        return wayHasLink();
     std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
     const DWORD length = full.empty() ? 0 : GetFullPathNameW(path.c_str(), DWORD(full.size()), full.data(), nullptr);
     if (length == 0 || length >= full.size())
@@ -88,24 +118,42 @@ inline bool HandleLeadsElsewhere(HANDLE handle, const std::wstring& path)
         full.pop_back();
     const size_t slash = full.find_last_of(L'\\');
     if (slash == std::wstring::npos || slash + 1 == full.size())
-        return false; // a root
-    std::wstring expected;
-    DWORD parentVolume = 0, volume = 1;
+        return wayHasLink(); // a root
     // The folder; a drive's root ("C:\\", "\\\\?\\C:\\") keeps its backslash.
     const bool root = slash == 2 || (slash == 6 && full.starts_with(L"\\\\?\\"));
-    HANDLE parent = links_detail::OpenAttributes(full.substr(0, root ? slash + 1 : slash));
-    if (parent != INVALID_HANDLE_VALUE) {
-        expected = links_detail::PathOnVolume(parent, parentVolume);
-        CloseHandle(parent);
-    }
-    const std::wstring actual = links_detail::PathOnVolume(handle, volume);
-    if (expected.empty() || actual.empty() || volume != parentVolume)
+    const std::wstring_view folder = std::wstring_view(full).substr(0, root ? slash + 1 : slash);
+    const std::wstring_view name = std::wstring_view(full).substr(slash + 1);
+    const std::wstring actual = links_detail::HandleName(handle);
+    auto here = [&] {
+        const size_t n = name_.size();
+        return !name_.empty() && actual.size() == n + 1 + name.size() && actual[n] == L'\\' &&
+               CompareStringOrdinal(actual.c_str(), int(n), name_.c_str(), int(n), TRUE) == CSTR_EQUAL &&
+               CompareStringOrdinal(actual.c_str() + n + 1, int(name.size()), name.data(), int(name.size()), TRUE) ==
+                   CSTR_EQUAL;
+    };
+    if (actual.empty())
         return true;
-    if (expected.back() != L'\\')
-        expected += L'\\';
-    expected.append(full, slash + 1);
-    return CompareStringOrdinal(expected.c_str(), int(expected.size()), actual.c_str(), int(actual.size()), TRUE) !=
-           CSTR_EQUAL;
+    if (folder == folder_ && here())
+        return false;
+    folder_ = folder;
+    name_.clear();
+    HANDLE opened = links_detail::OpenAttributes(folder_);
+    if (opened != INVALID_HANDLE_VALUE) {
+        name_ = links_detail::HandleName(opened);
+        CloseHandle(opened);
+    }
+    if (wayHasLink()) {
+        name_.clear();
+        return true;
+    }
+    return !here();
+}
+
+// The check for one handle (the last folder's name kept per thread).
+inline bool HandleLeadsElsewhere(HANDLE handle, const std::wstring& path)
+{
+    thread_local TLinkCheck check;
+    return check.LeadsElsewhere(handle, path);
 }
 
 inline bool HandleLeadsElsewhere(HANDLE handle, const std::string& path)

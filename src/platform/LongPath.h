@@ -80,6 +80,17 @@ inline DWORD FileAttributes(const std::string& path)
     return wide.empty() ? GetFileAttributesA(path.c_str()) : GetFileAttributesW(wide.c_str());
 }
 
+// A file's size by its path, without opening it: 0 when it cannot be read. Windows gives a link's
+// own; Wine, which does not show a link to a file as one, gives its target's.
+inline LONGLONG FileSizeAt(const std::string& path)
+{
+    const std::wstring wide = LongWidePath(path);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    const BOOL ok = wide.empty() ? GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)
+                                 : GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data);
+    return ok ? LONGLONG(ULONGLONG(data.nFileSizeHigh) << 32 | data.nFileSizeLow) : 0;
+}
+
 inline bool SetAttributes(const std::string& path, DWORD attributes)
 {
     const std::wstring wide = LongWidePath(path);

@@ -75,8 +75,9 @@ void RunCacls(TMainForm& form, const std::string& path, const char* option, cons
 bool TMainForm::RemoveFile(const std::string& path, bool forceSecure, bool countSize)
 {
     // Every file a cleaner hands over counts towards the freed space, removed or not. In a real
-    // run the exclusive open below also gives the size, so FileSizeOf's own open (a quarter of a
-    // millisecond under Wine, more than the delete) is needed only when that open fails.
+    // run the exclusive open below tells that the file is itself and no link, so its size can
+    // be read by the path; FileSizeOf's own open (a quarter of a millisecond under Wine, more
+    // than the delete) is needed only when that open fails.
     const bool real = !removal::IsBlank(path) && !SimulateOnly;
     // A name the code page could not hold comes back with "?" in its place: no such file exists,
     // and the real one is still there. Never report it removed.
@@ -90,31 +91,36 @@ bool TMainForm::RemoveFile(const std::string& path, bool forceSecure, bool count
     // A missing file and an Analyze run both end here with true and without a trace.
     if (!real)
         return true;
-    // A link is never followed: not one that a walked folder has become since the walk, and not
-    // a link to a file under Wine, where opening or deleting it would reach its target.
-    if (LinkOnTheWay(path) || (platform::UnderWine() && IsLink(path)))
-        return false;
-
     const bool plainDelete = radioNormalDelete->Checked() && !forceSecure;
     try {
         // The lock test's exclusive open also answers whether the file exists, and for a plain
-        // delete it carries the delete itself (on close): one open instead of an existence test,
-        // a lock test and a DeleteFileA. Its failures take the long way below.
-        HANDLE file = OpenExclusive(path, plainDelete ? DELETE : 0, plainDelete ? FILE_FLAG_DELETE_ON_CLOSE : 0);
+        // delete it carries the delete itself (marked, done on close): one open instead of an
+        // existence test, a lock test and a DeleteFileA. Its failures take the long way below.
+        HANDLE file = OpenExclusive(path, plainDelete ? DELETE : 0, 0);
         const DWORD error = GetLastError();
         if (file != INVALID_HANDLE_VALUE) {
             std::unique_ptr<void, decltype(&CloseHandle)> open(file, &CloseHandle);
-            if (countSize) {
-                LARGE_INTEGER size{};
-                AddFreedBytes(GetFileSizeEx(file, &size) && size.QuadPart > 0 ? size.QuadPart : 0);
-            }
+            // A link is never followed: not one that a walked folder has become since the walk,
+            // and not a link to a file under Wine, whose open is its target's. Nothing has been
+            // done to the file yet.
+            if (linkCheck_.LeadsElsewhere(file, path, [&] { return LinkOnTheWay(path); }))
+                return false;
+            // The size by the path: asking the handle would cost more than the delete under Wine.
+            if (countSize)
+                AddFreedBytes(std::max<LONGLONG>(platform::FileSizeAt(path), 0));
             AddReport("Preparing to remove \"" + path + "\"...");
-            open.reset(); // unlocks the file; for a plain delete, deletes it
-            // The open with DELETE access and delete-on-close, nobody else's handle allowed, is
-            // the system's promise that closing it removes the file: no test left to make.
-            if (plainDelete)
+            // Marked for deletion through a handle that nobody else's may share: closing it is
+            // the system's promise that the file goes. No test left to make.
+            FILE_DISPOSITION_INFO disposition{TRUE};
+            const bool marked =
+                plainDelete && SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+            open.reset(); // unlocks the file; if marked, deletes it
+            if (marked)
                 return true;
-            ShredFile(path, PassCount(), countSize);
+            if (plainDelete)
+                DeleteFileNormally(path);
+            else
+                ShredFile(path, PassCount(), countSize);
         } else if (NotFound(error)) {
             if (countSize)
                 AddFreedBytes(0);
@@ -124,6 +130,8 @@ bool TMainForm::RemoveFile(const std::string& path, bool forceSecure, bool count
                 AddFreedSpace(path);
             if (!FileExists(path))
                 return true;
+            if (LinkOnTheWay(path) || (platform::UnderWine() && IsLink(path)))
+                return false;
             AddReport("Preparing to remove \"" + path + "\"...");
             if (IsFileLocked(path)) {
                 // held by another process, read-only or not writable: left alone

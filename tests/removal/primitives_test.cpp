@@ -11,6 +11,7 @@
 #include "RemovalSupport.h"
 #include "TestSupport.h"
 #include "app/Main.h"
+#include "platform/Links.h"
 #include "removal/SafeDelete.h"
 
 using namespace removal_test;
@@ -327,4 +328,71 @@ TEST(RemoveDirectoryTree, NeverReachesThroughALink)
         EXPECT_EQ(Listing(tree + "\\sub"), std::vector<std::string>{"link"});
         EXPECT_TRUE(IsLinkEntry(tree + "\\empty link") && IsLinkEntry(tree + "\\sub\\link"));
     }
+}
+
+// Under Wine a link to a file opens as its target; the handle's name tells. The folder's name is
+// kept from one file to the next: a link among plain neighbours must still show, and a file of
+// another folder is judged by its own folder.
+TEST(HandleLeadsElsewhere, TellsALinkAmongItsNeighbours)
+{
+    TempDir dir;
+    const std::string folder = dir / "folder", outside = dir / "outside", other = dir / "other";
+    for (const std::string& d : {folder, outside, other})
+        ASSERT_TRUE(CreateDirectoryA(d.c_str(), nullptr));
+    for (const std::string& f : {folder + "\\a.txt", folder + "\\c.txt", outside + "\\canary.txt", other + "\\a.txt"})
+        ASSERT_TRUE(WriteText(f, "x"));
+    FileLink link(folder + "\\b.txt", outside + "\\canary.txt");
+    ASSERT_TRUE(link.Ok()) << link.Why();
+
+    auto leadsElsewhere = [](const std::string& path) {
+        HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
+        const bool elsewhere = platform::HandleLeadsElsewhere(file, path);
+        CloseHandle(file);
+        return elsewhere;
+    };
+    const bool wine = platform::UnderWine(); // on Windows the link opens as itself: never elsewhere
+    EXPECT_FALSE(leadsElsewhere(folder + "\\a.txt"));
+    EXPECT_EQ(leadsElsewhere(folder + "\\b.txt"), wine);
+    EXPECT_FALSE(leadsElsewhere(folder + "\\c.txt"));
+    EXPECT_FALSE(leadsElsewhere(folder + "\\C.TXT")) << "another case of the same name";
+    EXPECT_FALSE(leadsElsewhere(other + "\\a.txt"));
+    EXPECT_EQ(leadsElsewhere(folder + "\\b.txt"), wine) << "after another folder's file";
+}
+
+// The folder's name vouches for the way to it only while files resolve into it: once a folder
+// is swapped for a link, the way is asked again (and on Windows every time).
+TEST(TLinkCheck, AsksTheWayAgainWhenTheFolderResolvesElsewhere)
+{
+    TempDir dir;
+    const std::string folder = dir / "folder", other = dir / "other";
+    for (const std::string& d : {folder, other})
+        ASSERT_TRUE(CreateDirectoryA(d.c_str(), nullptr));
+    for (const std::string& f : {folder + "\\a.txt", folder + "\\c.txt", other + "\\c.txt"})
+        ASSERT_TRUE(WriteText(f, "x"));
+
+    platform::TLinkCheck check;
+    int asked = 0;
+    bool wayHasLink = false;
+    auto leadsElsewhere = [&](const std::string& path) {
+        HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
+        const bool elsewhere = check.LeadsElsewhere(file, path, [&] { return ++asked, wayHasLink; });
+        CloseHandle(file);
+        return elsewhere;
+    };
+    const bool wine = platform::UnderWine();
+    EXPECT_FALSE(leadsElsewhere(folder + "\\a.txt"));
+    EXPECT_FALSE(leadsElsewhere(folder + "\\c.txt"));
+    EXPECT_EQ(asked, wine ? 1 : 2) << "a kept folder name answers for the way";
+
+    ASSERT_TRUE(MoveFileA(folder.c_str(), (dir / "moved").c_str()));
+    DirectoryLink swapped(folder, other);
+    ASSERT_TRUE(swapped.Ok()) << swapped.Why();
+    wayHasLink = true; // what the caller's check of the way finds now
+    EXPECT_TRUE(leadsElsewhere(folder + "\\c.txt"));
+    EXPECT_EQ(asked, wine ? 2 : 3);
+    EXPECT_TRUE(leadsElsewhere(folder + "\\c.txt")) << "a name refused is not kept";
 }
