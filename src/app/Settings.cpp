@@ -568,7 +568,9 @@ void TMainForm::ApplyPlacement(WINDOWPLACEMENT wp)
     Position(false); // the stored place, not the centre of the screen
     if (Handle()) {
         // Restored while hidden, the window takes its place now and its state at the next showing.
-        if (!Visible())
+        // At its showing (the options are restored as it shows) a normal window stays hidden
+        // until they all are: the showing shows it then, painted once with its restored state.
+        if (!Visible() || (wp.showCmd == SW_SHOWNORMAL && !IsWindowVisible(Handle())))
             wp.showCmd = SW_HIDE;
         SetWindowPlacement(Handle(), &wp);
         return;
