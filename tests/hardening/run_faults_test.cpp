@@ -69,8 +69,9 @@ TEST_F(RunFaults, EachFaultIsReportedAndTheRunGoesOn)
         }
         EXPECT_TRUE(Exists(temp + "\\held.tmp")) << what << ": a file held open went";
         // A folder that holds a file that was left stays, with its line.
-        if (Exists(temp + "\\ro\\readonly.tmp"))
+        if (Exists(temp + "\\ro\\readonly.tmp")) {
             EXPECT_NE(LineOf(temp + "\\ro", " Unable to remove directory \""), "") << what;
+        }
         EXPECT_FALSE(Exists(temp + "\\plain.tmp")) << what;
         EXPECT_FALSE(Exists(temp + "\\deep\\er\\plain.tmp")) << what;
         ExpectCanariesUntouched(what);

@@ -223,8 +223,9 @@ TEST_F(PluginInputs, NoCrashNoHangNothingOutsideTheRulesAndAnalyzeChangesNothing
             const size_t open = line.find('"'), close = line.find('"', open + 1);
             const std::string path = open == std::string::npos || close == std::string::npos
                                          ? std::string() : line.substr(open + 1, close - open - 1);
-            if (path.find(":\\") == 1 || path.starts_with("\\\\"))
+            if (path.find(":\\") == 1 || path.starts_with("\\\\")) {
                 EXPECT_EQ(plugins::Lower(path).rfind(plugins::Lower(dir.Path()) + "\\", 0), 0u) << line;
+            }
         }
         form.Report->Clear();
     }
