@@ -187,9 +187,13 @@ void TListView::SyncWindow()
     if (shown == Count())
         return;
     SyncCount();
-    if (shown < Count())
-        SendMessageA(hwnd_, LVM_REDRAWITEMS, shown, Count() - 1);
-    else
+    if (shown < Count()) {
+        // Only the rows on screen are drawn now; the others are asked for when scrolled to.
+        const int top = int(SendMessageA(hwnd_, LVM_GETTOPINDEX, 0, 0));
+        const int last = std::min(Count() - 1, top + int(SendMessageA(hwnd_, LVM_GETCOUNTPERPAGE, 0, 0)));
+        if (std::max(shown, top) <= last)
+            SendMessageA(hwnd_, LVM_REDRAWITEMS, std::max(shown, top), last);
+    } else
         InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
