@@ -12,7 +12,7 @@
 // ---------------------------------------------------------------------------------------------
 // TReportLog
 
-std::string TReportLog::LineOf(const std::string& dateTime, const std::string& message)
+std::string TReportLog::LineOf(std::string_view dateTime, std::string_view message)
 {
     std::string line;
     line.reserve(dateTime.size() + message.size() + 5);
@@ -86,7 +86,7 @@ namespace {
 
 // The local date and time as the user's short date and long time formats write them. The text
 // is made anew only when the second changes: a run adds many lines a second.
-std::string DateTimeText()
+const std::string& DateTimeText()
 {
     static SYSTEMTIME last{};
     static std::string text;
@@ -107,14 +107,11 @@ std::string DateTimeText()
 
 void TMainForm::AddReport(const std::string& message)
 {
-    ui::TListItem& item = Report->Add(SimulateOnly ? "[SIMULATED] " + message : message);
-    item.SubItems.push_back(DateTimeText());
-    reportLog_->LineAdded(Report->Count(), [this](int i) {
-        const ui::TListItem& line = Report->Item(i);
-        return TReportLog::LineOf(line.SubItems[0], line.Caption);
-    });
-    const std::string& caption = Report->Item(Report->Count() - 1).Caption;
-    const std::string& dateTime = Report->Item(Report->Count() - 1).SubItems[0];
+    const std::string caption = SimulateOnly ? "[SIMULATED] " + message : message;
+    const std::string& dateTime = DateTimeText();
+    Report->AddLine(caption, dateTime);
+    reportLog_->LineAdded(Report->Count(),
+                          [this](int i) { return TReportLog::LineOf(Report->SubItem(i, 0), Report->Caption(i)); });
     for (IRunView* view : runViews_)
         view->LineAdded(caption, dateTime);
 }

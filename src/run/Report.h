@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 class TReportLog {
 public:
@@ -33,7 +34,7 @@ public:
     unsigned long long BytesWritten() const { return bytesWritten_; }
 
     // One line of the file: date/time text, " - ", message, CR LF.
-    static std::string LineOf(const std::string& dateTime, const std::string& message);
+    static std::string LineOf(std::string_view dateTime, std::string_view message);
 
 private:
     bool Append(const std::string& line);

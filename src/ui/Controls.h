@@ -16,8 +16,10 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/Application.h"
@@ -377,8 +379,29 @@ struct TListColumn {
     int Width;
 };
 
-// A report-style list view over a vector of items; the window shows the model through
-// LVS_OWNERDATA, so a million items cost no more than their strings.
+// Lines that only ever grow, a million in a run, each a caption and one more text that stays the
+// same for many lines in a row (the Report's date and time, one a second). The captions lie end
+// to end in large blocks, a line costs its characters and four bytes, and each run of an equal
+// text is kept once.
+class TLineStore {
+public:
+    int Count() const { return int(starts_.size()); }
+    void Add(std::string_view caption, std::string_view text);
+    std::string_view Caption(int i) const;
+    std::string_view Text(int i) const;
+    void Clear() { *this = TLineStore(); }
+
+private:
+    static constexpr size_t kBlockSize = 256 * 1024;
+    std::vector<std::string> blocks_;    // never grown beyond the capacity reserved at first
+    std::vector<int> blockFirstLine_;    // the first line whose caption lies in each block
+    std::vector<std::uint32_t> starts_;  // each line's caption's offset in its block
+    std::vector<std::pair<int, std::string>> texts_; // each run of equal texts: its first line, the text
+};
+
+// A report-style list view over a vector of items, then lines (a TLineStore: the way for a list
+// that only grows by a caption and one sub-item, such as the Report); the window shows the model
+// through LVS_OWNERDATA, so a million lines cost no more than their characters.
 class TListView : public TControl {
 public:
     using TControl::TControl;
@@ -388,14 +411,20 @@ public:
     bool RowSelect = false;
     bool ShowColumnHeaders = true;
 
-    int Count() const { return int(items_.size()); }
-    const TListItem& Item(int i) const { return items_[size_t(i)]; }
+    int Count() const { return int(items_.size()) + lines_.Count(); }
+    // A copy of item or line i (a line's sub-item comes as SubItems[0]).
+    TListItem Item(int i) const;
+    std::string_view Caption(int i) const;
+    // Sub-item k of item or line i ("" when there is none).
+    std::string_view SubItem(int i, int k) const;
     TListItem& Add(std::string caption);
+    void AddLine(std::string_view caption, std::string_view subItem);
+    // Items only: lines are only ever cleared.
     void Delete(int index);
     void Clear();
     void BeginUpdate();
     void EndUpdate();
-    void SetItem(int index, TListItem item);
+    void SetItem(int index, TListItem item); // items only
     int ItemIndex() const;
     void SetItemIndex(int index);
     // Brings the window up to date after items were changed through Item().
@@ -415,7 +444,9 @@ protected:
 
 private:
     void SyncCount();
+    void Added(int first);
     std::vector<TListItem> items_;
+    TLineStore lines_;
     int updating_ = 0;
     int selected_ = -1;
 };

@@ -109,6 +109,38 @@ void TListBox::HandleCommand(WORD code)
 }
 
 // ---------------------------------------------------------------------------------------------
+// TLineStore
+
+void TLineStore::Add(std::string_view caption, std::string_view text)
+{
+    // A block is filled up to the capacity it was made with, so that no caption ever moves.
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < caption.size()) {
+        blocks_.emplace_back().reserve(std::max(kBlockSize, caption.size()));
+        blockFirstLine_.push_back(Count());
+    }
+    starts_.push_back(std::uint32_t(blocks_.back().size()));
+    blocks_.back().append(caption);
+    if (texts_.empty() || texts_.back().second != text)
+        texts_.emplace_back(Count() - 1, std::string(text));
+}
+
+std::string_view TLineStore::Caption(int i) const
+{
+    const size_t b = size_t(std::upper_bound(blockFirstLine_.begin(), blockFirstLine_.end(), i) - blockFirstLine_.begin()) - 1;
+    const int nextBlockLine = b + 1 < blockFirstLine_.size() ? blockFirstLine_[b + 1] : Count();
+    const std::string& block = blocks_[b];
+    const size_t end = i + 1 < nextBlockLine ? starts_[size_t(i) + 1] : block.size();
+    return std::string_view(block).substr(starts_[size_t(i)], end - starts_[size_t(i)]);
+}
+
+std::string_view TLineStore::Text(int i) const
+{
+    auto next = std::upper_bound(texts_.begin(), texts_.end(), i,
+                                 [](int line, const std::pair<int, std::string>& run) { return line < run.first; });
+    return std::prev(next)->second;
+}
+
+// ---------------------------------------------------------------------------------------------
 // TListView
 
 void TListView::GetCreateParams(CreateParams& params)
@@ -165,18 +197,53 @@ void TListView::WindowResized()
 void TListView::SyncCount()
 {
     if (hwnd_ && !updating_)
-        SendMessageA(hwnd_, LVM_SETITEMCOUNT, items_.size(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+        SendMessageA(hwnd_, LVM_SETITEMCOUNT, Count(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+}
+
+TListItem TListView::Item(int i) const
+{
+    if (size_t(i) < items_.size())
+        return items_[size_t(i)];
+    const int line = i - int(items_.size());
+    return TListItem{std::string(lines_.Caption(line)), {std::string(lines_.Text(line))}};
+}
+
+std::string_view TListView::Caption(int i) const
+{
+    if (size_t(i) < items_.size())
+        return items_[size_t(i)].Caption;
+    return lines_.Caption(i - int(items_.size()));
+}
+
+std::string_view TListView::SubItem(int i, int k) const
+{
+    if (size_t(i) < items_.size()) {
+        const std::vector<std::string>& sub = items_[size_t(i)].SubItems;
+        return size_t(k) < sub.size() ? std::string_view(sub[size_t(k)]) : std::string_view();
+    }
+    return k == 0 ? lines_.Text(i - int(items_.size())) : std::string_view();
 }
 
 TListItem& TListView::Add(std::string caption)
 {
     items_.push_back(TListItem{std::move(caption), {}, false, nullptr});
+    Added(int(items_.size()) - 1);
+    return items_.back();
+}
+
+void TListView::AddLine(std::string_view caption, std::string_view subItem)
+{
+    lines_.Add(caption, subItem);
+    Added(Count() - 1);
+}
+
+// Rows from first on have changed: drawn now unless deferred (then SyncWindow draws them).
+void TListView::Added(int first)
+{
     if (hwnd_ && !updating_ && !deferred_) {
         SyncCount();
-        int last = Count() - 1;
-        SendMessageA(hwnd_, LVM_REDRAWITEMS, last, last);
+        SendMessageA(hwnd_, LVM_REDRAWITEMS, first, Count() - 1);
     }
-    return items_.back();
 }
 
 void TListView::SyncWindow()
@@ -187,9 +254,13 @@ void TListView::SyncWindow()
     if (shown == Count())
         return;
     SyncCount();
-    if (shown < Count())
-        SendMessageA(hwnd_, LVM_REDRAWITEMS, shown, Count() - 1);
-    else
+    if (shown < Count()) {
+        // Only the rows on screen are drawn now; the others are asked for when scrolled to.
+        const int top = int(SendMessageA(hwnd_, LVM_GETTOPINDEX, 0, 0));
+        const int last = std::min(Count() - 1, top + int(SendMessageA(hwnd_, LVM_GETCOUNTPERPAGE, 0, 0)));
+        if (std::max(shown, top) <= last)
+            SendMessageA(hwnd_, LVM_REDRAWITEMS, std::max(shown, top), last);
+    } else
         InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
@@ -210,12 +281,12 @@ void TListView::Refresh()
 
 void TListView::Delete(int index)
 {
-    if (index < 0 || index >= Count())
+    if (index < 0 || index >= int(items_.size()))
         return;
     items_.erase(items_.begin() + index);
     selected_ = -1;
     if (hwnd_) {
-        SendMessageA(hwnd_, LVM_SETITEMCOUNT, items_.size(), 0);
+        SendMessageA(hwnd_, LVM_SETITEMCOUNT, Count(), 0);
         InvalidateRect(hwnd_, nullptr, TRUE);
     }
 }
@@ -223,6 +294,7 @@ void TListView::Delete(int index)
 void TListView::Clear()
 {
     items_.clear();
+    lines_.Clear();
     selected_ = -1;
     if (hwnd_ && !updating_) {
         SendMessageA(hwnd_, LVM_SETITEMCOUNT, 0, 0);
@@ -241,7 +313,7 @@ void TListView::EndUpdate()
     if (updating_ == 0 || --updating_ > 0)
         return;
     if (hwnd_) {
-        SendMessageA(hwnd_, LVM_SETITEMCOUNT, items_.size(), 0);
+        SendMessageA(hwnd_, LVM_SETITEMCOUNT, Count(), 0);
         SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(hwnd_, nullptr, TRUE);
     }
@@ -275,15 +347,12 @@ LRESULT TListView::HandleNotify(NMHDR* hdr)
     case LVN_GETDISPINFOA: {
         auto* di = reinterpret_cast<NMLVDISPINFOA*>(hdr);
         int i = di->item.iItem;
-        if (i < 0 || i >= Count() || !(di->item.mask & LVIF_TEXT))
+        if (i < 0 || i >= Count() || !(di->item.mask & LVIF_TEXT) || di->item.cchTextMax <= 0)
             break;
-        const TListItem& item = items_[size_t(i)];
-        const std::string* text = nullptr;
-        if (di->item.iSubItem == 0)
-            text = &item.Caption;
-        else if (size_t(di->item.iSubItem - 1) < item.SubItems.size())
-            text = &item.SubItems[size_t(di->item.iSubItem - 1)];
-        lstrcpynA(di->item.pszText, text ? text->c_str() : "", di->item.cchTextMax);
+        const std::string_view text = di->item.iSubItem == 0 ? Caption(i) : SubItem(i, di->item.iSubItem - 1);
+        const size_t n = std::min(text.size(), size_t(di->item.cchTextMax - 1));
+        text.copy(di->item.pszText, n);
+        di->item.pszText[n] = '\0';
         break;
     }
     case LVN_ITEMCHANGED: {
