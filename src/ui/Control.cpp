@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
+#include <unordered_map>
 
 #include "ui/ControlParts.h"
 
@@ -27,9 +29,47 @@ TControl::~TControl()
     }
 }
 
+namespace {
+
+// Which control each window of ours belongs to. Every message the loop delivers and every
+// message of a container looks its window up here; a window property would cost two trips to
+// the Wine server each time (the name's atom, then the property). Not the windows' user data:
+// windows of others (message boxes, the file dialog) pass through the same message loop.
+class TWindowTable {
+public:
+    void Set(HWND hwnd, TControl* control)
+    {
+        std::lock_guard lock(mutex_);
+        controls_[hwnd] = control;
+    }
+    void Remove(HWND hwnd)
+    {
+        std::lock_guard lock(mutex_);
+        controls_.erase(hwnd);
+    }
+    TControl* Find(HWND hwnd)
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = controls_.find(hwnd);
+        return it == controls_.end() ? nullptr : it->second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_map<HWND, TControl*> controls_;
+};
+
+TWindowTable& Windows()
+{
+    static TWindowTable table;
+    return table;
+}
+
+} // namespace
+
 TControl* TControl::FromHandle(HWND hwnd)
 {
-    return hwnd ? static_cast<TControl*>(GetPropA(hwnd, kControlProp)) : nullptr;
+    return hwnd ? Windows().Find(hwnd) : nullptr;
 }
 
 bool TControl::Focused() const
@@ -208,7 +248,7 @@ void TControl::CreateHandle()
                             Sc(height_), ParentHandle(), nullptr, Instance(), static_cast<TControl*>(this));
     if (!hwnd_)
         return;
-    SetPropA(hwnd_, kControlProp, this);
+    Windows().Set(hwnd_, this);
     SendMessageA(hwnd_, WM_SETFONT, WPARAM(FontHandle()), FALSE);
     AfterCreate();
 }
@@ -235,7 +275,7 @@ void TControl::DestroyHandle()
         return;
     HWND h = hwnd_;
     hwnd_ = nullptr; // stop dispatch first, then destroy
-    RemovePropA(h, kControlProp);
+    Windows().Remove(h);
     DestroyWindow(h);
 }
 
@@ -444,14 +484,14 @@ LRESULT CALLBACK TWinControl::ContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
     if (msg == WM_NCCREATE) {
         auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
         if (auto* self = static_cast<TControl*>(cs->lpCreateParams)->AsContainer()) {
-            SetPropA(hwnd, kControlProp, static_cast<TControl*>(self));
+            Windows().Set(hwnd, static_cast<TControl*>(self));
             self->hwnd_ = hwnd;
         }
     }
     TControl* control = FromHandle(hwnd);
     TWinControl* self = control ? control->AsContainer() : nullptr;
     if (msg == WM_NCDESTROY)
-        RemovePropA(hwnd, kControlProp);
+        Windows().Remove(hwnd);
     LRESULT result = 0;
     bool handled = false;
     if (self && self->hwnd_ == hwnd)

@@ -25,10 +25,6 @@ inline int Unsc(int v)
     return MulDiv(v, 96, Application->Dpi());
 }
 
-// The window property that leads from a window to its control. A property, not the user data:
-// windows of others (message boxes, the file dialog) pass through the same message loop.
-inline constexpr const char* kControlProp = "Kelvaro.Control";
-
 inline bool HasFocusIn(HWND hwnd)
 {
     HWND focus = GetFocus();
@@ -44,7 +40,6 @@ void PaintBuffered(HWND hwnd, const std::function<void(HDC dc, const RECT& clien
 namespace ui {
 using detail::HasFocusIn;
 using detail::Instance;
-using detail::kControlProp;
 using detail::Sc;
 using detail::Unsc;
 } // namespace ui
