@@ -1,8 +1,10 @@
 // The activity log, progress display and freed-space accounting.
 #include "run/Report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "app/Main.h"
 #include "platform/LongPath.h"
@@ -28,9 +30,44 @@ bool TReportLog::Write(const std::string& bytes)
     return ok;
 }
 
+// The last run's log, when it is long, is moved aside and deleted on a thread of its own: cut
+// down in place, a file of a million lines held the message pump for a tenth of a second while
+// the file system freed it. The new log is a new file all the same. The thread empties the file
+// before it deletes it: under Wine a delete is done by the server that every other call of the
+// process waits for, an emptying by the thread itself.
+void TReportLog::DiscardOldFile()
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(path_.c_str(), GetFileExInfoStandard, &data) ||
+        (data.nFileSizeHigh == 0 && data.nFileSizeLow < kLongLog))
+        return;
+    const std::string old = path_ + ".old";
+    if (MoveFileExA(path_.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING))
+        std::thread([old] {
+            HANDLE file = CreateFileA(old.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            LARGE_INTEGER size{};
+            if (file != INVALID_HANDLE_VALUE && GetFileSizeEx(file, &size)) {
+                // A few megabytes at a time: freeing it all at once holds up the file system
+                // (and the new log's writes) as long as a delete would.
+                constexpr LONGLONG kStep = 4 << 20;
+                for (LONGLONG end = size.QuadPart; end > 0; Sleep(2)) {
+                    end = std::max<LONGLONG>(end - kStep, 0);
+                    LARGE_INTEGER at{};
+                    at.QuadPart = end;
+                    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) || !SetEndOfFile(file))
+                        break;
+                }
+            }
+            if (file != INVALID_HANDLE_VALUE)
+                CloseHandle(file);
+            DeleteFileA(old.c_str());
+        }).detach();
+}
+
 bool TReportLog::Rewrite(int count, const TLineSource& lineAt)
 {
     Close();
+    DiscardOldFile();
     file_ = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                         nullptr);
     if (file_ == INVALID_HANDLE_VALUE)

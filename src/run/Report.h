@@ -16,6 +16,8 @@ public:
     TReportLog& operator=(const TReportLog&) = delete;
 
     const std::string& Path() const { return path_; }
+    // A log at least this long (bytes) is deleted apart when a run starts a new one.
+    static constexpr DWORD kLongLog = 16 << 20;
     // The list was emptied: the next line replaces the whole file.
     void Reset() { inSync_ = false; }
     // The run's lines: how many there are, and line i as the file holds it ("date - message").
@@ -39,6 +41,7 @@ public:
 private:
     bool Append(const std::string& line);
     bool Rewrite(int count, const TLineSource& lineAt);
+    void DiscardOldFile();
     bool Write(const std::string& bytes);
 
     std::string path_;

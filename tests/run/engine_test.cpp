@@ -199,3 +199,21 @@ TEST_F(Engine, CancelStopsAListedFolderWithinOneFile)
     EXPECT_EQ(view.lines.back(), "The scan was cancelled by the user!");
     EXPECT_EQ(view.events.back(), "end cancelled");
 }
+
+// A long log of the last run is set aside and deleted apart; the new run's file holds its lines
+// and nothing of the old one, and the old one goes.
+TEST(ReportLog, ALongOldLogIsReplacedAndGoes)
+{
+    TempDir dir;
+    const std::string path = dir / "Log.txt";
+    ASSERT_TRUE(WriteText(path, std::string(TReportLog::kLongLog + 1, 'x')));
+    TReportLog log(path);
+    const std::vector<std::string> lines = {"d - first\r\n", "d - second\r\n"};
+    for (int n = 1; n <= 2; ++n)
+        log.LineAdded(n, [&](int i) { return lines[size_t(i)]; });
+    log.Close();
+    EXPECT_EQ(ReadText(path), lines[0] + lines[1]);
+    for (int i = 0; i < 100 && Exists(path + ".old"); ++i)
+        Sleep(50);
+    EXPECT_FALSE(Exists(path + ".old"));
+}
