@@ -30,6 +30,27 @@ bool TReportLog::Write(const std::string& bytes)
     return ok;
 }
 
+namespace {
+
+// Empties `path` a few megabytes at a time, then deletes it: freeing it all at once holds up the
+// file system (and the new log's writes) as long as a delete would.
+void EmptyAndDelete(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        constexpr LONGLONG kStep = 4 << 20;
+        LARGE_INTEGER at{};
+        for (bool ok = GetFileSizeEx(file, &at); ok && at.QuadPart > 0; Sleep(2)) {
+            at.QuadPart = std::max<LONGLONG>(at.QuadPart - kStep, 0);
+            ok = SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+        }
+        CloseHandle(file);
+    }
+    DeleteFileA(path.c_str());
+}
+
+} // namespace
+
 // The last run's log, when it is long, is moved aside and deleted on a thread of its own: cut
 // down in place, a file of a million lines held the message pump for a tenth of a second while
 // the file system freed it. The new log is a new file all the same. The thread empties the file
@@ -37,31 +58,22 @@ bool TReportLog::Write(const std::string& bytes)
 // process waits for, an emptying by the thread itself.
 void TReportLog::DiscardOldFile()
 {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExA(path_.c_str(), GetFileExInfoStandard, &data) ||
-        (data.nFileSizeHigh == 0 && data.nFileSizeLow < kLongLog))
-        return;
+    if (discarding_.joinable())
+        discarding_.join();
     const std::string old = path_ + ".old";
-    if (MoveFileExA(path_.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING))
-        std::thread([old] {
-            HANDLE file = CreateFileA(old.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            LARGE_INTEGER size{};
-            if (file != INVALID_HANDLE_VALUE && GetFileSizeEx(file, &size)) {
-                // A few megabytes at a time: freeing it all at once holds up the file system
-                // (and the new log's writes) as long as a delete would.
-                constexpr LONGLONG kStep = 4 << 20;
-                for (LONGLONG end = size.QuadPart; end > 0; Sleep(2)) {
-                    end = std::max<LONGLONG>(end - kStep, 0);
-                    LARGE_INTEGER at{};
-                    at.QuadPart = end;
-                    if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) || !SetEndOfFile(file))
-                        break;
-                }
-            }
-            if (file != INVALID_HANDLE_VALUE)
-                CloseHandle(file);
-            DeleteFileA(old.c_str());
-        }).detach();
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    const bool longLog = GetFileAttributesExA(path_.c_str(), GetFileExInfoStandard, &data) &&
+                         (data.nFileSizeHigh != 0 || data.nFileSizeLow >= kLongLog);
+    if (longLog ? MoveFileExA(path_.c_str(), old.c_str(), MOVEFILE_REPLACE_EXISTING)
+                : GetFileAttributesA(old.c_str()) != INVALID_FILE_ATTRIBUTES) // left by a program ended by force
+        discarding_ = std::thread(EmptyAndDelete, old);
+}
+
+TReportLog::~TReportLog()
+{
+    Close();
+    if (discarding_.joinable())
+        discarding_.join();
 }
 
 bool TReportLog::Rewrite(int count, const TLineSource& lineAt)

@@ -7,11 +7,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 class TReportLog {
 public:
     explicit TReportLog(std::string path) : path_(std::move(path)) {}
-    ~TReportLog() { Close(); }
+    ~TReportLog();
     TReportLog(const TReportLog&) = delete;
     TReportLog& operator=(const TReportLog&) = delete;
 
@@ -45,6 +46,7 @@ private:
     bool Write(const std::string& bytes);
 
     std::string path_;
+    std::thread discarding_; // DiscardOldFile
     HANDLE file_ = INVALID_HANDLE_VALUE;
     int linesInFile_ = 0;
     bool inSync_ = false;

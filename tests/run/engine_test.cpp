@@ -216,4 +216,14 @@ TEST(ReportLog, ALongOldLogIsReplacedAndGoes)
     for (int i = 0; i < 100 && Exists(path + ".old"); ++i)
         Sleep(50);
     EXPECT_FALSE(Exists(path + ".old"));
+
+    // One left behind by a program ended by force goes at the next run, whatever the log's size.
+    ASSERT_TRUE(WriteText(path + ".old", "left"));
+    log.Reset();
+    log.LineAdded(1, [&](int i) { return lines[size_t(i)]; });
+    log.Close();
+    EXPECT_EQ(ReadText(path), lines[0]);
+    for (int i = 0; i < 100 && Exists(path + ".old"); ++i)
+        Sleep(50);
+    EXPECT_FALSE(Exists(path + ".old"));
 }
