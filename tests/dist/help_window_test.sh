@@ -6,11 +6,8 @@ src=$1 build=$2
 source "$src/scripts/lib/drive.sh"
 sandbox=$build/help-window-sandbox
 [ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
-rm -rf "$sandbox"
-"$src/scripts/sandbox.sh" create "$sandbox" >/dev/null || exit 1
-eval "$("$src/scripts/sandbox.sh" env "$sandbox")"
-fails=0; passes=0
-check() { if eval "$2"; then passes=$((passes+1)); else echo "FAIL: $1"; fails=$((fails+1)); fi; }
+source "$src/tests/lib/e2e.sh"
+e2e_sandbox "$sandbox"
 mkdir -p "$WINEPREFIX/drive_c/kelvaro"
 cp "$build/Kelvaro.chm" "$WINEPREFIX/drive_c/kelvaro/"
 
@@ -26,5 +23,4 @@ check "F1 opens the help window" '[ -n "$WID_FOUND" ]'
 [ -n "$WID_FOUND" ] && xdotool windowclose "$WID_FOUND" 2>/dev/null
 kelvaro_stop
 wineserver -k 2>/dev/null || true
-echo "help window: $passes passed, $fails failed"
-[ $fails = 0 ]
+e2e_result "help window"

@@ -10,14 +10,8 @@ src=$1 build=$2 setup=$3
 sandbox=$build/installer-sandbox
 source "$src/scripts/lib/seed.sh"
 [ -s "$setup" ] || { echo "FAIL: no installer $setup"; exit 1; }
-rm -rf "$sandbox"
-"$src/scripts/sandbox.sh" create "$sandbox" >/dev/null || exit 1
-"$src/scripts/sandbox.sh" check "$sandbox" || exit 1
-eval "$("$src/scripts/sandbox.sh" env "$sandbox")"
-c="$WINEPREFIX/drive_c"
-wine=$KELVARO_WINE
-fails=0; passes=0
-check() { if eval "$2"; then passes=$((passes+1)); else echo "FAIL: $1"; fails=$((fails+1)); fi; }
+source "$src/tests/lib/e2e.sh"
+e2e_sandbox "$sandbox"
 wineserver -p30 </dev/null >/dev/null 2>&1 || true
 
 user=$(kelvaro_user)
@@ -78,7 +72,6 @@ uninstall /PURGE
 check "uninstall /PURGE leaves nothing" '[ ! -e "$dir" ]'
 check "and takes the options file too" '[ ! -e "$c/windows/Kelvaro.ini" ]'
 
-"$src/scripts/sandbox.sh" check "$sandbox" || { echo "FAIL: the sandbox reached the host"; fails=$((fails+1)); }
+e2e_host_check
 wineserver -k 2>/dev/null || true
-echo "installer: $passes passed, $fails failed"
-[ $fails = 0 ]
+e2e_result "installer"

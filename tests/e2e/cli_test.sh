@@ -7,14 +7,8 @@
 set -u
 src=$1 bin=$2/bin
 sandbox=$2/cli-sandbox
-rm -rf "$sandbox"
-"$src/scripts/sandbox.sh" create "$sandbox" >/dev/null || exit 1
-"$src/scripts/sandbox.sh" check "$sandbox" || exit 1
-eval "$("$src/scripts/sandbox.sh" env "$sandbox")"
-c="$WINEPREFIX/drive_c"
-wine=/usr/lib/wine/wine64
-fails=0; passes=0
-check() { if eval "$2"; then passes=$((passes+1)); else echo "FAIL: $1"; fails=$((fails+1)); fi; }
+source "$src/tests/lib/e2e.sh"
+e2e_sandbox "$sandbox"
 
 mkdir -p "$c/kelvaro" "$c/windows" "$c/e2e/tree/sub"
 cp "$bin/kelvaro-cli.exe" "$bin/kv.exe" "$bin/holdfile.exe" "$c/kelvaro/"
@@ -104,6 +98,5 @@ check "Ctrl+C exits 3 (got $code)" '[ $code = 3 ]'
 check "Ctrl+C: the run ends with the cancel line" '[ "$(tr -d "\r" < "$sandbox/out" | tail -1)" = "The scan was cancelled by the user!" ]'
 check "Ctrl+C: the rest of the files stay ($left left)" '[ "$left" -gt 0 ] && [ -d "$c/e2e/tree" ]'
 
-"$src/scripts/sandbox.sh" check "$sandbox" || { echo "FAIL: the sandbox reached the host"; fails=$((fails+1)); }
-echo "cli e2e: $passes passed, $fails failed"
-[ $fails = 0 ]
+e2e_host_check
+e2e_result "cli e2e"

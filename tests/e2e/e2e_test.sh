@@ -8,13 +8,8 @@ src=$1 bin=$2/bin
 source "$src/scripts/lib/drive.sh"
 sandbox=$2/e2e-sandbox
 [ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
-rm -rf "$sandbox"
-"$src/scripts/sandbox.sh" create "$sandbox" >/dev/null || exit 1
-eval "$("$src/scripts/sandbox.sh" env "$sandbox")"
-c="$WINEPREFIX/drive_c"
-wine=/usr/lib/wine/wine64
-fails=0; passes=0
-check() { if eval "$2"; then passes=$((passes+1)); else echo "FAIL: $1"; fails=$((fails+1)); fi; }
+source "$src/tests/lib/e2e.sh"
+e2e_sandbox "$sandbox"
 
 seed() { # the options file, as the program stores it: every cleaner off, the two lists filled
   mkdir -p "$c/windows"
@@ -84,5 +79,4 @@ check "/CLEAN runs a cleanup after the first showing" '[ ! -e "$c/e2e/again.txt"
 check "/CLEAN logs the run" 'log_lines | grep -qx "\[Secure Erase\] File \"C:\\\\e2e\\\\again.txt\" securely deleted successfully."'
 kelvaro_stop
 
-echo "$passes passed, $fails failed"
-[ $fails = 0 ]
+e2e_result

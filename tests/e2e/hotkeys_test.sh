@@ -11,13 +11,8 @@ src=$1 bin=$2/bin
 source "$src/scripts/lib/drive.sh"
 sandbox=$2/hotkeys-sandbox
 [ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
-rm -rf "$sandbox"
-"$src/scripts/sandbox.sh" create "$sandbox" >/dev/null || exit 1
-eval "$("$src/scripts/sandbox.sh" env "$sandbox")"
-c="$WINEPREFIX/drive_c"
-wine=/usr/lib/wine/wine64
-fails=0; passes=0
-check() { if eval "$2"; then passes=$((passes+1)); else echo "FAIL: $1"; fails=$((fails+1)); fi; }
+source "$src/tests/lib/e2e.sh"
+e2e_sandbox "$sandbox"
 
 seed() { # every cleaner off, one listed file; extra "key=value" settings as arguments
   mkdir -p "$c/windows"
@@ -86,6 +81,5 @@ sleep 1
 check "a stored checked box writes the Run value at the start" 'grep -q "kelvaro.exe" "$sandbox/run.txt"'
 kelvaro_stop
 
-"$src/scripts/sandbox.sh" check "$sandbox" || { echo "FAIL: the sandbox reached the host"; fails=$((fails+1)); }
-echo "hotkeys e2e: $passes passed, $fails failed"
-[ $fails = 0 ]
+e2e_host_check
+e2e_result "hotkeys e2e"

@@ -7,13 +7,8 @@ src=$1 bin=$2/bin
 source "$src/scripts/lib/drive.sh"
 sandbox=$2/e2e-ieos-sandbox
 [ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
-rm -rf "$sandbox"
-"$src/scripts/sandbox.sh" create "$sandbox" >/dev/null || exit 1
-eval "$("$src/scripts/sandbox.sh" env "$sandbox")"
-c="$WINEPREFIX/drive_c"
-wine=/usr/lib/wine/wine64
-fails=0; passes=0
-check() { if eval "$2"; then passes=$((passes+1)); else echo "FAIL: $1"; fails=$((fails+1)); fi; }
+source "$src/tests/lib/e2e.sh"
+e2e_sandbox "$sandbox"
 reg() { "$wine" reg "$@" >/dev/null 2>&1; }
 
 # The profile's folders, as Wine lays them out.
@@ -136,5 +131,4 @@ check "the find history is gone" '! "$wine" reg query "HKCU\\Software\\Microsoft
 check "the swap file is marked" \
   '"$wine" reg query "HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Memory Management" /v ClearPageFileAtShutdown 2>/dev/null | grep -q 0x1'
 
-echo "$passes passed, $fails failed"
-[ $fails = 0 ]
+e2e_result

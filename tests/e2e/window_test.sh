@@ -12,13 +12,9 @@ src=$1 bin=$2/bin
 source "$src/scripts/lib/drive.sh"
 sandbox=$2/e2e-window-sandbox
 [ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
-rm -rf "$sandbox"
-"$src/scripts/sandbox.sh" create "$sandbox" >/dev/null || exit 1
-eval "$("$src/scripts/sandbox.sh" env "$sandbox")"
-c="$WINEPREFIX/drive_c"
+source "$src/tests/lib/e2e.sh"
+e2e_sandbox "$sandbox"
 ini="$c/windows/Kelvaro.ini"
-fails=0; passes=0
-check() { if eval "$2"; then passes=$((passes+1)); else echo "FAIL: $1"; fails=$((fails+1)); fi; }
 
 seed() { # every cleaner off; the files listed in $@, the folder C:\e2e\many
   mkdir -p "$c/windows"
@@ -169,5 +165,4 @@ check "Cancel ends the run as cancelled" 'log_lines | grep -q "cancelled by the 
 check "Cancel stops within a file ($left of $before)" '[ $left -gt $((before / 2)) ] && [ $((removed + left)) = $before ]'
 kelvaro_stop
 
-echo "$passes passed, $fails failed"
-[ $fails = 0 ]
+e2e_result

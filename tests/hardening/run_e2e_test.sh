@@ -13,15 +13,9 @@
 set -u
 src=$1 bin=$2/bin
 sandbox=$2/hardening-sandbox
-rm -rf "$sandbox"
-"$src/scripts/sandbox.sh" create "$sandbox" >/dev/null || exit 1
-"$src/scripts/sandbox.sh" check "$sandbox" || exit 1
-eval "$("$src/scripts/sandbox.sh" env "$sandbox")"
-c="$WINEPREFIX/drive_c"
+source "$src/tests/lib/e2e.sh"
+e2e_sandbox "$sandbox"
 source "$src/scripts/lib/seed.sh"
-wine=/usr/lib/wine/wine64
-fails=0; passes=0
-check() { if eval "$2"; then passes=$((passes+1)); else echo "FAIL: $1"; fails=$((fails+1)); fi; }
 reg() { kelvaro_reg "$@"; }
 cli() { "$wine" 'C:\kelvaro\kelvaro-cli.exe' "$@" 2>"$sandbox/err" | tr -d '\r' > "$sandbox/out"; return ${PIPESTATUS[0]}; }
 
@@ -175,6 +169,5 @@ check "the cleaners beside the faults still clean" '[ ! -e "$tempdir/trace.tmp" 
 check "the canary outside stays" '[ "$(cat "$c/outside/canary.txt")" = canary ]'
 check "Log.txt's folder is left as it was" '[ -d "$c/kelvaro/Log.txt" ]'
 
-"$src/scripts/sandbox.sh" check "$sandbox" || { echo "FAIL: the sandbox reached the host"; fails=$((fails+1)); }
-echo "hardening e2e: $passes passed, $fails failed"
-[ $fails = 0 ]
+e2e_host_check
+e2e_result "hardening e2e"

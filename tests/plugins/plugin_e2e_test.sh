@@ -7,13 +7,8 @@ src=$1 bin=$2/bin
 source "$src/scripts/lib/drive.sh"
 sandbox=$2/plugin-e2e-sandbox
 [ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
-rm -rf "$sandbox"
-"$src/scripts/sandbox.sh" create "$sandbox" >/dev/null || exit 1
-eval "$("$src/scripts/sandbox.sh" env "$sandbox")"
-c="$WINEPREFIX/drive_c"
-wine=/usr/lib/wine/wine64
-fails=0; passes=0
-check() { if eval "$2"; then passes=$((passes+1)); else echo "FAIL: $1"; fails=$((fails+1)); fi; }
+source "$src/tests/lib/e2e.sh"
+e2e_sandbox "$sandbox"
 log_lines() { sed -e 's/\r$//' -e 's/^.* - //' "$c/kelvaro/Log.txt" 2>/dev/null; }
 
 mkdir -p "$c/e2e/data/sub" "$c/kelvaro/Plugins" "$c/windows"
@@ -57,5 +52,4 @@ check "no deciphered copy is left" '[ ! -e "$c/kelvaro/Tmp.tmp" ]'
 kelvaro_stop
 log_lines > "$sandbox/run.log"
 
-echo "$passes passed, $fails failed"
-[ $fails = 0 ]
+e2e_result

@@ -7,12 +7,8 @@ src=$1 bin=$2/bin
 source "$src/scripts/lib/drive.sh"
 sandbox=$2/e2e-browsers-sandbox
 [ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
-rm -rf "$sandbox"
-"$src/scripts/sandbox.sh" create "$sandbox" >/dev/null || exit 1
-eval "$("$src/scripts/sandbox.sh" env "$sandbox")"
-c="$WINEPREFIX/drive_c"
-fails=0; passes=0
-check() { if eval "$2"; then passes=$((passes+1)); else echo "FAIL: $1"; fails=$((fails+1)); fi; }
+source "$src/tests/lib/e2e.sh"
+e2e_sandbox "$sandbox"
 
 user=$(ls "$c/users" | grep -vx Public | head -1)
 appdata="$c/users/$user/AppData/Roaming" pf="$c/Program Files"
@@ -86,5 +82,4 @@ check "opera6.ini lost only its Personal Info section" \
   '! grep -q "Personal Info\|First name" "$pf/Opera/profiles/opera6.ini" && grep -q "Home URL=about:blank" "$pf/Opera/profiles/opera6.ini"'
 kelvaro_stop
 
-echo "$passes passed, $fails failed"
-[ $fails = 0 ]
+e2e_result

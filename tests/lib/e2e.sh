@@ -1,0 +1,34 @@
+# What the end-to-end scripts share (sourced): a fresh sandbox prefix of their own, and a tally of
+# their checks.
+#
+#   e2e_sandbox DIR [CREATE_OPTIONS...]  makes the sandbox DIR afresh (options as for
+#                                        sandbox.sh create), stops unless it is closed to the
+#                                        host, exports its Wine environment; sets c (its drive
+#                                        C: as a host path) and wine
+#   check DESCRIPTION COMMAND            counts whether COMMAND (evaluated) succeeds; FAIL if not
+#   e2e_host_check                       a check that the sandbox still reaches nothing of the host
+#   e2e_result [LABEL]                   prints the tally; succeeds when nothing failed
+_e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+fails=0; passes=0
+
+check() { if eval "$2"; then passes=$((passes+1)); else echo "FAIL: $1"; fails=$((fails+1)); fi; }
+
+e2e_sandbox() {
+  local dir=$1; shift
+  rm -rf "$dir"
+  "$_e2e_root/scripts/sandbox.sh" create "$dir" "$@" >/dev/null || exit 1
+  "$_e2e_root/scripts/sandbox.sh" check "$dir" || exit 1
+  eval "$("$_e2e_root/scripts/sandbox.sh" env "$dir")"
+  c="$WINEPREFIX/drive_c"
+  wine=${KELVARO_WINE:-/usr/lib/wine/wine64}
+}
+
+e2e_host_check() {
+  "$_e2e_root/scripts/sandbox.sh" check "$KELVARO_SANDBOX" ||
+    { echo "FAIL: the sandbox reached the host"; fails=$((fails+1)); }
+}
+
+e2e_result() {
+  echo "${1:+$1: }$passes passed, $fails failed"
+  [ $fails = 0 ]
+}
