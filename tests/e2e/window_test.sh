@@ -127,7 +127,7 @@ sleep 1
 kelvaro_stop
 
 # --- 4. Cancel and Escape during a large listed folder -------------------------------------------
-total=6000
+total=20000 # enough that half of it outlasts finding the status window at today's removal speed
 (cd "$c/e2e/many" && for i in $(seq 1 $total); do : > "f$i.tmp"; done)
 seed
 start
