@@ -434,6 +434,8 @@ public:
 
     LRESULT HandleNotify(NMHDR* hdr) override;
     std::function<void()> OnSelectItem;
+    // A double-click with the left button anywhere on the list, on a row or not.
+    std::function<void()> OnDblClick;
 
     void DpiChanged() override;
 

@@ -112,43 +112,4 @@ void TDefaultButton::GetCreateParams(CreateParams& params)
     params.style |= BS_DEFPUSHBUTTON;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Double-click
-
-namespace {
-
-// The handler lives as long as the window; the property finds it again when it is replaced.
-const char kDoubleClickProp[] = "KelvaroDoubleClick";
-
-LRESULT CALLBACK DoubleClickProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data)
-{
-    auto* handler = reinterpret_cast<std::function<void()>*>(data);
-    if (msg == WM_NCDESTROY) {
-        RemoveWindowSubclass(hwnd, DoubleClickProc, id);
-        RemovePropA(hwnd, kDoubleClickProp);
-        delete handler;
-        return DefSubclassProc(hwnd, msg, wp, lp);
-    }
-    LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
-    if (msg == WM_LBUTTONDBLCLK && handler && *handler)
-        Application->Guard([&] { (*handler)(); });
-    return result;
-}
-
-} // namespace
-
-void SetDoubleClickHandler(TControl& control, std::function<void()> handler)
-{
-    HWND hwnd = control.Handle();
-    if (!hwnd)
-        return;
-    auto* fresh = new std::function<void()>(std::move(handler));
-    if (!SetWindowSubclass(hwnd, DoubleClickProc, 1, DWORD_PTR(fresh))) {
-        delete fresh;
-        return;
-    }
-    delete static_cast<std::function<void()>*>(GetPropA(hwnd, kDoubleClickProp));
-    SetPropA(hwnd, kDoubleClickProp, fresh);
-}
-
 } // namespace ui

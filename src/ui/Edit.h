@@ -60,8 +60,4 @@ protected:
     void GetCreateParams(CreateParams& params) override;
 };
 
-// Calls handler (guarded) when the control's window is double-clicked with the left button. The
-// window must exist; call again after it is re-created.
-void SetDoubleClickHandler(TControl& control, std::function<void()> handler);
-
 } // namespace ui

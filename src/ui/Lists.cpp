@@ -364,6 +364,10 @@ LRESULT TListView::HandleNotify(NMHDR* hdr)
         }
         break;
     }
+    case NM_DBLCLK:
+        if (OnDblClick)
+            OnDblClick();
+        break;
     }
     return 0;
 }

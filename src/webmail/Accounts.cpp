@@ -26,13 +26,7 @@ void TMainForm::ConnectAccountPage()
     btnEditAccount->OnClick = [this] { btnEditAccountClick(); };
     btnRemoveAccount->OnClick = [this] { btnRemoveAccountClick(); };
     btnRemoveAllAccounts->OnClick = [this] { btnRemoveAllAccountsClick(); };
-    // The list's window exists once the main window has been shown.
-    auto shown = std::move(OnShow);
-    OnShow = [this, shown] {
-        if (shown)
-            shown();
-        ui::SetDoubleClickHandler(*EmailAccounts, [this] { btnEditAccountClick(); });
-    };
+    EmailAccounts->OnDblClick = [this] { btnEditAccountClick(); };
 }
 
 void TMainForm::btnAddAccountClick()
