@@ -88,10 +88,16 @@ void TApplication::Run()
     HANDLE idle = n > 0 && n < sizeof name ? OpenEventA(EVENT_MODIFY_STATE, FALSE, name) : nullptr;
     MSG msg;
     while (!terminated_) {
-        if (idle && HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0) {
-            SetEvent(idle);
-            CloseHandle(idle);
-            idle = nullptr;
+        if ((idle || !deferred_.empty()) && HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0) {
+            if (idle) {
+                SetEvent(idle);
+                CloseHandle(idle);
+                idle = nullptr;
+            }
+            // The windows of hidden pages, one page per idle moment: input that comes meanwhile
+            // is handled between two pages.
+            if (CreateDeferred())
+                continue;
         }
         if (GetMessageA(&msg, nullptr, 0, 0) <= 0)
             break;
@@ -229,6 +235,26 @@ HWND TApplication::UtilityWindow()
         utility_ = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
     }
     return utility_;
+}
+
+void TApplication::DeferChildren(TWinControl* container)
+{
+    deferred_.push_back(container);
+}
+
+void TApplication::ForgetDeferred(TWinControl* container)
+{
+    std::erase(deferred_, container);
+}
+
+bool TApplication::CreateDeferred()
+{
+    if (deferred_.empty())
+        return false;
+    TWinControl* container = deferred_.front();
+    Guard([&] { container->CreateDeferredChildren(); });
+    std::erase(deferred_, container); // gone even if its windows could not be made
+    return true;
 }
 
 } // namespace ui

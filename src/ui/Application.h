@@ -7,10 +7,12 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace ui {
 
 class TForm;
+class TWinControl;
 
 class TApplication {
 public:
@@ -73,6 +75,12 @@ public:
     // A hidden window that receives timer messages.
     HWND UtilityWindow();
 
+    // Containers whose children's windows wait for an idle moment of Run's loop (hidden pages).
+    void DeferChildren(TWinControl* container);
+    void ForgetDeferred(TWinControl* container);
+    // Creates the waiting windows of one container; false when none wait.
+    bool CreateDeferred();
+
 private:
     // True when the key message was used up before the dialog-key handling.
     bool PreviewKey(MSG& msg);
@@ -84,6 +92,7 @@ private:
     HBRUSH whiteBrush_ = nullptr;
     int dpi_ = 96;
     HWND utility_ = nullptr;
+    std::vector<TWinControl*> deferred_;
 };
 
 // Gives the keyboard focus back, when it ends, to the control that held it when it began, if that

@@ -136,7 +136,17 @@ std::string TControl::WindowText() const
 
 HWND TControl::ParentHandle() const
 {
-    return parent_ ? parent_->Handle() : nullptr;
+    return parent_ ? parent_->hwnd_ : nullptr;
+}
+
+HWND TControl::HandleNeeded() const
+{
+    for (TWinControl* p = parent_; p; p = p->parent_)
+        if (p->childrenDeferred_) {
+            p->CreateDeferredChildren();
+            break;
+        }
+    return hwnd_;
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
@@ -367,27 +377,79 @@ bool TWinControl::FocusFirst()
     return true;
 }
 
+TWinControl::~TWinControl()
+{
+    if (childrenDeferred_ && Application)
+        Application->ForgetDeferred(this);
+}
+
 void TWinControl::CreateHandle()
 {
     TControl::CreateHandle();
+    if (hwnd_ && DeferWhileHidden && !visible_ && !childrenDeferred_ && !children_.empty()) {
+        // The distances are those of now, as if the windows were made now: the page may be
+        // resized (with its form) before they are.
+        NoteMargins();
+        childrenDeferred_ = true;
+        Application->DeferChildren(this);
+        return;
+    }
     CreateChildren();
+}
+
+bool TWinControl::CreateDeferredChildren()
+{
+    if (!childrenDeferred_)
+        return false;
+    childrenDeferred_ = false;
+    Application->ForgetDeferred(this);
+    CreateChildren();
+    if (TForm* form = ParentForm())
+        form->AddTooltips(this);
+    return true;
+}
+
+void TWinControl::SetVisible(bool visible)
+{
+    if (visible)
+        CreateDeferredChildren();
+    TControl::SetVisible(visible);
+}
+
+void TWinControl::NoteMargin(TControl* c, int clientWidth, int clientHeight)
+{
+    if (c->marginsKnown_)
+        return;
+    c->anchorMargins_.right = clientWidth - (c->left_ + c->width_);
+    c->anchorMargins_.bottom = clientHeight - (c->top_ + c->height_);
+    c->marginsKnown_ = true;
 }
 
 void TWinControl::CreateChildren()
 {
     const int w = ClientWidth(), h = ClientHeight();
     for (TControl* c : children_) {
-        if (!c->marginsKnown_) {
-            c->anchorMargins_.right = w - (c->left_ + c->width_);
-            c->anchorMargins_.bottom = h - (c->top_ + c->height_);
-            c->marginsKnown_ = true;
-        }
+        NoteMargin(c, w, h);
         c->CreateHandle();
+    }
+}
+
+void TWinControl::NoteMargins()
+{
+    const int w = ClientWidth(), h = ClientHeight();
+    for (TControl* c : children_) {
+        NoteMargin(c, w, h);
+        if (TWinControl* inner = c->AsContainer())
+            inner->NoteMargins();
     }
 }
 
 void TWinControl::DestroyHandle()
 {
+    if (childrenDeferred_) {
+        childrenDeferred_ = false;
+        Application->ForgetDeferred(this);
+    }
     for (TControl* c : children_)
         c->DestroyHandle();
     TControl::DestroyHandle();

@@ -1,8 +1,10 @@
 #pragma once
 // The control layer: model-first wrappers over Win32 controls.
 //
-// Every control keeps its state in members; a window exists only once its form has been shown,
-// and then every control of the form gets its window at once. Setters change the model and, when
+// Every control keeps its state in members; a window exists only once its form has been shown.
+// Then every control of the form gets its window: those of hidden pages at the program's first
+// idle moments after the first paint, one page at a time (or at once when their page is shown or
+// their window is asked for), all others with the form. Setters change the model and, when
 // a window exists, the window; user input updates the model first and then fires the event.
 // Programmatic changes that must behave like the user's (checking a box runs its click handling)
 // go through the same setter that fires the event.
@@ -44,7 +46,8 @@ public:
     ~TControl() override;
 
     TWinControl* Parent() const { return parent_; }
-    HWND Handle() const { return hwnd_; }
+    // The control's window. One on a hidden page of a shown form gets it (with its page) now.
+    HWND Handle() const { return hwnd_ ? hwnd_ : HandleNeeded(); }
     bool HandleAllocated() const { return hwnd_ != nullptr; }
 
     int Left() const { return left_; }
@@ -159,6 +162,7 @@ protected:
 
 private:
     friend class TWinControl;
+    HWND HandleNeeded() const;
     RECT anchorMargins_{}; // distances to the parent's right and bottom when anchored
     bool marginsKnown_ = false;
 };
@@ -167,6 +171,7 @@ private:
 class TWinControl : public TControl {
 public:
     using TControl::TControl;
+    ~TWinControl() override;
 
     const std::vector<TControl*>& Controls() const { return children_; }
     TWinControl* AsContainer() override { return this; }
@@ -177,6 +182,15 @@ public:
     void CreateHandle() override;
     void DestroyHandle() override;
     void DpiChanged() override;
+    void SetVisible(bool visible) override;
+
+    // A container hidden when its form is created (a notebook's page) gets its own window with
+    // the form, and its children's windows later: when it is shown, when one of their windows is
+    // asked for, or at an idle moment of the message loop (TApplication::Run).
+    bool DeferWhileHidden = false;
+    bool ChildrenDeferred() const { return childrenDeferred_; }
+    // Creates the deferred children's windows now; false when none were waiting.
+    bool CreateDeferredChildren();
 
     // Moves anchored children after this control's size changed.
     void AlignChildren();
@@ -195,11 +209,15 @@ protected:
     virtual bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
     // Creates the children's windows, noting how far each anchored child is from the edges.
     void CreateChildren();
+    // Notes those distances for every control inside, with or without windows.
+    void NoteMargins();
     static void RegisterContainerClass(const char* name, UINT classStyle = 0);
 
 private:
     friend class TControl;
+    static void NoteMargin(TControl* c, int clientWidth, int clientHeight);
     std::vector<TControl*> children_;
+    bool childrenDeferred_ = false;
 };
 
 class TPanel : public TWinControl {
@@ -658,6 +676,8 @@ public:
     // Outer size; before the window exists this is the size it will be created with.
     void SetSize(int width, int height) { SetBounds(left_, top_, width, height); }
     HWND TooltipHandle() const { return tooltip_; }
+    // Gives the controls inside container that have windows their hints.
+    void AddTooltips(TWinControl* container);
 
     // The DPI of the monitor a window is on (0: the system cannot tell, before Windows 10).
     static int WindowDpi(HWND hwnd);
@@ -669,7 +689,6 @@ protected:
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
 private:
-    void AddTooltips(TWinControl* container);
     void PlaceOverOwner();
     // Moves (and if need be shrinks) the window into the work area of its monitor.
     void KeepOnScreen();

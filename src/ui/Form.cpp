@@ -96,7 +96,7 @@ void TForm::CreateHandle()
 void TForm::AddTooltips(TWinControl* container)
 {
     for (TControl* c : container->Controls()) {
-        if (!c->Hint().empty() && c->Handle()) {
+        if (!c->Hint().empty() && c->HandleAllocated()) {
             TOOLINFOA ti{};
             ti.cbSize = sizeof(ti);
             ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;

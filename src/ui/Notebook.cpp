@@ -15,6 +15,7 @@ TPanel* TNotebook::AddPage(const std::string& name)
     page->Name = name;
     page->SetBounds(0, 0, width_, height_);
     page->Anchors = akLeft | akTop | akRight | akBottom;
+    page->DeferWhileHidden = true; // a page not shown at the start costs nothing before the first paint
     page->SetVisible(int(pages_.size()) == pageIndex_);
     pages_.push_back(page);
     return page;

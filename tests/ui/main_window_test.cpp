@@ -146,6 +146,78 @@ TEST(MainWindow, ShowingCreatesEveryWindowAndTheBrowserStaysOffScreen)
     form.Hide();
 }
 
+// Needs a display. Pages hidden when the window is first shown get their windows later, each by
+// the first of: being shown, a window of theirs asked for, an idle moment of the message loop.
+TEST(MainWindow, HiddenPagesGetTheirWindowsWhenShownAskedForOrIdle)
+{
+    auto build = [](ui::TForm& form, std::vector<ui::TPanel*>& pages, std::vector<ui::TButton*>& buttons) {
+        form.SetSize(400, 300);
+        auto* book = form.Make<ui::TNotebook>(&form);
+        book->SetBounds(0, 0, 380, 260);
+        book->Anchors = ui::akLeft | ui::akTop | ui::akRight | ui::akBottom;
+        for (int i = 0; i < 4; ++i) {
+            pages.push_back(book->AddPage("Page " + std::to_string(i)));
+            buttons.push_back(form.Make<ui::TButton>(pages.back()));
+            buttons.back()->SetBounds(280, 10, 80, 24);
+            buttons.back()->Anchors = ui::akTop | ui::akRight;
+            buttons.back()->SetHint("Button " + std::to_string(i));
+        }
+        return book;
+    };
+    {
+        // A window closed before its pages were made leaves nothing waiting behind.
+        ui::TForm form(nullptr);
+        std::vector<ui::TPanel*> pages;
+        std::vector<ui::TButton*> buttons;
+        build(form, pages, buttons);
+        form.Show();
+    }
+    EXPECT_FALSE(ui::Application->CreateDeferred());
+
+    ui::TForm form(nullptr);
+    std::vector<ui::TPanel*> pages;
+    std::vector<ui::TButton*> buttons;
+    ui::TNotebook* book = build(form, pages, buttons);
+    form.Show();
+    ASSERT_TRUE(buttons[0]->HandleAllocated());
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_TRUE(pages[i]->HandleAllocated());
+        EXPECT_FALSE(buttons[i]->HandleAllocated()) << "page " << i << " waits";
+    }
+    auto hasTip = [&](ui::TControl* c) {
+        TOOLINFOA ti{sizeof ti};
+        ti.hwnd = form.Handle();
+        ti.uId = UINT_PTR(c->Handle());
+        return SendMessageA(form.TooltipHandle(), TTM_GETTOOLINFOA, 0, LPARAM(&ti)) != 0;
+    };
+
+    // Shown after the window grew: its windows come, at their distance from the right edge.
+    form.SetSize(500, 300);
+    book->SetPageIndex(1);
+    ASSERT_TRUE(buttons[1]->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(buttons[1]->Handle()));
+    EXPECT_EQ(buttons[1]->Left(), 380);
+    RECT rc;
+    GetWindowRect(buttons[1]->Handle(), &rc);
+    MapWindowPoints(nullptr, pages[1]->Handle(), reinterpret_cast<POINT*>(&rc), 2);
+    EXPECT_EQ(rc.left, ui::Application->Scale(380));
+    EXPECT_TRUE(hasTip(buttons[1]));
+
+    // Asked for: made at once, hidden with their page.
+    EXPECT_FALSE(buttons[2]->HandleAllocated());
+    ASSERT_NE(buttons[2]->Handle(), nullptr);
+    EXPECT_FALSE(IsWindowVisible(buttons[2]->Handle()));
+    EXPECT_EQ(buttons[2]->Left(), 380);
+
+    // The idle moments make what is left, one page each.
+    EXPECT_FALSE(buttons[3]->HandleAllocated());
+    EXPECT_TRUE(ui::Application->CreateDeferred());
+    EXPECT_TRUE(buttons[3]->HandleAllocated());
+    EXPECT_TRUE(hasTip(buttons[3]));
+    EXPECT_FALSE(ui::Application->CreateDeferred());
+    form.Hide();
+}
+
 TEST(MainWindow, ARunWithTheWindowShownShowsAndHidesTheStatusWindow)
 {
     testing_support::ForgetSettings();
