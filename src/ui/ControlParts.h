@@ -31,8 +31,9 @@ inline bool HasFocusIn(HWND hwnd)
     return hwnd && focus && (focus == hwnd || IsChild(hwnd, focus));
 }
 
-// Handles WM_PAINT off screen: paint draws the whole client area into a memory DC, the part
-// that needs painting is then copied to the window in one go.
+// Handles WM_PAINT off screen, one band of rows at a time: paint draws into a memory DC whose
+// coordinates are the client area's (dirty is the band's part that needs painting; the buffer ends
+// at the band's edges), and each band is then copied to the window in one go.
 void PaintBuffered(HWND hwnd, const std::function<void(HDC dc, const RECT& client, const RECT& dirty)>& paint);
 
 } // namespace ui::detail

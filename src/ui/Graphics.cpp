@@ -109,22 +109,36 @@ void FillGradient(HDC dc, RECT rc, COLORREF from, COLORREF to, bool horizontal)
     GradientFill(dc, v, 2, &r, 1, horizontal ? GRADIENT_FILL_RECT_H : GRADIENT_FILL_RECT_V);
 }
 
-
 void detail::PaintBuffered(HWND hwnd, const std::function<void(HDC dc, const RECT& client, const RECT& dirty)>& paint)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bmp = CreateCompatibleBitmap(dc, std::max<LONG>(rc.right, 1), std::max<LONG>(rc.bottom, 1));
-    HGDIOBJ old = SelectObject(mem, bmp);
-    paint(mem, rc, ps.rcPaint);
-    BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left, ps.rcPaint.bottom - ps.rcPaint.top,
-           mem, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const RECT& dirty = ps.rcPaint;
+    if (!IsRectEmpty(&dirty)) {
+        // A buffer of the whole window is megabytes of memory touched afresh at every paint; a
+        // band of at most 256 KB comes from memory already in use. Bands start on multiples of 8
+        // rows, so that dotted lines (focus rectangles) keep their pattern's phase across edges.
+        const int width = std::max<int>(client.right, 1);
+        const LONG first = dirty.top / 8 * 8;
+        const int rows = std::clamp((256 * 1024 / (width * 4)) / 8 * 8, 8, int(dirty.bottom - first + 7) / 8 * 8);
+        HDC mem = CreateCompatibleDC(dc);
+        HBITMAP bmp = CreateCompatibleBitmap(dc, width, rows);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        for (LONG top = first; top < dirty.bottom; top += rows) {
+            const RECT band{dirty.left, std::max(top, dirty.top), dirty.right, std::min<LONG>(top + rows, dirty.bottom)};
+            const int saved = SaveDC(mem);
+            SetViewportOrgEx(mem, 0, -top, nullptr);
+            paint(mem, client, band);
+            BitBlt(dc, band.left, band.top, band.right - band.left, band.bottom - band.top, mem, band.left, band.top,
+                   SRCCOPY);
+            RestoreDC(mem, saved);
+        }
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+    }
     EndPaint(hwnd, &ps);
 }
 

@@ -218,6 +218,54 @@ TEST(MainWindow, HiddenPagesGetTheirWindowsWhenShownAskedForOrIdle)
     form.Hide();
 }
 
+// Needs a display. A window is painted off screen in bands of rows: what a control draws lands
+// where it belongs, across the bands' edges, in a whole paint and in a paint of a strip.
+TEST(MainWindow, PaintingInBandsPutsEveryRowInItsPlace)
+{
+    ui::TForm form(nullptr);
+    form.SetSize(400, 900);
+    auto* box = form.Make<ui::TPaintBox>(&form);
+    box->SetBounds(50, 100, 200, 600); // over several bands of a 400-pixel-wide window
+    COLORREF color = RGB(200, 30, 60);
+    box->Painter = [&](HDC dc, const RECT& rc) {
+        HBRUSH brush = CreateSolidBrush(color);
+        FillRect(dc, &rc, brush);
+        DeleteObject(brush);
+        // A mark one row high at the box's middle: a band placed one row off moves or loses it.
+        RECT mark{rc.left, (rc.top + rc.bottom) / 2, rc.right, (rc.top + rc.bottom) / 2 + 1};
+        FillRect(dc, &mark, HBRUSH(GetStockObject(BLACK_BRUSH)));
+    };
+    form.Show();
+    const int x = ui::Application->Scale(60), top = ui::Application->Scale(100), bottom = ui::Application->Scale(700);
+    const int middle = (top + bottom) / 2;
+    const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0), first = color;
+    // The rows that differ from what they should be, top to bottom, in the column at x.
+    auto wrongRows = [&](int from, int to, auto expected) {
+        std::vector<int> wrong;
+        HDC dc = GetDC(form.Handle());
+        for (int y = from; y < to; ++y)
+            if (GetPixel(dc, x, y) != expected(y))
+                wrong.push_back(y);
+        ReleaseDC(form.Handle(), dc);
+        return wrong;
+    };
+    EXPECT_EQ(wrongRows(top - 4, bottom + 4,
+                        [&](int y) { return y < top || y >= bottom ? white : y == middle ? black : first; }),
+              std::vector<int>());
+
+    // A strip that starts off a band's edge.
+    color = RGB(20, 160, 90);
+    RECT strip{0, middle - 3, ui::Application->Scale(400), middle + 5};
+    InvalidateRect(form.Handle(), &strip, FALSE);
+    UpdateWindow(form.Handle());
+    EXPECT_EQ(wrongRows(top, bottom,
+                        [&](int y) {
+                            return y == middle ? black : y >= strip.top && y < strip.bottom ? color : first;
+                        }),
+              std::vector<int>());
+    form.Hide();
+}
+
 TEST(MainWindow, ARunWithTheWindowShownShowsAndHidesTheStatusWindow)
 {
     testing_support::ForgetSettings();
