@@ -92,7 +92,7 @@ void CallCosts(TMainForm& form, const std::string& tree)
         timed(10, [&] { platform::IsLinkAt(p); });
         {
             HANDLE h = INVALID_HANDLE_VALUE;
-            timed(12, [&] { h = platform::links_detail::OpenAttributes(platform::links_detail::Widen(p)); });
+            timed(12, [&] { h = platform::links_detail::OpenAttributes(platform::Widen(p)); });
             timed(13, [&] { platform::HandleLeadsElsewhere(h, p); });
             CloseHandle(h);
         }

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "platform/LongPath.h"
+
 namespace {
 
 // pstorec.dll and its factory, looked up once; the library is released at exit.
@@ -53,14 +55,6 @@ std::string Narrow(const wchar_t* text)
     std::string result(size_t(size), '\0');
     WideCharToMultiByte(CP_ACP, 0, text, -1, result.data(), size, nullptr, nullptr);
     result.pop_back();
-    return result;
-}
-
-std::wstring Widen(const std::string& text)
-{
-    const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring result(size_t(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), result.data(), size);
     return result;
 }
 
@@ -137,6 +131,6 @@ bool TPStorage::RemoveItem(const GUID& type, const GUID& subtype, const std::str
     prompt.dwPromptFlags = 4;
     prompt.hwndApp = nullptr;
     prompt.szPrompt = L"";
-    const std::wstring wide = Widen(name);
+    const std::wstring wide = platform::Widen(name);
     return store_->DeleteItem(key_, &type, &subtype, wide.c_str(), &prompt, 0) == S_OK;
 }

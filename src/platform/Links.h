@@ -35,14 +35,6 @@ inline bool IsLinkEntry(DWORD attributes, DWORD tag)
 
 namespace links_detail {
 
-inline std::wstring Widen(const std::string& text)
-{
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
-    return wide;
-}
-
 // The name of an open handle's object: under Wine its resolved path, drive and all
 // ("\\??\\D:\\dir\\name", or "\\??\\unix\\..." outside every drive), without trailing backslashes;
 // "" when the system cannot tell. One cheap query (the volume's serial number would cost ten).
@@ -93,7 +85,7 @@ public:
     template <class WayHasLink> bool LeadsElsewhere(HANDLE handle, const std::wstring& path, WayHasLink&& wayHasLink);
     template <class WayHasLink> bool LeadsElsewhere(HANDLE handle, const std::string& path, WayHasLink&& wayHasLink)
     {
-        return LeadsElsewhere(handle, links_detail::Widen(path), wayHasLink);
+        return LeadsElsewhere(handle, Widen(path), wayHasLink);
     }
     bool LeadsElsewhere(HANDLE handle, const std::wstring& path)
     {
@@ -158,7 +150,7 @@ inline bool HandleLeadsElsewhere(HANDLE handle, const std::wstring& path)
 
 inline bool HandleLeadsElsewhere(HANDLE handle, const std::string& path)
 {
-    return HandleLeadsElsewhere(handle, links_detail::Widen(path));
+    return HandleLeadsElsewhere(handle, Widen(path));
 }
 
 // Under Wine: whether the item at `path` (no reparse attribute) is a Unix link all the same. A
@@ -187,7 +179,7 @@ inline bool IsLinkAt(const std::string& path, DWORD attributes)
         if (!UnderWine() || (attributes & FILE_ATTRIBUTE_DIRECTORY))
             return false;
         const std::wstring wide = LongWidePath(path);
-        return IsHiddenLinkW(wide.empty() ? links_detail::Widen(path) : wide);
+        return IsHiddenLinkW(wide.empty() ? Widen(path) : wide);
     }
     WIN32_FIND_DATAA found;
     bool wide = false;

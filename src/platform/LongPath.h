@@ -11,6 +11,15 @@
 
 namespace platform {
 
+// A text in the code page of the A functions, in UTF-16.
+inline std::wstring Widen(const std::string& text)
+{
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(size_t(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
+    return wide;
+}
+
 // Below this a path, a "\*.*" and the longest name still fit MAX_PATH.
 inline constexpr size_t kLongPath = 200;
 
@@ -35,22 +44,17 @@ inline std::wstring LongWidePath(const std::string& path)
         else
             return {};
     }
-    const int n = MultiByteToWideChar(CP_ACP, 0, prefixed.data(), int(prefixed.size()), nullptr, 0);
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, prefixed.data(), int(prefixed.size()), wide.data(), n);
-    return wide;
+    return Widen(prefixed);
 }
 
 // The full path of a path of any length ("" if it is not a valid one); the A function fails beyond
 // MAX_PATH.
 inline std::string FullPath(const std::string& path)
 {
-    const int n = MultiByteToWideChar(CP_ACP, 0, path.data(), int(path.size()), nullptr, 0);
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.data(), int(path.size()), wide.data(), n);
+    const std::wstring wide = Widen(path);
     std::wstring full(GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
     const DWORD length = full.empty() ? 0 : GetFullPathNameW(wide.c_str(), DWORD(full.size()), full.data(), nullptr);
-    if (n == 0 || length == 0 || length >= full.size())
+    if (wide.empty() || length == 0 || length >= full.size())
         return {};
     std::string narrow(size_t(WideCharToMultiByte(CP_ACP, 0, full.data(), int(length), nullptr, 0, nullptr, nullptr)), '\0');
     WideCharToMultiByte(CP_ACP, 0, full.data(), int(length), narrow.data(), int(narrow.size()), nullptr, nullptr);
@@ -122,14 +126,7 @@ inline bool MovePath(const std::string& from, const std::string& to, DWORD flags
     const std::wstring wideFrom = LongWidePath(from), wideTo = to.empty() ? std::wstring() : LongWidePath(to);
     if (wideFrom.empty() && wideTo.empty())
         return MoveFileExA(from.c_str(), to.empty() ? nullptr : to.c_str(), flags);
-    auto wide = [](const std::string& p, const std::wstring& longForm) {
-        if (!longForm.empty())
-            return longForm;
-        const int n = MultiByteToWideChar(CP_ACP, 0, p.data(), int(p.size()), nullptr, 0);
-        std::wstring w(size_t(n), L'\0');
-        MultiByteToWideChar(CP_ACP, 0, p.data(), int(p.size()), w.data(), n);
-        return w;
-    };
+    auto wide = [](const std::string& p, const std::wstring& longForm) { return longForm.empty() ? Widen(p) : longForm; };
     const std::wstring target = to.empty() ? std::wstring() : wide(to, wideTo);
     return MoveFileExW(wide(from, wideFrom).c_str(), to.empty() ? nullptr : target.c_str(), flags);
 }
