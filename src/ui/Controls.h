@@ -188,7 +188,6 @@ public:
     // the form, and its children's windows later: when it is shown, when one of their windows is
     // asked for, or at an idle moment of the message loop (TApplication::Run).
     bool DeferWhileHidden = false;
-    bool ChildrenDeferred() const { return childrenDeferred_; }
     // Creates the deferred children's windows now; false when none were waiting.
     bool CreateDeferredChildren();
 
