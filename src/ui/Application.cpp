@@ -251,9 +251,9 @@ bool TApplication::CreateDeferred()
 {
     if (deferred_.empty())
         return false;
+    // It leaves the list before its windows are made, even if they cannot be.
     TWinControl* container = deferred_.front();
     Guard([&] { container->CreateDeferredChildren(); });
-    std::erase(deferred_, container); // gone even if its windows could not be made
     return true;
 }
 

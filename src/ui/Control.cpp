@@ -379,7 +379,15 @@ bool TWinControl::FocusFirst()
 
 TWinControl::~TWinControl()
 {
-    if (childrenDeferred_ && Application)
+    StopDeferring();
+}
+
+void TWinControl::StopDeferring()
+{
+    if (!childrenDeferred_)
+        return;
+    childrenDeferred_ = false;
+    if (Application)
         Application->ForgetDeferred(this);
 }
 
@@ -401,8 +409,7 @@ bool TWinControl::CreateDeferredChildren()
 {
     if (!childrenDeferred_)
         return false;
-    childrenDeferred_ = false;
-    Application->ForgetDeferred(this);
+    StopDeferring();
     CreateChildren();
     if (TForm* form = ParentForm())
         form->AddTooltips(this);
@@ -446,10 +453,7 @@ void TWinControl::NoteMargins()
 
 void TWinControl::DestroyHandle()
 {
-    if (childrenDeferred_) {
-        childrenDeferred_ = false;
-        Application->ForgetDeferred(this);
-    }
+    StopDeferring();
     for (TControl* c : children_)
         c->DestroyHandle();
     TControl::DestroyHandle();

@@ -215,6 +215,8 @@ protected:
 private:
     friend class TControl;
     static void NoteMargin(TControl* c, int clientWidth, int clientHeight);
+    // Takes the container off the application's list of those whose children wait.
+    void StopDeferring();
     std::vector<TControl*> children_;
     bool childrenDeferred_ = false;
 };
