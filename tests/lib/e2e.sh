@@ -21,6 +21,9 @@ e2e_sandbox() {
   eval "$("$_e2e_root/scripts/sandbox.sh" env "$dir")"
   c="$WINEPREFIX/drive_c"
   wine=${KELVARO_WINE:-/usr/lib/wine/wine64}
+  # Wine's first start in the new prefix (its server and background programs) happens here, as in
+  # wine-run.sh, not alongside the first program a script checks.
+  "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 e2e_host_check() {
