@@ -207,17 +207,22 @@ TEST_F(WalkerTest, NeverEntersALink)
 }
 
 // Only the searches of the directories on the current path are open: a wide tree does not pile
-// up searches of siblings, and a deep one holds one per level. Handles are counted by the slot
-// that the next new handle gets: the lowest free one (neither GetProcessHandleCount nor the
-// process list counts them under Wine). Wine lets go of a search's handle once its listing has
-// been read to the end, so there this sees the unfinished searches only.
+// up searches of siblings, and a deep one holds one per level. Neither GetProcessHandleCount nor
+// the process list counts handles under Wine, and the slot the next handle gets says nothing when
+// the table has a hole below its top; so the open handles are counted by asking each slot of the
+// table whether it holds one. Wine lets go of a search's handle once its listing has been read to
+// the end, so there this sees the unfinished searches only.
 namespace {
 
-long NextHandleSlot()
+long OpenHandles()
 {
-    HANDLE probe = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    CloseHandle(probe);
-    return long(reinterpret_cast<ULONG_PTR>(probe) / 4);
+    constexpr ULONG_PTR kSlots = 4096; // far above what this process ever holds
+    long open = 0;
+    for (ULONG_PTR slot = 1; slot < kSlots; ++slot) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(slot * 4), &flags)) ++open;
+    }
+    return open;
 }
 
 } // namespace
@@ -239,23 +244,29 @@ TEST(Walker, HoldsOnlyTheCurrentPathsSearches)
     }
     ASSERT_TRUE(WriteText(deep + ".txt", "x"));
 
+    // Holes below the top of the handle table, as a process's earlier handles leave them.
+    std::vector<HANDLE> held;
+    for (int i = 0; i < 8; ++i) held.push_back(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    for (size_t i = 0; i < held.size(); i += 2) CloseHandle(held[i]);
+
     for (const std::string& start : {wide, dir / "deep"}) {
         SCOPED_TRACE(start);
-        const long before = NextHandleSlot();
+        const long before = OpenHandles();
         long most = 0;
         int files = 0;
         TRecurseDir walker;
         walker.Directory = start;
         walker.OnFileFound = [&](TRecurseDir*, const std::string& f) {
             ++files;
-            const long open = NextHandleSlot() - before;
+            const long open = OpenHandles() - before;
             const long depth = long(std::count(f.begin() + long(start.size()), f.end(), '\\'));
             most = std::max(most, open);
             EXPECT_LE(open, depth) << f; // one search per directory from the start down to f's
         };
         EXPECT_TRUE(walker.Execute());
         EXPECT_EQ(files, start == wide ? 40 : 1);
-        EXPECT_EQ(NextHandleSlot(), before) << "every search is ended";
+        EXPECT_EQ(OpenHandles(), before) << "every search is ended";
         EXPECT_GE(most, start == wide ? 2 : 30) << "the measure should see the open searches";
     }
+    for (size_t i = 1; i < held.size(); i += 2) CloseHandle(held[i]);
 }
