@@ -92,7 +92,7 @@ Set Expected(const std::string& plugin)
         gone = {kApplets + "Paint\\Recent File List\\File1", kApplets + "Paint\\Recent File List\\File2",
                 kApplets + "Wordpad\\Recent File List\\File1", kApplets + "Regedit\\LastKey",
                 kPlayer + "RecentFileList\\File0", kPlayer + "RecentFileList\\File1", kPlayer + "RecentURLList\\URL0",
-                "vlc [RecentsMRU] list", "vlc [RecentsMRU] times"};
+                "vlc [RecentsMRL] list", "vlc [RecentsMRL] times"};
     }
     return gone;
 }
@@ -120,7 +120,8 @@ struct Bundled : PluginFixture {
             MakeFile(root + kRecent + f);
         for (const char* f : {"thumbcache_256.db", "thumbcache_idx.db", "iconcache_16.db"})
             MakeFile(root + kExplorerCache + f);
-        MakeFile(root + kVlcIni, "[RecentsMRU]\r\nlist=file:///C:/a.mp4\r\ntimes=0\r\n[MainWindow]\r\ngeometry=x\r\n");
+        // VLC's own section name: "Recents" + "MRL" (its media resource locators).
+        MakeFile(root + kVlcIni, "[RecentsMRL]\r\nlist=file:///C:/a.mp4\r\ntimes=0\r\n[MainWindow]\r\ngeometry=x\r\n");
         auto values = [&](const std::string& prefix, const auto& list) {
             for (const std::string v : list) {
                 const size_t slash = v.rfind('\\');
@@ -137,8 +138,8 @@ struct Bundled : PluginFixture {
         Set keys;
         char value[256];
         for (const char* key : {"list", "times"})
-            if (GetPrivateProfileStringA("RecentsMRU", key, "", value, sizeof value, (dir.Path() + "\\" + kVlcIni).c_str()) > 0)
-                keys.insert(std::string("vlc [RecentsMRU] ") + key);
+            if (GetPrivateProfileStringA("RecentsMRL", key, "", value, sizeof value, (dir.Path() + "\\" + kVlcIni).c_str()) > 0)
+                keys.insert(std::string("vlc [RecentsMRL] ") + key);
         if (GetPrivateProfileStringA("MainWindow", "geometry", "", value, sizeof value, (dir.Path() + "\\" + kVlcIni).c_str()) > 0)
             keys.insert("vlc [MainWindow] geometry");
         return keys;
