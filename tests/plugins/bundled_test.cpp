@@ -115,7 +115,9 @@ struct Bundled : PluginFixture {
             MakeFile(root + kFirefoxLocal + f);
         for (const char* f : {"places.sqlite", "cookies.sqlite", "formhistory.sqlite", "logins.json", "key4.db", "cert9.db"})
             MakeFile(root + kFirefoxRoaming + f);
+        // Explorer's own jump list holds the user's Quick Access pins: no plugin takes it.
         for (const char* f : {"AutomaticDestinations\\5f7b5f1e01b83767.automaticDestinations-ms",
+                              "AutomaticDestinations\\f01b4d95cf55d32a.automaticDestinations-ms",
                               "CustomDestinations\\28c8b86deab549a1.customDestinations-ms", "report.docx.lnk"})
             MakeFile(root + kRecent + f);
         for (const char* f : {"thumbcache_256.db", "thumbcache_idx.db", "iconcache_16.db"})
