@@ -1,5 +1,7 @@
 #include "cleaners/Cleaners.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -26,6 +28,32 @@ void Collect(TMainForm& form, const std::string& folder, const std::string& mask
     CollectMore(form, folder, mask, recurse);
 }
 
+bool KeptUserFile(std::string_view path)
+{
+    // Explorer's own AppID: its jump list is the Quick Access list, pins and all.
+    constexpr std::string_view kQuickAccess = "f01b4d95cf55d32a.automaticDestinations-ms";
+    if (path.size() < kQuickAccess.size() + 1 || path[path.size() - kQuickAccess.size() - 1] != '\\')
+        return false;
+    const std::string_view name = path.substr(path.size() - kQuickAccess.size());
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.data(), int(name.size()), kQuickAccess.data(),
+                          int(kQuickAccess.size())) == CSTR_EQUAL;
+}
+
+bool SpareUserFiles(TMainForm& form)
+{
+    std::vector<std::string> kept;
+    std::erase_if(form.FoundFiles, [&](const std::string& path) {
+        if (!KeptUserFile(path))
+            return false;
+        kept.push_back(path);
+        return true;
+    });
+    if (kept.empty())
+        return false;
+    std::erase_if(form.FoundDirs, [&](const std::string& dir) { return TMainForm::HoldsAny(dir, kept); });
+    return true;
+}
+
 void CleanFolder(TMainForm& form, const TFolderCleaner& cleaner)
 {
     const std::string folder = form.ComputerInfoEx.Folder(cleaner.Folder);
@@ -37,6 +65,7 @@ void CleanFolder(TMainForm& form, const TFolderCleaner& cleaner)
         return;
     if (!cleaner.Recurse)
         form.FoundDirs.clear();
+    SpareUserFiles(form);
     form.RemoveFoundItems(cleaner.Texts);
 }
 

@@ -16,6 +16,13 @@ void Collect(TMainForm& form, const std::string& folder, const std::string& mask
 // Walks one more folder into the lists as they are.
 void CollectMore(TMainForm& form, const std::string& folder, const std::string& mask, bool recurse = true);
 
+// Files that lie among the traces a folder cleaner or a plugin's folder rule takes, but hold what
+// the user made by hand: Explorer's jump list, which holds the folders pinned to Quick Access.
+bool KeptUserFile(std::string_view path);
+// Takes the files KeptUserFile names out of FoundFiles, and every folder that holds one out of
+// FoundDirs (it stays, with the file); true when it took any.
+bool SpareUserFiles(TMainForm& form);
+
 // A cleaner that empties one folder: every file the mask finds, then (when it recurses) every
 // sub-folder it entered, each with the removal contract's lines under Texts.Tag, then the summary.
 struct TFolderCleaner {

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "app/Main.h"
 #include "cleaners/Cleaners.h"
+#include "platform/Links.h"
 #include "platform/LongPath.h"
 #include "platform/Registry.h"
 #include "removal/SafeDelete.h"
@@ -83,6 +85,35 @@ bool KeptRecycleFile(const std::string& path)
 {
     const std::string name = FileName(path);
     return SameText(name, "INFO2") || SameText(name, "desktop.ini");
+}
+
+// The registry snapshots of System Restore up to Windows XP: the "_REGISTRY_*" files below its
+// "_restore{GUID}" folders. Nothing else in the folder is a registry backup: since Vista it holds
+// the volume's shadow copies (System Restore), the search indexer's identity and the link-tracking
+// log, and they stay.
+void CollectRegistrySnapshots(TMainForm& form, const std::string& volumeInformation)
+{
+    form.FoundFiles.clear();
+    form.FoundDirs.clear();
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((volumeInformation + "\\_restore*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        std::vector<std::string> folders;
+        do {
+            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !platform::IsLinkEntry(entry.dwFileAttributes, entry.dwReserved0))
+                folders.push_back(volumeInformation + "\\" + entry.cFileName);
+        } while (FindNextFileA(search, &entry));
+        FindClose(search);
+        for (const std::string& folder : folders)
+            if (!form.CancelRequested)
+                cleaners::CollectMore(form, folder, "*.*");
+    }
+    constexpr std::string_view kSnapshot = "_REGISTRY_";
+    std::erase_if(form.FoundFiles, [&](const std::string& path) {
+        const std::string name = FileName(path);
+        return name.size() < kSnapshot.size() || !SameText(std::string_view(name).substr(0, kSnapshot.size()), kSnapshot);
+    });
 }
 
 bool DirectoryExists(const std::string& path)
@@ -191,11 +222,12 @@ void TMainForm::CleanRegistryBackups()
         cleaners::Collect(*this, windows + "\\Sysbckup", "Rb0*.cab");
         FoundDirs.clear();
         RemoveFoundItems(kRegistryBackupTexts);
-        // System Restore's data, opened to us for the walk and closed again after it.
+        // System Restore's registry snapshots, in a folder opened to us for the walk and closed
+        // again after it.
         const std::string restore = drive + "System Volume Information";
         if (!CancelRequested) {
             GrantFullAccess(restore);
-            cleaners::Collect(*this, restore, "*.*");
+            CollectRegistrySnapshots(*this, restore);
             FoundDirs.clear();
             RemoveFoundItems(kRegistryBackupTexts);
             RevokeAccess(restore);

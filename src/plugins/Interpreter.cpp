@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/Main.h"
+#include "cleaners/Cleaners.h"
 #include "platform/IniFile.h"
 #include "platform/LongPath.h"
 #include "platform/Registry.h"
@@ -114,8 +115,8 @@ void TMainForm::RunFileRule(const std::string& ruleText)
         if (!SimulateOnly && !section.empty() && !key.empty())
             WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, source.c_str());
     } else if (action == "DeleteAll") {
-        SweepFolderFiles(source, pattern, true, true);
-        if (!CancelRequested)
+        // A folder that holds a file the user keeps stays, with that file.
+        if (SweepFolderFiles(source, pattern, true, true) && !CancelRequested)
             RemoveDirectoryTree(source);
     } else if (action == "DeleteAllBelow") {
         SweepFolderFiles(source, pattern, true, true);
@@ -126,27 +127,29 @@ void TMainForm::RunFileRule(const std::string& ruleText)
     }
 }
 
-void TMainForm::SweepFolderFiles(const std::string& folder, const std::string& mask, bool removeSubFolders,
+bool TMainForm::SweepFolderFiles(const std::string& folder, const std::string& mask, bool removeSubFolders,
                                  bool recursive)
 {
     CollectFoundItems(folder, mask, recursive);
+    const bool spared = cleaners::SpareUserFiles(*this);
 
     // By index, each path copied: the message pump inside may run code that touches the lists.
     // Cancel stops between files; the folders then stay, as they would take unremoved files along.
     const size_t files = FoundFiles.size();
     for (size_t i = 0; i < files && i < FoundFiles.size(); ++i) {
         if (CancelRequested)
-            return;
+            return !spared;
         const std::string path = FoundFiles[i];
         if (!RemoveFile(path, false, true) && !SimulateOnly && !LeftAsLink(path))
             platform::MovePath(path, "", MOVEFILE_DELAY_UNTIL_REBOOT);
     }
     if (!removeSubFolders)
-        return;
+        return !spared;
     const size_t dirs = FoundDirs.size();
     for (size_t i = 0; i < dirs && i < FoundDirs.size(); ++i) {
         if (CancelRequested)
-            return;
+            return !spared;
         RemoveDirectoryTree(std::string(FoundDirs[i]));
     }
+    return !spared;
 }

@@ -59,13 +59,15 @@ struct CleanerFixture : ::testing::Test {
     bool forgotten = (testing_support::ForgetSettings(), true);
     testing_support::TempDir root;
     TMainForm form;
-    const std::string appData = root / "AppData", programFiles = root / "Program Files", profile = root / "Profile";
+    const std::string appData = root / "AppData", programFiles = root / "Program Files", profile = root / "Profile",
+                      localAppData = root / "LocalAppData";
 
     CleanerFixture()
     {
         for (ui::TCheckBox* box : form.SelectAllBoxes())
             box->SetChecked(false);
         form.ComputerInfoEx.SetFolder(CSIDL_APPDATA, appData);
+        form.ComputerInfoEx.SetFolder(CSIDL_LOCAL_APPDATA, localAppData);
         form.ComputerInfoEx.SetFolder(CSIDL_PROGRAM_FILES, programFiles);
         form.ComputerInfoEx.SetFolder(CSIDL_PROFILE, profile);
         form.ComputerInfoEx.SetDriveTypeProbe([](const char*) -> UINT { return DRIVE_NO_ROOT_DIR; });

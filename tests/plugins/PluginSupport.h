@@ -98,6 +98,7 @@ struct PluginFixture : ::testing::Test {
         form.radioNormalDelete->SetChecked(true);
         form.ComputerInfoEx.SetFolder(CSIDL_PROFILE, profile);
         form.ComputerInfoEx.SetFolder(CSIDL_APPDATA, appData);
+        form.ComputerInfoEx.SetFolder(CSIDL_LOCAL_APPDATA, localAppData);
         form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, windows);
         form.ComputerInfoEx.SetFolder(CSIDL_PROGRAM_FILES, programFiles);
         form.ComputerInfoEx.SetFolder(CSIDL_COMMON_APPDATA, commonAppData);

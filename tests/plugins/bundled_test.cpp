@@ -3,6 +3,7 @@
 // paths, registry items and INI keys, and never what the user keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -92,7 +93,7 @@ Set Expected(const std::string& plugin)
         gone = {kApplets + "Paint\\Recent File List\\File1", kApplets + "Paint\\Recent File List\\File2",
                 kApplets + "Wordpad\\Recent File List\\File1", kApplets + "Regedit\\LastKey",
                 kPlayer + "RecentFileList\\File0", kPlayer + "RecentFileList\\File1", kPlayer + "RecentURLList\\URL0",
-                "vlc [RecentsMRU] list", "vlc [RecentsMRU] times"};
+                "vlc [RecentsMRL] list", "vlc [RecentsMRL] times"};
     }
     return gone;
 }
@@ -115,12 +116,15 @@ struct Bundled : PluginFixture {
             MakeFile(root + kFirefoxLocal + f);
         for (const char* f : {"places.sqlite", "cookies.sqlite", "formhistory.sqlite", "logins.json", "key4.db", "cert9.db"})
             MakeFile(root + kFirefoxRoaming + f);
+        // Explorer's own jump list holds the user's Quick Access pins: no plugin takes it.
         for (const char* f : {"AutomaticDestinations\\5f7b5f1e01b83767.automaticDestinations-ms",
+                              "AutomaticDestinations\\f01b4d95cf55d32a.automaticDestinations-ms",
                               "CustomDestinations\\28c8b86deab549a1.customDestinations-ms", "report.docx.lnk"})
             MakeFile(root + kRecent + f);
         for (const char* f : {"thumbcache_256.db", "thumbcache_idx.db", "iconcache_16.db"})
             MakeFile(root + kExplorerCache + f);
-        MakeFile(root + kVlcIni, "[RecentsMRU]\r\nlist=file:///C:/a.mp4\r\ntimes=0\r\n[MainWindow]\r\ngeometry=x\r\n");
+        // VLC's own section name: "Recents" + "MRL" (its media resource locators).
+        MakeFile(root + kVlcIni, "[RecentsMRL]\r\nlist=file:///C:/a.mp4\r\ntimes=0\r\n[MainWindow]\r\ngeometry=x\r\n");
         auto values = [&](const std::string& prefix, const auto& list) {
             for (const std::string v : list) {
                 const size_t slash = v.rfind('\\');
@@ -137,8 +141,8 @@ struct Bundled : PluginFixture {
         Set keys;
         char value[256];
         for (const char* key : {"list", "times"})
-            if (GetPrivateProfileStringA("RecentsMRU", key, "", value, sizeof value, (dir.Path() + "\\" + kVlcIni).c_str()) > 0)
-                keys.insert(std::string("vlc [RecentsMRU] ") + key);
+            if (GetPrivateProfileStringA("RecentsMRL", key, "", value, sizeof value, (dir.Path() + "\\" + kVlcIni).c_str()) > 0)
+                keys.insert(std::string("vlc [RecentsMRL] ") + key);
         if (GetPrivateProfileStringA("MainWindow", "geometry", "", value, sizeof value, (dir.Path() + "\\" + kVlcIni).c_str()) > 0)
             keys.insert("vlc [MainWindow] geometry");
         return keys;
@@ -181,4 +185,129 @@ TEST_F(Bundled, EveryShippedPluginRemovesExactlyItsList)
         for (const std::string& line : Lines())
             EXPECT_EQ(line.find("refused"), std::string::npos) << line;
     }
+}
+
+namespace {
+
+// The profiles of today's browsers, with the names Firefox and the Chromium family write (checked
+// against profiles Debian's chromium makes; on Windows the cookies lie in "Network").
+const std::string kFirefoxHome = kRoaming + "Mozilla\\Firefox\\";
+const char* const kFirefoxKept[] = {
+    "places.sqlite", "places.sqlite-wal", "favicons.sqlite", "logins.json", "logins-backup.json", "key4.db",
+    "cert9.db", "prefs.js", "extensions.json", "extensions\\uBlock0@raymondhill.net.xpi",
+    "extensions\\{446900e4-71c2-419f-a6a7-df9c091e268b}.xpi", "cookies.sqlite", "formhistory.sqlite",
+    "permissions.sqlite", "sessionstore.jsonlz4", "sessionstore-backups\\recovery.jsonlz4",
+    "bookmarkbackups\\bookmarks-2026-12-01_12_AbCd==.jsonlz4", "storage\\default\\https+++example.org\\ls\\data.sqlite",
+    "xulstore.json", "search.json.mozlz4", "times.json"};
+const char* const kFirefoxLocalCaches[] = {
+    "cache2\\entries\\0A1B2C3D4E5F60718293A4B5C6D7E8F901234567", "cache2\\index", "startupCache\\startupCache.8.little",
+    "startupCache\\scriptCache-current.bin", "thumbnails\\5f2b.png", "jumpListCache\\Qk2x.ico",
+    "safebrowsing\\google4\\goog-phish-proto.vlpset"};
+const char* const kChromiumUserDataKept[] = {"Local State", "Last Version", "First Run"};
+const char* const kChromiumProfileKept[] = {
+    "Bookmarks", "Bookmarks.bak", "Login Data", "Login Data-journal", "Login Data For Account", "Web Data",
+    "Web Data-journal", "Preferences", "Secure Preferences", "Favicons", "Shortcuts", "Affiliation Database",
+    "Network\\TransportSecurity", "Network\\Network Persistent State",
+    "Extensions\\cjpalhdlnbpafiamejdnhcphjbkeiagm\\1.61.2_0\\manifest.json",
+    "Local Extension Settings\\cjpalhdlnbpafiamejdnhcphjbkeiagm\\000003.log", "Extension State\\CURRENT",
+    "Local Storage\\leveldb\\000003.log", "IndexedDB\\https_example.org_0.indexeddb.leveldb\\CURRENT",
+    "Session Storage\\CURRENT"};
+// What the shipped plugins of each Chromium browser take from a profile, folders included.
+const char* const kChromiumProfileTaken[] = {
+    "Cache\\", "Cache\\Cache_Data\\", "Cache\\Cache_Data\\index", "Cache\\Cache_Data\\data_0", "Cache\\Cache_Data\\f_000001",
+    "Code Cache\\", "Code Cache\\js\\", "Code Cache\\js\\index", "Code Cache\\wasm\\", "Code Cache\\wasm\\index",
+    "GPUCache\\", "GPUCache\\data_0", "GPUCache\\index", "Network\\Cookies", "Network\\Cookies-journal", "History",
+    "History-journal", "Visited Links", "Top Sites", "Top Sites-journal", "Sessions\\",
+    "Sessions\\Session_13441886486091823", "Sessions\\Tabs_13441886486189145", "Current Session", "Last Session"};
+
+struct TodaysBrowsers : Bundled {
+    std::vector<std::string> pluginFiles;
+    Set kept, taken;
+
+    void Seed()
+    {
+        const std::string root = dir.Path() + "\\";
+        auto make = [&](const std::string& relative, Set& into) {
+            if (!relative.ends_with('\\'))
+                MakeFile(root + relative);
+            into.insert(relative);
+        };
+        make(kFirefoxHome + "profiles.ini", kept);
+        make(kFirefoxHome + "installs.ini", kept);
+        for (const char* f : kFirefoxKept)
+            make(kFirefoxRoaming + f, kept);
+        for (const char* f : kFirefoxLocalCaches)
+            make(kFirefoxLocal + f, taken);
+        for (const auto& [name, base] : kBrowsers) {
+            for (const char* f : kChromiumUserDataKept)
+                make(base + f, kept);
+            for (const char* p : {"Default\\", "Profile 1\\"}) {
+                for (const char* f : kChromiumProfileKept)
+                    make(base + p + f, kept);
+                for (const char* f : kChromiumProfileTaken)
+                    make(base + p + f, taken);
+            }
+        }
+    }
+};
+
+} // namespace
+
+// One cleanup with every browser box but the passwords one, for every browser, and every shipped
+// plugin, over profiles of today's Firefox, Chrome, Edge and Brave: bookmarks, passwords and
+// their keys, settings, add-ons, cookies and history Firefox keeps in its roaming profile all
+// stay; the caches go, and what each Chromium plugin names.
+TEST_F(TodaysBrowsers, EveryBrowserBoxAndEveryShippedPluginKeepWhatUsersKeep)
+{
+    Seed();
+    for (ui::TCheckBox* box : form.SelectAllBoxes())
+        box->SetChecked(false);
+    for (ui::TCheckBox* box : {form.chkClearCookies, form.chkClearBrowserHistory, form.chkClearTemporaryInternetFiles,
+                               form.chkClearHiddenIndexDat, form.chkClearTypedURLs, form.chkClearVisitedURLs,
+                               form.chkClearAutoCompleteForms, form.chkIE, form.chkNetscape, form.chkOpera, form.chkAOL,
+                               form.chkFirefox})
+        box->SetChecked(true);
+    // Internet Explorer's folders in the fixture too, and no drive for anything to sweep.
+    for (const auto& [csidl, tail] : std::initializer_list<std::pair<int, const char*>>{
+             {CSIDL_COOKIES, "\\Microsoft\\Windows\\INetCookies"},
+             {CSIDL_HISTORY, "\\Microsoft\\Windows\\History"},
+             {CSIDL_INTERNET_CACHE, "\\Microsoft\\Windows\\INetCache"},
+             {platform::TComputerInfo::TempFolderId, "\\Temp"}})
+        form.ComputerInfoEx.SetFolder(csidl, localAppData + tail);
+    form.ComputerInfoEx.SetDriveTypeProbe([](const char*) -> UINT { return DRIVE_NO_ROOT_DIR; });
+    form.FilesToErase->Clear();
+    form.DirectoriesToErase->Clear();
+    form.EmailAccounts->Clear();
+    form.Plugins->Clear();
+    const std::string plugins = dir / "Plugins";
+    ASSERT_TRUE(CreateDirectoryA(plugins.c_str(), nullptr));
+    for (const auto& plugin : kBundled) {
+        const std::string file = plugins + "\\" + plugin.name + ".plugin";
+        ASSERT_TRUE(WritePlugin(file, plugin.text));
+        form.Plugins->Add(plugin.name, new std::string(file));
+        form.Plugins->SetChecked(form.Plugins->Count() - 1, true);
+    }
+    const Set before = Files();
+
+    form.PerformCleanup(false);
+    form.ReleasePlugins();
+    form.Plugins->Clear();
+
+    const Set after = Files();
+    for (const std::string& item : kept)
+        EXPECT_TRUE(after.contains(item)) << "kept: " << item;
+    for (const std::string& item : taken)
+        EXPECT_FALSE(after.contains(item)) << "taken: " << item;
+    EXPECT_EQ(Minus(before, after), taken) << "nothing else goes";
+    // The built-in cleaner took the files of Firefox's cache folders, each with its line; the
+    // plugin the rest of the local profile.
+    const std::string tag = "[Mozilla Firefox Temporary Internet Files]";
+    Set cacheLines, expectedLines;
+    for (const std::string& line : Lines())
+        if (line.starts_with(tag + " File \""))
+            cacheLines.insert(line);
+    for (const char* f : {"cache2\\entries\\0A1B2C3D4E5F60718293A4B5C6D7E8F901234567", "cache2\\index",
+                          "startupCache\\startupCache.8.little", "startupCache\\scriptCache-current.bin"})
+        expectedLines.insert(tag + " File \"" + dir / (kFirefoxLocal + f) + "\" has been removed successfully.");
+    EXPECT_EQ(cacheLines, expectedLines);
 }

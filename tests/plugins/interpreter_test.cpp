@@ -97,6 +97,40 @@ TEST_F(FolderRules, EffectsOnAFixtureTree)
     }
 }
 
+TEST_F(FolderRules, QuickAccessPinsStayWithTheFoldersThatHoldThem)
+{
+    // Explorer's jump list is the Quick Access list with the user's own pins: no folder rule
+    // takes it, and no folder that holds it goes.
+    const std::string recent = "Users\\Alice\\AppData\\Roaming\\Microsoft\\Windows\\Recent\\";
+    const std::string pins = recent + "AutomaticDestinations\\f01b4d95cf55d32a.automaticDestinations-ms";
+    const std::string other = recent + "AutomaticDestinations\\5f7b5f1e01b83767.automaticDestinations-ms";
+    const std::string custom = recent + "CustomDestinations\\28c8b86deab549a1.customDestinations-ms";
+    const struct {
+        const char* rule;
+        Set gone;
+    } cases[] = {
+        {"Source: %AppData%\\Microsoft\\Windows\\Recent\\AutomaticDestinations; Type: Folder; Action: DeleteMatch; "
+         "Pattern: *.automaticDestinations-ms;",
+         {other}},
+        {"Source: %AppData%\\Microsoft\\Windows\\Recent\\AutomaticDestinations; Type: Folder; Action: DeleteAll; "
+         "Pattern: *.*;",
+         {other}},
+        {"Source: %AppData%\\Microsoft\\Windows\\Recent; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;",
+         {other, custom, recent + "CustomDestinations\\"}},
+        {"Source: %AppData%\\Microsoft\\Windows\\Recent; Type: Folder; Action: DeleteAll; Pattern: *.*;",
+         {other, custom, recent + "CustomDestinations\\"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        testing_support::RemoveTree(appData + "\\Microsoft");
+        for (const std::string& f : {pins, other, custom})
+            MakeFile(dir.Path() + "\\" + f);
+        const Set before = Files();
+        form.RunFileRule(c.rule);
+        EXPECT_EQ(Minus(before, Files()), c.gone);
+    }
+}
+
 TEST_F(RegistryRules, EffectsOnSandboxKeys)
 {
     const std::string k = key + "\\";

@@ -1,5 +1,6 @@
 // The Netscape, Opera and Firefox cleaners over fixture profiles: which files each takes (by
-// name, in any letter case, in every profile and sub-folder), its exact lines, Opera's settings
+// name, in any letter case, in every profile and sub-folder; the temporary files only from the
+// cache folders, in the roaming and the local profile folders), its exact lines, Opera's settings
 // file, missing profiles, the Netscape typed-URL cleaner run twice, and Analyze.
 #include <algorithm>
 #include <string>
@@ -18,20 +19,36 @@ namespace {
 const std::string N = "AppData\\Netscape\\Navigator\\Profiles\\";
 const std::string O = "Program Files\\Opera\\profile\\";
 const std::string F = "AppData\\Mozilla\\Firefox\\Profiles\\";
+// The local halves of the Mozilla profiles, where the caches live since Windows Vista.
+const std::string NL = "LocalAppData\\Netscape\\Navigator\\Profiles\\";
+const std::string FL = "LocalAppData\\Mozilla\\Firefox\\Profiles\\";
 
 // Every browser's files: the names each cleaner takes, a name differing only in letter case, a
-// name that merely begins like one, files in cache folders, two Firefox profiles.
+// name that merely begins like one, files in cache folders (in a salted folder too, and in the
+// local profile folders), two Firefox profiles, the files a profile of today keeps (bookmarks,
+// passwords and their key, settings, add-ons, cookies, forms, the session, what a site stored for
+// use offline in a folder named "cache"), and a profile that is itself named like a cache.
 const char* const kProfileFiles[] = {
     "default\\COOKIES.TXT", "default\\history.dat", "default\\formhistory.dat", "default\\signons2.txt",
-    "default\\cookies.txt.bak", "default\\Cache\\0A1B2C3D",
+    "default\\cookies.txt.bak", "default\\Cache\\0A1B2C3D", "default\\x1y2.slt\\Cache\\_CACHE_MAP_",
+    "default\\x1y2.slt\\bookmarks.html", "default\\prefs.js", "Cache\\prefs.js",
 };
+const char* const kNetscapeLocalFiles[] = {"default\\Cache\\_CACHE_001_", "default\\urlclassifier3.sqlite"};
 const char* const kOperaFiles[] = {
-    "cookies4.dat", "opera.dir", "vlink4.dat", "global.dat", "wand.dat", "opera6.ini",
-    "cache4\\opr0001.tmp", "cache4\\wand.dat", "sessions\\autosave.win",
+    "cookies4.dat", "opera.dir", "vlink4.dat", "global.dat", "wand.dat", "opera6.ini", "opera6.adr",
+    "cache4\\opr0001.tmp", "cache4\\wand.dat", "icons\\0001.ico", "sessions\\autosave.win", "mail\\index.ini",
 };
 const char* const kFirefoxFiles[] = {
     "a1.default\\cookies.txt", "a1.default\\history.dat", "b2.work\\History.dat", "a1.default\\formhistory.dat",
     "b2.work\\signons2.txt", "a1.default\\cookies.txt.bak", "a1.default\\Cache\\_CACHE_001_",
+    "a1.default\\places.sqlite", "a1.default\\logins.json", "a1.default\\key4.db", "a1.default\\cert9.db",
+    "a1.default\\prefs.js", "a1.default\\extensions\\addon@example.org.xpi", "a1.default\\cookies.sqlite",
+    "a1.default\\formhistory.sqlite", "a1.default\\sessionstore.jsonlz4", "b2.work\\OfflineCache\\index.sqlite",
+    "a1.default\\storage\\default\\https+++example.org\\cache\\caches.sqlite",
+};
+const char* const kFirefoxLocalFiles[] = {
+    "a1.default\\cache2\\entries\\0A1B2C", "a1.default\\cache2\\index", "a1.default\\startupCache\\startupCache.8.little",
+    "a1.default\\thumbnails\\site.png",
 };
 
 struct Browsers : CleanerFixture {
@@ -39,12 +56,17 @@ struct Browsers : CleanerFixture {
     {
         testing_support::RemoveTree(appData);
         testing_support::RemoveTree(programFiles);
+        testing_support::RemoveTree(localAppData);
         for (const char* f : kProfileFiles)
             Make(N + f);
+        for (const char* f : kNetscapeLocalFiles)
+            Make(NL + f);
         for (const char* f : kOperaFiles)
             Make(O + f);
         for (const char* f : kFirefoxFiles)
             Make(F + f);
+        for (const char* f : kFirefoxLocalFiles)
+            Make(FL + f);
     }
 };
 
@@ -72,9 +94,10 @@ const Row kRows[] = {
     {"Netscape passwords", &TMainForm::CleanNetscapePasswords, "[Netscape AutoComplete Passwords]",
      {N + "default\\signons2.txt"}, {},
      "[Netscape AutoComplete Passwords] Netscape Navigator auto-complete passwords have been cleaned."},
-    {"Netscape temporary files: all but the four, cookies.txt.bak included, COOKIES.TXT kept",
+    {"Netscape temporary files: the files of the cache folders only, roaming and local, folders kept",
      &TMainForm::CleanNetscapeTemporaryFiles, "[Netscape Temporary Internet Files]",
-     {N + "default\\cookies.txt.bak", N + "default\\Cache\\0A1B2C3D"}, {},
+     {N + "default\\Cache\\0A1B2C3D", N + "default\\x1y2.slt\\Cache\\_CACHE_MAP_", NL + "default\\Cache\\_CACHE_001_"},
+     {},
      "[Netscape Temporary Internet Files] Netscape Navigator temporary Internet files have been cleaned."},
     {"Opera cookies", &TMainForm::CleanOperaCookies, "[Opera Cookies]", {O + "cookies4.dat"}, {},
      "[Opera Cookies] Opera cookies have been cleaned."},
@@ -87,9 +110,9 @@ const Row kRows[] = {
     {"Opera passwords, in the profile and below it", &TMainForm::CleanOperaPasswords,
      "[Opera AutoComplete Passwords]", {O + "wand.dat", O + "cache4\\wand.dat"}, {},
      "[Opera AutoComplete Passwords] Opera auto-complete passwords have been cleaned."},
-    {"Opera temporary files: sub-folders go whole, wand.dat of the profile stays",
+    {"Opera temporary files: the cache folders go whole, wand.dat in one too; the rest of the profile stays",
      &TMainForm::CleanOperaTemporaryFiles, "[Opera Temporary Internet Files]",
-     {O + "cache4\\opr0001.tmp", O + "sessions\\autosave.win"}, {O + "cache4", O + "sessions"},
+     {O + "cache4\\opr0001.tmp", O + "cache4\\wand.dat", O + "icons\\0001.ico"}, {O + "cache4", O + "icons"},
      "[Opera Temporary Internet Files] Opera temporary Internet files have been cleaned."},
     {"Firefox cookies", &TMainForm::CleanFirefoxCookies, "[Mozilla Firefox Cookies]", {F + "a1.default\\cookies.txt"},
      {}, "[Mozilla Firefox Cookies] Mozilla Firefox cookies have been cleaned."},
@@ -108,9 +131,12 @@ const Row kRows[] = {
     {"Firefox passwords", &TMainForm::CleanFirefoxPasswords, "[Mozilla Firefox AutoComplete Passwords]",
      {F + "b2.work\\signons2.txt"}, {},
      "[Mozilla Firefox AutoComplete Passwords] Mozilla Firefox auto-complete passwords have been cleaned."},
-    {"Firefox temporary files", &TMainForm::CleanFirefoxTemporaryFiles,
-     "[Mozilla Firefox Temporary Internet Files]",
-     {F + "a1.default\\cookies.txt.bak", F + "a1.default\\Cache\\_CACHE_001_"}, {},
+    {"Firefox temporary files: the files of the cache folders only, roaming and local, folders kept",
+     &TMainForm::CleanFirefoxTemporaryFiles, "[Mozilla Firefox Temporary Internet Files]",
+     {F + "a1.default\\Cache\\_CACHE_001_", F + "b2.work\\OfflineCache\\index.sqlite",
+      FL + "a1.default\\cache2\\entries\\0A1B2C", FL + "a1.default\\cache2\\index",
+      FL + "a1.default\\startupCache\\startupCache.8.little"},
+     {},
      "[Mozilla Firefox Temporary Internet Files] Mozilla Firefox temporary Internet files have been cleaned."},
 };
 

@@ -51,7 +51,8 @@ TEST(AnalyzeThenClean, AnalyzeChangesNothingAndTheRealRunMatchesIt)
     MakeTree(dir.Path(), {"Cookies\\a@site.txt", "Cookies\\index.dat", "History\\History.IE5\\MSHist01\\visit.dat",
                           "Cache\\Content.IE5\\AB12\\page.htm", "Temp\\t.tmp", "Temp\\setup\\u.tmp",
                           "Recent\\letter.doc.lnk", "AppData\\Microsoft\\Outlook\\Outlook.nk2",
-                          "Windows\\Sysbckup\\rb000.cab", "System Volume Information\\restore.log"});
+                          "Windows\\Sysbckup\\rb000.cab", "System Volume Information\\tracking.log",
+                          "System Volume Information\\_restore{1}\\RP1\\snapshot\\_REGISTRY_MACHINE_SAM"});
     testing_support::RemoveTree("D:\\RECYCLER");
     MakeTree("D:", {"RECYCLER\\INFO2", "RECYCLER\\S-1-5-21-1000\\Dc1.txt", "RECYCLER\\S-1-5-21-1000\\INFO2"});
     ScratchRoot hkcu(HKEY_CURRENT_USER), hklm(HKEY_LOCAL_MACHINE);
@@ -115,13 +116,14 @@ TEST(AnalyzeThenClean, AnalyzeChangesNothingAndTheRealRunMatchesIt)
           "[Clear Registry Backups] Registry backups have been cleared."})
         EXPECT_TRUE(Contains(cleaned, line)) << line;
 
-    // What is left: the emptied folders, the kept recycle files, INDEX.DAT zero-filled in place.
+    // What is left: the emptied folders, the kept recycle files, INDEX.DAT zero-filled in place,
+    // and System Restore's files that are no registry snapshot.
     const auto left = Snapshot(dir.Path());
     std::vector<std::string> files;
     for (const auto& [path, content] : left)
         if (path.back() != '\\')
             files.push_back(path.substr(dir.Path().size() + 1));
-    EXPECT_EQ(files, std::vector<std::string>{"Cookies\\index.dat"});
+    EXPECT_EQ(files, (std::vector<std::string>{"Cookies\\index.dat", "System Volume Information\\tracking.log"}));
     EXPECT_EQ(left.at(dir / "Cookies\\index.dat"), std::string(17, '\0'));
     EXPECT_EQ(Snapshot("D:\\RECYCLER"), (std::map<std::string, std::string>{
                                             {"D:\\RECYCLER\\INFO2", "RECYCLER\\INFO2"},

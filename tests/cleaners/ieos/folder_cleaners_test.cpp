@@ -42,9 +42,18 @@ const Row kRows[] = {
      {"setup", "setup\\deep"},
      "OS Temporary Files have been cleaned."},
     {"[OS Recent Documents]", &TMainForm::CleanRecentDocuments, CSIDL_RECENT,
-     {"letter.doc.lnk", "AutomaticDestinations\\1.automaticDestinations-ms"},
-     {"letter.doc.lnk", "AutomaticDestinations\\1.automaticDestinations-ms"},
-     {"AutomaticDestinations"},
+     {"letter.doc.lnk", "CustomDestinations\\1.customDestinations-ms"},
+     {"letter.doc.lnk", "CustomDestinations\\1.customDestinations-ms"},
+     {"CustomDestinations"},
+     "OS Recent Documents have been cleaned."},
+    // Explorer's jump list holds the folders pinned to Quick Access by hand: it stays, and so does
+    // its folder; the other jump lists go.
+    {"[OS Recent Documents]", &TMainForm::CleanRecentDocuments, CSIDL_RECENT,
+     {"letter.doc.lnk", "AutomaticDestinations\\5f7b5f1e01b83767.automaticDestinations-ms",
+      "AutomaticDestinations\\F01B4D95CF55D32A.automaticDestinations-ms", "Old\\f01b4d95cf55d32a.automaticDestinations-ms",
+      "Old\\notes.txt.lnk"},
+     {"letter.doc.lnk", "AutomaticDestinations\\5f7b5f1e01b83767.automaticDestinations-ms", "Old\\notes.txt.lnk"},
+     {},
      "OS Recent Documents have been cleaned."},
     // "*.nk2" directly in the Outlook folder only; no folder ever goes.
     {"[Outlook Email History]", &TMainForm::CleanOutlookHistory, CSIDL_APPDATA,

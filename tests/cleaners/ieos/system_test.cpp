@@ -23,18 +23,29 @@ const std::string kMemory = "SYSTEM\\CurrentControlSet\\Control\\Session Manager
 
 } // namespace
 
-TEST(RegistryBackups, CabinetsAndSystemRestoreFilesGoFoldersStay)
+TEST(RegistryBackups, CabinetsAndSystemRestoreSnapshotsGoEverythingElseStays)
 {
     TempDir dir;
+    // The registry checker's cabinets, and a volume's System Restore folder as Windows XP (the
+    // registry snapshots of "_restore{GUID}") and Windows 10 (shadow copies, the indexer's and the
+    // link tracking's files) leave it.
     MakeTree(dir.Path(), {"Windows\\Sysbckup\\rb000.cab", "Windows\\Sysbckup\\RB001.CAB", "Windows\\Sysbckup\\other.cab",
                           "Windows\\Sysbckup\\rb0.txt", "Windows\\Sysbckup\\old\\rb002.cab",
-                          "System Volume Information\\tracking.log",
-                          "System Volume Information\\_restore{1}\\RP1\\A0001.dll", "Other\\rb003.cab"});
+                          "System Volume Information\\_restore{1}\\RP1\\snapshot\\_REGISTRY_MACHINE_SOFTWARE",
+                          "System Volume Information\\_RESTORE{2}\\RP2\\snapshot\\_registry_user_NTUSER_S-1-5-21-1",
+                          "System Volume Information\\_restore{1}\\RP1\\A0001.dll",
+                          "System Volume Information\\_restore{1}\\RP1\\change.log",
+                          "System Volume Information\\{3808876b-c176-4e48-b7ae-04046e6cc752}",
+                          "System Volume Information\\{a1b2c3d4-0000-11ef-9aa4-806e6f6e6963}{3808876b-c176-4e48-b7ae-04046e6cc752}",
+                          "System Volume Information\\IndexerVolumeGuid", "System Volume Information\\tracking.log",
+                          "System Volume Information\\SPP\\OnlineMetadataCache\\_REGISTRY_copy",
+                          "System Volume Information\\_REGISTRY_MACHINE_SAM", "Other\\rb003.cab"});
     const std::string restore = dir / "System Volume Information";
     CaclsRecorder cacls;
     ASSERT_TRUE(cacls.Ready());
     CleanerForm f;
     f.form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, dir / "Windows");
+    const auto before = Snapshot(dir.Path());
     f.form.CleanRegistryBackups();
 
     std::vector<std::string> lines = TaggedLines(f.form, kBackupTag);
@@ -42,16 +53,18 @@ TEST(RegistryBackups, CabinetsAndSystemRestoreFilesGoFoldersStay)
     EXPECT_EQ(lines.back(), kBackupSummary);
     lines.pop_back();
     const std::vector<std::string> cabinets = {dir / "Windows\\Sysbckup\\rb000.cab", dir / "Windows\\Sysbckup\\RB001.CAB"};
-    const std::vector<std::string> restoreFiles = {restore + "\\tracking.log", restore + "\\_restore{1}\\RP1\\A0001.dll"};
+    const std::vector<std::string> snapshots = {
+        restore + "\\_restore{1}\\RP1\\snapshot\\_REGISTRY_MACHINE_SOFTWARE",
+        restore + "\\_RESTORE{2}\\RP2\\snapshot\\_registry_user_NTUSER_S-1-5-21-1"};
     ASSERT_EQ(lines.size(), 4u);
-    // The cabinets first, then the restore data.
+    // The cabinets first, then the snapshots.
     EXPECT_EQ(Sorted({lines[0], lines[1]}), Sorted({BackupLine(cabinets[0]), BackupLine(cabinets[1])}));
-    EXPECT_EQ(Sorted({lines[2], lines[3]}), Sorted({BackupLine(restoreFiles[0]), BackupLine(restoreFiles[1])}));
-    for (const std::string& gone : {cabinets[0], cabinets[1], restoreFiles[0], restoreFiles[1]})
-        EXPECT_FALSE(Exists(gone)) << gone;
-    for (const char* kept : {"Windows\\Sysbckup\\other.cab", "Windows\\Sysbckup\\rb0.txt", "Windows\\Sysbckup\\old\\rb002.cab",
-                             "System Volume Information\\_restore{1}\\RP1", "Other\\rb003.cab"})
-        EXPECT_TRUE(Exists(dir / kept)) << kept;
+    EXPECT_EQ(Sorted({lines[2], lines[3]}), Sorted({BackupLine(snapshots[0]), BackupLine(snapshots[1])}));
+    // Exactly those four files are gone; every folder stays.
+    auto expected = before;
+    for (const std::string& gone : {cabinets[0], cabinets[1], snapshots[0], snapshots[1]})
+        EXPECT_EQ(expected.erase(gone), 1u) << gone;
+    EXPECT_EQ(Snapshot(dir.Path()), expected);
 
     // Opened to the user for the walk, and closed again after it.
     const std::string account = removal::AccountName();
@@ -66,14 +79,17 @@ TEST(RegistryBackups, CabinetsAndSystemRestoreFilesGoFoldersStay)
 TEST(RegistryBackups, TheSystemRestoreFolderOfTheWindowsFoldersDrive)
 {
     const std::string restore = "D:\\System Volume Information";
+    const std::string snapshot = restore + "\\_restore{9}\\RP3\\snapshot\\_REGISTRY_MACHINE_SAM";
     testing_support::RemoveTree(restore);
-    MakeTree("D:", {"System Volume Information\\restore.dat"});
+    MakeTree("D:", {"System Volume Information\\_restore{9}\\RP3\\snapshot\\_REGISTRY_MACHINE_SAM",
+                    "System Volume Information\\restore.dat"});
     CleanerForm f;
     f.form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, "D:\\KelvaroIeosWindows");
     f.form.CleanRegistryBackups();
-    EXPECT_EQ(Lines(f.form), (std::vector<std::string>{"Preparing to remove \"" + restore + "\\restore.dat\"...",
-                                                       BackupLine(restore + "\\restore.dat"), kBackupSummary}));
-    EXPECT_FALSE(Exists(restore + "\\restore.dat"));
+    EXPECT_EQ(Lines(f.form), (std::vector<std::string>{"Preparing to remove \"" + snapshot + "\"...",
+                                                       BackupLine(snapshot), kBackupSummary}));
+    EXPECT_FALSE(Exists(snapshot));
+    EXPECT_TRUE(Exists(restore + "\\restore.dat"));
     testing_support::RemoveTree(restore);
 }
 
