@@ -139,6 +139,22 @@ void TMainForm::CreateDesktopActions()
     TrayIcon->Name = "TrayIcon";
     TrayIcon->Hint = "Kelvaro";
     TrayIcon->OnClick = [this] { TrayIconClick(); };
+    TrayIcon->OnContextMenu = [this](int x, int y) { TrayIconContextMenu(x, y); };
+    // The program's own icon at the notification area's size (shared: never destroyed).
+    TrayIcon->Icon = HICON(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    if (!TrayIcon->Icon)
+        TrayIcon->Icon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512)); // IDI_APPLICATION: never an empty spot
+    TrayMenu = Make<ui::TPopupMenu>();
+    TrayMenu->Name = "TrayMenu";
+    mnuTrayShow = TrayMenu->Add("mnuTrayShow", "&Show Kelvaro", [this] { TrayIconClick(); });
+    mnuTrayClean = TrayMenu->Add("mnuTrayClean", "&Clean now", [this] { btnQuickCleanClick(); });
+    mnuTrayAnalyze = TrayMenu->Add("mnuTrayAnalyze", "&Analyze", [this] {
+        TrayIconClick(); // the analysis ends with a question in the window
+        btnAnalyzeClick();
+    });
+    TrayMenu->Add("mnuTraySeparator", "-");
+    mnuTrayExit = TrayMenu->Add("mnuTrayExit", "E&xit", [this] { Close(); });
 
     chkAutorun->OnClick = [this] { chkAutorunClick(); };
     chkScheduledCleaning->OnClick = [this] { chkScheduledCleaningClick(); };

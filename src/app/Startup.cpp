@@ -9,6 +9,7 @@
 #include "app/Main.h"
 #include "platform/Registry.h"
 #include "ui/Application.h"
+#include "ui/Menu.h"
 #include "ui/TrayIcon.h"
 
 namespace {
@@ -103,6 +104,14 @@ LRESULT TMainForm::QueryEndSession()
     SessionEnding = true;
     PerformCleanup(false); // ends with ShutDownComputer
     return FALSE;
+}
+
+void TMainForm::TrayIconContextMenu(int x, int y)
+{
+    // While a cleanup runs the window is disabled: no second run, and no exit in the middle.
+    for (ui::TMenuItem* item : {mnuTrayClean, mnuTrayAnalyze, mnuTrayExit})
+        item->Enabled = !Running();
+    TrayMenu->Popup(x, y, Handle());
 }
 
 void TMainForm::TrayIconClick()

@@ -23,7 +23,8 @@ TMenuItem* TPopupMenu::Popup(int x, int y, HWND owner)
         if (!menu)
             return nullptr;
         for (size_t i = 0; i < items_.size(); ++i)
-            AppendMenuA(menu, items_[i]->IsSeparator() ? MF_SEPARATOR : MF_STRING, UINT_PTR(i + 1),
+            AppendMenuA(menu, items_[i]->IsSeparator() ? MF_SEPARATOR : MF_STRING | (items_[i]->Enabled ? 0 : MF_GRAYED),
+                        UINT_PTR(i + 1),
                         items_[i]->IsSeparator() ? nullptr : items_[i]->Caption.c_str());
         // The owner must be the foreground window, or the menu would not close when the user
         // clicks elsewhere.
@@ -37,7 +38,9 @@ TMenuItem* TPopupMenu::Popup(int x, int y, HWND owner)
         if (command >= 1 && command <= items_.size())
             chosen = items_[command - 1];
     }
-    if (chosen && !chosen->IsSeparator())
+    if (chosen && (chosen->IsSeparator() || !chosen->Enabled))
+        chosen = nullptr;
+    if (chosen)
         chosen->Click();
     return chosen;
 }

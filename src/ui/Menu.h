@@ -18,6 +18,7 @@ public:
     using TComponent::TComponent;
     std::string Caption;
     std::function<void()> OnClick;
+    bool Enabled = true; // a disabled item is shown grey and cannot be chosen
     bool IsSeparator() const { return Caption == "-"; }
     // What a click on the item does.
     void Click()

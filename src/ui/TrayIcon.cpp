@@ -43,8 +43,13 @@ void TTrayIcon::SetActive(bool active)
         const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
         window_ = std::make_unique<TMessageWindow>([this, taskbarCreated](UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
             if (msg == kNotify) {
-                if (LOWORD(lp) == WM_LBUTTONUP)
+                if (LOWORD(lp) == WM_LBUTTONUP) {
                     Click();
+                } else if (LOWORD(lp) == WM_RBUTTONUP) {
+                    POINT at{};
+                    GetCursorPos(&at);
+                    ContextMenu(at.x, at.y);
+                }
                 result = 0;
                 return true;
             }

@@ -1,6 +1,7 @@
 #pragma once
-// An icon in the notification area with a hint; a click on it runs OnClick. It has a message
-// window of its own, so it works whether the main window exists, is shown or is hidden.
+// An icon in the notification area with a hint; a click on it runs OnClick, a right-click
+// OnContextMenu at the cursor's screen point. It has a message window of its own, so it works
+// whether the main window exists, is shown or is hidden.
 
 #include <windows.h>
 
@@ -22,6 +23,7 @@ public:
     std::string Hint;
     HICON Icon = nullptr; // not owned
     std::function<void()> OnClick;
+    std::function<void(int x, int y)> OnContextMenu;
 
     bool Active() const { return active_; }
     // Adds the icon to the notification area, or removes it.
@@ -31,6 +33,13 @@ public:
     {
         if (OnClick)
             OnClick();
+    }
+
+    // What a right-click on the icon does, at a screen point (the notification calls it; tests too).
+    void ContextMenu(int x, int y)
+    {
+        if (OnContextMenu)
+            OnContextMenu(x, y);
     }
 
 private:

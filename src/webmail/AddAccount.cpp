@@ -1,5 +1,10 @@
 #include "webmail/AddAccount.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "ui/Application.h"
+
 TCaptionPanel::TCaptionPanel(ui::TComponent* owner, ui::TWinControl* parent) : ui::TPanel(owner, parent)
 {
     title_ = Make<ui::TLabel>(this);
@@ -61,7 +66,7 @@ TAddAccountForm::TAddAccountForm(ui::TComponent* owner) : ui::TForm(owner)
     btnAddAccount->Name = "btnAddAccount";
     btnAddAccount->SetCaption("Add Account");
     btnAddAccount->SetBounds(256, 162, 90, 25);
-    btnAddAccount->OnClick = [this] { SetModalResult(IDOK); };
+    btnAddAccount->OnClick = [this] { Accept(); };
     btnCancel = Make<ui::TButton>(Panel);
     btnCancel->Name = "btnCancel";
     btnCancel->SetCaption("Cancel");
@@ -74,6 +79,47 @@ void TAddAccountForm::GetCreateParams(CreateParams& params)
     ui::TForm::GetCreateParams(params);
     params.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN;
     params.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+}
+
+std::string TAddAccountForm::Problem(const std::string& login, const std::string& password)
+{
+    constexpr size_t kLongestLogin = 254; // the longest e-mail address there can be
+    constexpr size_t kLongestPassword = 256;
+    if (login.empty())
+        return "Please enter the login of the account: its user name or e-mail address.";
+    if (login.size() > kLongestLogin)
+        return "The login is too long: a user name or e-mail address has at most 254 characters.";
+    const auto plain = [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '_' || c == '-' || c == '+'; };
+    const size_t at = login.find('@');
+    const std::string user = login.substr(0, at);
+    const bool userOk = !user.empty() && std::all_of(user.begin(), user.end(), plain);
+    bool domainOk = at == std::string::npos;
+    if (!domainOk) {
+        const std::string domain = login.substr(at + 1);
+        const size_t dot = domain.find('.');
+        domainOk = std::all_of(domain.begin(), domain.end(), [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '-'; }) &&
+                   dot != std::string::npos && dot > 0 && domain.back() != '.' && domain.find("..") == std::string::npos;
+    }
+    if (!userOk || !domainOk)
+        return "\"" + login + "\" is not a user name or an e-mail address (such as jane@example.com).";
+    if (password.empty())
+        return "Please enter the password of the account.";
+    if (password.size() > kLongestPassword)
+        return "The password is too long: at most 256 characters.";
+    return {};
+}
+
+void TAddAccountForm::Accept()
+{
+    const std::string problem = Problem(Login->Text(), Password->Text());
+    if (problem.empty()) {
+        SetModalResult(IDOK);
+        return;
+    }
+    ui::Application->MessageDlg(problem, Caption(), MB_OK | MB_ICONWARNING);
+    ui::TEdit* field = problem.find("password") != std::string::npos ? Password : Login;
+    if (field->Handle())
+        field->SetFocus();
 }
 
 void TAddAccountForm::SetModalResult(int result)
@@ -101,7 +147,10 @@ int TAddAccountForm::ShowModal()
         const bool ours = msg.hwnd == Handle() || IsChild(Handle(), msg.hwnd);
         if (ours && msg.message == WM_KEYDOWN && !Provider->DroppedDown()) {
             if (msg.wParam == VK_RETURN) {
-                SetModalResult(msg.hwnd == btnCancel->Handle() ? IDCANCEL : IDOK);
+                if (msg.hwnd == btnCancel->Handle())
+                    SetModalResult(IDCANCEL);
+                else
+                    Accept();
                 continue;
             }
             if (msg.wParam == VK_ESCAPE) {

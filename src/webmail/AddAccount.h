@@ -1,6 +1,7 @@
 #pragma once
-// TAddAccountForm: the dialog that adds or edits one webmail account. It has no logic of its
-// own: the main window fills and reads its controls (webmail/Accounts.cpp).
+// TAddAccountForm: the dialog that adds or edits one webmail account. The main window fills and
+// reads its controls (webmail/Accounts.cpp); the dialog itself only checks them before it closes
+// with OK.
 
 #include "ui/Controls.h"
 #include "ui/Edit.h"
@@ -28,6 +29,13 @@ public:
 
     // The provider names in the order the dialog offers them.
     static const std::vector<std::string>& ProviderNames();
+
+    // Why the login and password cannot be used, or "" when they can: a login is a user name or an
+    // e-mail address of at most 254 characters, without spaces; a password is not empty.
+    static std::string Problem(const std::string& login, const std::string& password);
+    // The default button and Enter: closes with OK when the fields pass Problem, else tells the
+    // user why and puts the focus on the field to mend.
+    void Accept();
 
     // Shows the dialog over the main window until a button or the frame closes it: IDOK or IDCANCEL.
     int ShowModal();

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -371,4 +373,47 @@ TEST_F(Desktop, ATrayClickShowsTheWindowButNotTheStatusWindow)
     EXPECT_TRUE(form.Visible());
     EXPECT_FALSE(form.StatusForm->Visible());
     form.SetEnabled(true);
+}
+
+TEST_F(Desktop, TheTrayIconShowsTheProgramsIconAndARightClickMenuWhoseRunItemsWaitForARun)
+{
+    form.Show();
+    EXPECT_NE(form.TrayIcon->Icon, nullptr) << "an icon without a picture is invisible in the tray";
+
+    std::vector<std::string> captions;
+    std::vector<std::vector<bool>> enabled; // each showing's items, Enabled
+    std::vector<int> xs;                    // and where it was shown
+    ui::TMenuItem* choose = form.mnuTrayClean;
+    form.TrayMenu->PopupHook = [&](ui::TPopupMenu& menu, int x, int) {
+        xs.push_back(x);
+        captions.clear();
+        enabled.emplace_back();
+        for (ui::TMenuItem* item : menu.Items()) {
+            captions.push_back(item->Caption);
+            enabled.back().push_back(item->Enabled);
+        }
+        return std::exchange(choose, form.mnuTrayClean); // during the run: Clean now again
+    };
+    // A right-click during the run: the menu shows, but neither a second run nor an exit.
+    form.OnStep = [&](std::string_view step) {
+        steps.emplace_back(step);
+        form.TrayIcon->ContextMenu(5, 6);
+    };
+
+    form.TrayIcon->ContextMenu(100, 200);
+    EXPECT_EQ(xs, (std::vector<int>{100, 5}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"&Show Kelvaro", "&Clean now", "&Analyze", "-", "E&xit"}));
+    ASSERT_EQ(enabled.size(), 2u);
+    EXPECT_EQ(enabled[0], (std::vector<bool>{true, true, true, true, true}));
+    EXPECT_EQ(enabled[1], (std::vector<bool>{true, false, false, true, false})) << "while the run goes";
+    EXPECT_EQ(steps, std::vector<std::string>{"ClearClipboard"}) << "one run, and no second from the menu during it";
+
+    // Show Kelvaro brings a hidden window back.
+    form.OnStep = nullptr;
+    form.ToggleMainWindow();
+    ASSERT_FALSE(form.Visible());
+    choose = form.mnuTrayShow;
+    form.TrayMenu->PopupHook = [&](ui::TPopupMenu&, int, int) { return choose; };
+    form.TrayIcon->ContextMenu(1, 1);
+    EXPECT_TRUE(form.Visible());
 }

@@ -95,16 +95,58 @@ TEST_F(Accounts, AddAppendsWhatTheDialogHoldsOnOkOnly)
         return IDCANCEL;
     });
     form.btnAddAccountClick();
-    // Nothing is checked: empty login and password, and the same login twice, are accepted.
-    Answer([](TAddAccountForm&) { return IDOK; });
-    form.btnAddAccountClick();
+    // The same login twice is accepted (one person may keep an account under two providers' names).
+    Answer([](TAddAccountForm& d) {
+        d.Login->SetText("jane@example.org");
+        d.Password->SetText("s3cret");
+        d.btnAddAccount->OnClick();
+        return d.ModalResult();
+    });
     form.btnAddAccountClick();
     EXPECT_EQ(Rows(), (TRows{{"first", "AOL", "one"},
                             {"jane@example.org", "HotMail", "s3cret"},
-                            {"", "Yahoo! Mail", ""},
-                            {"", "Yahoo! Mail", ""}}));
-    EXPECT_EQ(dialogs, 4);
+                            {"jane@example.org", "Yahoo! Mail", "s3cret"}}));
+    EXPECT_EQ(dialogs, 3);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Accounts, TheDialogRefusesALoginOrPasswordThatCannotBeUsedAndSaysWhy)
+{
+    const struct {
+        std::string login, password, why; // why: a piece of the warning ("" = accepted)
+    } cases[] = {
+        {"", "pw", "enter the login"},
+        {"not an email address", "pw", "is not a user name or an e-mail address"},
+        {std::string(3000, 'a') + "@example.com", "pw", "too long"},
+        {"jane@", "pw", "is not a user name"},
+        {"jane@example", "pw", "is not a user name"},
+        {"@example.com", "pw", "is not a user name"},
+        {"jane@example.com", "", "password of the account"},
+        {"jane@example.com", std::string(300, 'p'), "password is too long"},
+        {"jane.doe+mail@example.co.uk", "pw", ""},
+        {"jane_doe", "pw", ""}, // a user name, as some providers' sign-in pages take it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.login.substr(0, 40) + " / " + c.password.substr(0, 10));
+        boxes.clear();
+        const int before = form.EmailAccounts->Count();
+        Answer([&](TAddAccountForm& d) {
+            d.Login->SetText(c.login);
+            d.Password->SetText(c.password);
+            d.btnAddAccount->OnClick();
+            return d.ModalResult() == IDOK ? IDOK : IDCANCEL; // refused: the user gives up
+        });
+        form.btnAddAccountClick();
+        if (c.why.empty()) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(form.EmailAccounts->Count(), before + 1);
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.find(c.why), std::string::npos) << boxes[0].text;
+            EXPECT_EQ(boxes[0].flags, UINT(MB_OK | MB_ICONWARNING));
+            EXPECT_EQ(form.EmailAccounts->Count(), before) << "no account is added";
+        }
+    }
 }
 
 TEST_F(Accounts, EditShowsTheRowInEditModeAndWritesItBackOnOk)
@@ -246,6 +288,7 @@ TEST(AccountDialog, TypingReachesTheFieldsAndEnterEscapeAndTheButtonsCloseIt)
     } cases[] = {
         {"typing, then Enter",
          [](TAddAccountForm& d) {
+             d.Password->SetText("pw");
              for (char c : std::string("jo"))
                  PostMessageA(d.Login->Handle(), WM_CHAR, WPARAM(c), 0);
              PostMessageA(d.Login->Handle(), WM_KEYDOWN, VK_RETURN, 0);
@@ -253,10 +296,29 @@ TEST(AccountDialog, TypingReachesTheFieldsAndEnterEscapeAndTheButtonsCloseIt)
          IDOK},
         {"Escape", [](TAddAccountForm& d) { PostMessageA(d.Login->Handle(), WM_KEYDOWN, VK_ESCAPE, 0); }, IDCANCEL},
         {"Cancel", [](TAddAccountForm& d) { PostMessageA(d.btnCancel->Handle(), BM_CLICK, 0, 0); }, IDCANCEL},
-        {"Add Account", [](TAddAccountForm& d) { PostMessageA(d.btnAddAccount->Handle(), BM_CLICK, 0, 0); }, IDOK},
+        {"Add Account",
+         [](TAddAccountForm& d) {
+             d.Login->SetText("jo");
+             d.Password->SetText("pw");
+             PostMessageA(d.btnAddAccount->Handle(), BM_CLICK, 0, 0);
+         },
+         IDOK},
+        {"Enter without a password: told why, the dialog stays; then Escape",
+         [](TAddAccountForm& d) {
+             d.Login->SetText("jo");
+             PostMessageA(d.Login->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+             PostMessageA(d.Login->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+         },
+         IDCANCEL},
         {"the frame's close box", [](TAddAccountForm& d) { PostMessageA(d.Handle(), WM_CLOSE, 0, 0); }, IDCANCEL},
     };
+    std::vector<std::string> warnings;
+    ui::Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT) {
+        warnings.push_back(text);
+        return IDOK;
+    };
     for (const auto& c : cases) {
+        warnings.clear();
         TAddAccountForm dialog;
         gDialog = &dialog;
         gInput = c.input;
@@ -267,6 +329,7 @@ TEST(AccountDialog, TypingReachesTheFieldsAndEnterEscapeAndTheButtonsCloseIt)
         if (c.expected == IDOK && std::string(c.what).find("typing") == 0) {
             EXPECT_EQ(dialog.Login->Text(), "jo");
         }
+        EXPECT_EQ(warnings.size(), std::string(c.what).find("without a password") != std::string::npos ? 1u : 0u) << c.what;
         RECT client;
         GetClientRect(dialog.Handle(), &client);
         EXPECT_EQ(client.right, ui::Application->Scale(448)) << c.what;
@@ -274,6 +337,7 @@ TEST(AccountDialog, TypingReachesTheFieldsAndEnterEscapeAndTheButtonsCloseIt)
         EXPECT_TRUE(GetWindowLongA(dialog.Password->Handle(), GWL_STYLE) & ES_PASSWORD);
         gDialog = nullptr;
     }
+    ui::Application->MessageBoxHook = nullptr;
 }
 
 } // namespace
