@@ -370,6 +370,44 @@ TEST_F(FolderRules, ARunReadsItsRulesOnceAndNothingOnDiskChangesThem)
     EXPECT_TRUE(tempLeft && tempText == other) << "the other copy's file is neither read nor deleted";
 }
 
+TEST_F(RegistryRules, ALinkKeyIsRemovedAsItselfNeverWhatItLeadsTo)
+{
+    // Links made as Windows makes them: a volatile key created as a link, whose
+    // "SymbolicLinkValue" (REG_LINK) holds the target's full name in the registry's namespace.
+    SetValue(HKEY_CURRENT_USER, "Software\\KT\\Target\\Child", "deep");
+    SetValue(HKEY_CURRENT_USER, "Software\\KT\\Target", "kept");
+    HKEY target = platform::OpenKey(HKEY_CURRENT_USER, "Software\\KT\\Target", KEY_READ);
+    ASSERT_TRUE(target);
+    const std::wstring targetName = RegistryKeyName(target);
+    RegCloseKey(target);
+    ASSERT_FALSE(targetName.empty()) << "the registry gives no key names here";
+    auto makeLink = [&](const std::string& path) {
+        HKEY link = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(user, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE,
+                                  KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr),
+                  ERROR_SUCCESS)
+            << path;
+        ASSERT_EQ(RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(targetName.data()),
+                                 DWORD(targetName.size() * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+        RegCloseKey(link);
+    };
+    makeLink(key + "\\SubLink");        // a matched key that is a link
+    makeLink(key + "\\SubA\\InnerLink"); // a link below a matched key
+    HKEY through = platform::OpenKey(HKEY_CURRENT_USER, key + "\\SubLink", KEY_READ);
+    ASSERT_TRUE(through) << "the link leads nowhere";
+    EXPECT_EQ(platform::ValueNames(through), std::vector<std::string>{"kept"}) << "the link leads to the target";
+    RegCloseKey(through);
+
+    form.RunRegistryRule("RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: KeyList; Action: DeleteMatch; Pattern: sub;");
+    const Set after = UserRegistry();
+    for (const char* gone : {"SubLink\\", "SubA\\", "MySUB\\"})
+        EXPECT_FALSE(after.contains(key + "\\" + gone)) << gone;
+    EXPECT_TRUE(after.contains("Software\\KT\\Target\\kept"));
+    EXPECT_TRUE(after.contains("Software\\KT\\Target\\Child\\deep"));
+    EXPECT_TRUE(after.contains(key + "\\Keep\\k"));
+}
+
 TEST_F(FolderRules, ThroughTheDriverEveryCheckedPluginRunsAndIsLogged)
 {
     const std::string folder = TMainForm::PluginFolder();
