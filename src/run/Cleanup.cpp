@@ -207,13 +207,15 @@ void TMainForm::Notice(const std::string& text)
 
 void TMainForm::RunCleanupSteps()
 {
-    // An error that escapes a step is logged and the run goes on with the next step.
+    // An error that escapes a step is logged and the run goes on with the next step; false then.
     auto guarded = [this](const char* name, auto&& step) {
         try {
             step();
+            return true;
         } catch (...) {
             AddReport(std::string("[Kelvaro] ") + name + " stopped with an error: " +
                       ui::ExceptionText(std::current_exception()));
+            return false;
         }
     };
 
@@ -299,12 +301,14 @@ void TMainForm::RunCleanupSteps()
             continue;
         const std::string text = Plugins->Text(i);
         const auto* path = static_cast<const std::string*>(Plugins->Data(i));
-        guarded("RunPlugin", [&] {
+        // A plugin that stopped with an error has that line, and no line saying it cleaned.
+        const bool ran = guarded("RunPlugin", [&] {
             if (OnStep)
                 OnStep("RunPlugin");
             RunPlugin(path ? *path : std::string());
         });
-        AddReport("[" + text + "] This plugin has been activated and the data was cleaned.");
+        if (ran)
+            AddReport("[" + text + "] This plugin has been activated and the data was cleaned.");
     }
 }
 
