@@ -101,9 +101,14 @@ void TMainForm::btnQuickCleanClick()
 
 void TMainForm::btnAnalyzeClick()
 {
+    // Only an analysis that this click ran has a figure to offer. One refused, because a run is
+    // going here or in another copy, has none: AnalyzeFreedMB would be an earlier one's, or a
+    // figure still growing.
+    if (running_)
+        return;
     PerformInteractiveCleanup(true);
     // A real run that was asked for during the analysis has run after it: nothing to offer.
-    if (!lastRunSimulated_)
+    if (lastRunRefused_ || !lastRunSimulated_)
         return;
     if (AnalyzeFreedMB == 0) {
         ui::Application->MessageDlg("No privacy violations have been found for your current settings.",
