@@ -338,8 +338,10 @@ void TMainForm::EndCleanup()
         logFailurePending_ = false;
         if (!logFailureShown_) {
             logFailureShown_ = true;
+            // Where the lines are instead: the window's list, or kelvaro-cli's standard output.
             Notice("Kelvaro could not write its log file:\n" + reportLog_->Path() +
-                   "\n\nEvery line of the cleanup is in the report list on the Home page.");
+                   (consoleMode_ ? "\n\nEvery line of the cleanup went to standard output."
+                                 : "\n\nEvery line of the cleanup is in the report list on the Home page."));
         }
     }
 }
