@@ -4,7 +4,7 @@
 ; plugins.nsh (made by the build) holds the macros InstallBundledPlugins and RemoveBundledPlugins
 ; over the bundled plugins' file names.
 ; Installs for the current user only, without elevation, into the user's own programs folder: that
-; folder is writable, so the settings file, Log.txt and Tmp.tmp beside the program work there.
+; folder is writable, so the settings file and Log.txt beside the program work there.
 ; The uninstaller keeps the user's settings and Log.txt unless asked (its check box, or /PURGE).
 
 Unicode true
@@ -102,6 +102,7 @@ Section "un.Kelvaro" UnSecProgram
   Delete "$INSTDIR\kv.exe"
   Delete "$INSTDIR\plugin-tool.exe"
   Delete "$INSTDIR\Kelvaro.chm"
+  ; What older versions deciphered a plugin into.
   Delete "$INSTDIR\Tmp.tmp"
   ; The bundled plugins; plugins the user added stay (with the folder) unless purged.
   !insertmacro RemoveBundledPlugins

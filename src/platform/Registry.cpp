@@ -89,17 +89,40 @@ std::vector<std::string> SubKeyNames(HKEY key)
     return names;
 }
 
+bool IsLinkKey(HKEY key)
+{
+    DWORD type = REG_NONE;
+    return key && RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS &&
+           type == REG_LINK;
+}
+
+bool DeleteOpenKey(HKEY key)
+{
+    using TNtDeleteKey = LONG(NTAPI*)(HANDLE);
+    static const auto ntDeleteKey =
+        reinterpret_cast<TNtDeleteKey>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtDeleteKey"));
+    return key && ntDeleteKey && ntDeleteKey(key) >= 0;
+}
+
 bool DeleteTree(HKEY parent, const std::string& subKey)
 {
     if (!parent || subKey.empty())
         return false; // never the parent itself
-    if (HKEY key = nullptr; RegOpenKeyExA(parent, subKey.c_str(), 0, KEY_READ | KEY_WRITE, &key) == ERROR_SUCCESS) {
-        // Children first, each by name afresh: deleting shifts the indexes.
+    // Each key is opened as itself: a link is removed as a link and never entered, for what it
+    // leads to is another key's tree. (RegDeleteKey and RegDeleteTree open by name, and so follow
+    // a link.) Without the rights to list, the key can still go when it is a leaf.
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(parent, subKey.c_str(), REG_OPTION_OPEN_LINK, KEY_READ | KEY_WRITE | DELETE, &key) !=
+            ERROR_SUCCESS &&
+        RegOpenKeyExA(parent, subKey.c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | DELETE, &key) != ERROR_SUCCESS)
+        return false;
+    // Children first, each by name afresh: deleting shifts the indexes.
+    if (!IsLinkKey(key))
         for (const std::string& child : SubKeyNames(key))
             DeleteTree(key, child);
-        RegCloseKey(key);
-    }
-    return RegDeleteKeyA(parent, subKey.c_str()) == ERROR_SUCCESS;
+    const bool deleted = DeleteOpenKey(key);
+    RegCloseKey(key);
+    return deleted;
 }
 
 TRegIniFile::TRegIniFile(HKEY root, const std::string& key, REGSAM access)

@@ -37,8 +37,14 @@ private:
 std::vector<std::string> ValueNames(HKEY key);
 // Names of the sub-keys of an open key, in the registry's order.
 std::vector<std::string> SubKeyNames(HKEY key);
-// Deletes a sub-key with everything below it; true when it is gone.
+// Deletes a sub-key with everything below it; true when it is gone. A registry link (there or
+// anywhere below) is deleted as itself: what it leads to stays.
 bool DeleteTree(HKEY parent, const std::string& subKey);
+// True for a key opened as itself (REG_OPTION_OPEN_LINK) that is a registry link.
+bool IsLinkKey(HKEY key);
+// Deletes the open key itself (the handle needs DELETE); it must have no sub-keys. A key opened
+// as a link goes as the link.
+bool DeleteOpenKey(HKEY key);
 
 class TRegIniFile {
 public:

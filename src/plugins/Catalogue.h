@@ -1,32 +1,27 @@
 #pragma once
-// Pieces of the plugin catalogue that need no window: the deciphered copy of one plugin, the
+// Pieces of the plugin catalogue that need no window: the plain text of one plugin, the
 // list and information texts, and what the download button opens.
 
 #include <string>
 #include <string_view>
 
+#include "plugins/IniText.h"
 #include "plugins/Rules.h"
-
-class TMainForm;
 
 namespace plugins {
 
-// One plugin deciphered into "Tmp.tmp" beside the executable for as long as the object lives;
-// the copy is deleted (DeleteFileNormally) when it goes. Throws EPluginFileError when the plugin
-// cannot be read (an existing "Tmp.tmp" then stays as it was) or "Tmp.tmp" cannot be written.
-class TDeciphered {
+// One plugin file, deciphered in memory and read as an INI text once: another copy of the program,
+// or a later change to the file, cannot change what this object holds. Throws EPluginFileError
+// when the plugin cannot be read.
+class TPluginText {
 public:
-    TDeciphered(TMainForm& form, const std::string& pluginPath);
-    ~TDeciphered();
-    TDeciphered(const TDeciphered&) = delete;
-    TDeciphered& operator=(const TDeciphered&) = delete;
-    const std::string& Path() const { return path_; }
+    explicit TPluginText(const std::string& pluginPath);
+    const TIniText& Ini() const { return ini_; }
     // A key of the section "Information", "" when missing.
     std::string Read(const std::string& key) const;
 
 private:
-    TMainForm& form_;
-    std::string path_;
+    TIniText ini_;
 };
 
 // Name + " (" + Description + ")".

@@ -77,4 +77,12 @@ bool DecipherPluginFile(const std::string& SourceName, const std::string& DestNa
     return TransformFile(SourceName, DestName, PluginKey(), false);
 }
 
+std::string DecipherPluginText(const std::string& SourceName)
+{
+    const std::vector<std::uint8_t> source = ReadWholeFile(SourceName);
+    std::string text(source.size(), '\0');
+    DecipherBuffer(source.data(), std::uint32_t(source.size()), text.data(), std::uint32_t(text.size()), PluginKey());
+    return text;
+}
+
 } // namespace plugins

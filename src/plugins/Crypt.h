@@ -39,5 +39,8 @@ bool EncipherBuffer(const void* Source, std::uint32_t SourceLength, void* Dest, 
 // destination cannot be written.
 bool TransformFile(const std::string& SourceName, const std::string& DestName, CipherKey Key, bool Encipher);
 bool DecipherPluginFile(const std::string& SourceName, const std::string& DestName);
+// The plain text of a plugin file, deciphered in memory: nothing is written anywhere. Throws
+// EPluginFileError when the file cannot be read.
+std::string DecipherPluginText(const std::string& SourceName);
 
 } // namespace plugins

@@ -1,6 +1,6 @@
 // The rule interpreter: runs one plugin's registry rules, then its file and folder rules. Files
-// and folders go through the removal primitives, which log them; the interpreter's only line of
-// its own says that a rule was refused and why.
+// and folders go through the cleaners' removal contract, each with its line under the plugin's
+// name; the interpreter's only line of its own says that a rule was refused and why.
 #include <windows.h>
 
 #include <algorithm>
@@ -28,13 +28,20 @@ void TMainForm::RunPlugin(const std::string& pluginPath)
     // A list item without a file (LoadPlugins gives every item one) has nothing to run.
     if (pluginPath.empty())
         return;
-    const plugins::TDeciphered plain(*this, pluginPath);
-    const platform::TIniFile ini(plain.Path());
-    const std::string name = ini.ReadString("Information", "Name", "");
-    struct TLabel {
-        std::string& label;
-        ~TLabel() { label.clear(); }
-    } label{PluginRuleLabel};
+    // Read once, into memory, before the first rule: what runs is the file as it was then,
+    // whatever another copy of the program or anybody else does to files meanwhile.
+    const plugins::TPluginText plain(pluginPath);
+    const plugins::TIniText& ini = plain.Ini();
+    const std::string name = plain.Read("Name");
+    struct TLabels {
+        std::string &label, &tag;
+        ~TLabels()
+        {
+            label.clear();
+            tag.clear();
+        }
+    } labels{PluginRuleLabel, PluginTag};
+    PluginTag = "[" + name + "]";
     for (const char* section : {"Registry", "File/Folder"})
         for (const std::string& key : ini.ReadKeys(section)) {
             PluginRuleLabel = "[" + name + "] Rule \"" + key + "\"";
@@ -108,48 +115,49 @@ void TMainForm::RunFileRule(const std::string& ruleText)
         return;
     }
 
+    // The plugin's files have the cleaners' lines, under the plugin's name.
+    const std::string tag = PluginTag.empty() ? std::string("[Plugin]") : PluginTag;
+    const TRemovalTexts texts{.Tag = tag};
     if (type == "File" && action == "Delete") {
-        RemoveFile(source + "\\" + pattern, false, true);
+        // A file that is not there has no line: a rule may name one that this PC never had.
+        const std::string path = source + "\\" + pattern;
+        const DWORD attributes = platform::FileAttributes(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            RemoveFileReported(path, texts);
+        else
+            ShowProgress(path);
     } else if (type == "File") { // EraseMatch
         const std::string section = plugins::IniSectionOf(pattern), key = plugins::IniKeyOf(pattern);
         if (!SimulateOnly && !section.empty() && !key.empty())
             WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, source.c_str());
     } else if (action == "DeleteAll") {
-        // A folder that holds a file the user keeps stays, with that file.
-        if (SweepFolderFiles(source, pattern, true, true) && !CancelRequested)
-            RemoveDirectoryTree(source);
+        // Source goes with what the mask did not take, but never with a file the sweep left
+        // (in use, read-only, a link): that file's line said it stays.
+        const bool swept = SweepFolderFiles(source, pattern, true, true, texts);
+        const DWORD attributes = platform::FileAttributes(source);
+        if (CancelRequested || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return; // nothing there: no line
+        if (swept)
+            RemoveDirectoryReported(source, texts);
+        else
+            AddReport(tag + " Unable to remove directory \"" + source + std::string(texts.DirNotRemoved));
     } else if (action == "DeleteAllBelow") {
-        SweepFolderFiles(source, pattern, true, true);
+        SweepFolderFiles(source, pattern, true, true, texts);
     } else if (action == "DeleteMatch") {
-        SweepFolderFiles(source, pattern, false, false);
+        SweepFolderFiles(source, pattern, false, false, texts);
     } else { // DeleteMatchWithinSub
-        SweepFolderFiles(source, pattern, false, true);
+        SweepFolderFiles(source, pattern, false, true, texts);
     }
 }
 
 bool TMainForm::SweepFolderFiles(const std::string& folder, const std::string& mask, bool removeSubFolders,
-                                 bool recursive)
+                                 bool recursive, const TRemovalTexts& texts)
 {
     CollectFoundItems(folder, mask, recursive);
-    const bool spared = cleaners::SpareUserFiles(*this);
-
-    // By index, each path copied: the message pump inside may run code that touches the lists.
-    // Cancel stops between files; the folders then stay, as they would take unremoved files along.
-    const size_t files = FoundFiles.size();
-    for (size_t i = 0; i < files && i < FoundFiles.size(); ++i) {
-        if (CancelRequested)
-            return !spared;
-        const std::string path = FoundFiles[i];
-        if (!RemoveFile(path, false, true) && !SimulateOnly && !LeftAsLink(path))
-            platform::MovePath(path, "", MOVEFILE_DELAY_UNTIL_REBOOT);
-    }
     if (!removeSubFolders)
-        return !spared;
-    const size_t dirs = FoundDirs.size();
-    for (size_t i = 0; i < dirs && i < FoundDirs.size(); ++i) {
-        if (CancelRequested)
-            return !spared;
-        RemoveDirectoryTree(std::string(FoundDirs[i]));
-    }
-    return !spared;
+        FoundDirs.clear();
+    const bool spared = cleaners::SpareUserFiles(*this);
+    // Each file with its line (removed, or scheduled for the next start and said so), then the
+    // folders that hold no file that was left.
+    return RemoveFoundItems(texts) && !spared;
 }

@@ -12,21 +12,11 @@
 
 namespace plugins {
 
-TDeciphered::TDeciphered(TMainForm& form, const std::string& pluginPath)
-    : form_(form), path_(TMainForm::PluginTempFile())
-{
-    // A plugin file that cannot be read throws here, before "Tmp.tmp" is touched.
-    DecipherPluginFile(pluginPath, path_);
-}
+TPluginText::TPluginText(const std::string& pluginPath) : ini_(DecipherPluginText(pluginPath)) {}
 
-TDeciphered::~TDeciphered()
+std::string TPluginText::Read(const std::string& key) const
 {
-    form_.DeleteFileNormally(path_);
-}
-
-std::string TDeciphered::Read(const std::string& key) const
-{
-    return platform::TIniFile(path_).ReadString("Information", key, "");
+    return ini_.ReadString("Information", key, "");
 }
 
 std::string ItemText(const std::string& name, const std::string& description)
@@ -72,11 +62,6 @@ std::string TMainForm::PluginFolder()
     return ExeFolder() + "Plugins";
 }
 
-std::string TMainForm::PluginTempFile()
-{
-    return ExeFolder() + "Tmp.tmp";
-}
-
 void TMainForm::ConnectPluginPage()
 {
     Plugins->OnSelect = [this] { PluginsClick(); };
@@ -93,7 +78,7 @@ void TMainForm::LoadPlugins()
         const std::string path = FoundFiles[i];
         std::string text;
         try {
-            plugins::TDeciphered plain(*this, path);
+            const plugins::TPluginText plain(path);
             text = plugins::ItemText(plain.Read("Name"), plain.Read("Description"));
         } catch (const std::exception& error) {
             // One file that cannot be read keeps its place in the list (the check marks belong to
@@ -123,7 +108,7 @@ void TMainForm::PluginsClick()
     // An error leaves the box as it was and goes to the application's handler, which shows it.
     std::string text;
     {
-        plugins::TDeciphered plain(*this, *path);
+        const plugins::TPluginText plain(*path);
         text = plugins::InfoText(plain.Read("Name"), plain.Read("Description"), plain.Read("Provider"),
                                  plain.Read("Version"));
     }

@@ -396,7 +396,7 @@ bool TMainForm::RemoveDirectoryReported(const std::string& path, const TRemovalT
     return false;
 }
 
-void TMainForm::RemoveFoundItems(const TRemovalTexts& texts)
+bool TMainForm::RemoveFoundItems(const TRemovalTexts& texts)
 {
     // By index, each path copied: the message pump inside may run code that touches the lists.
     // Cancel stops within one file; the folders then stay (they would take unreported files
@@ -406,14 +406,14 @@ void TMainForm::RemoveFoundItems(const TRemovalTexts& texts)
     std::vector<std::string> left;
     for (size_t i = 0; i < FoundFiles.size(); ++i) {
         if (CancelRequested)
-            return;
+            return false;
         const std::string path = FoundFiles[i];
         if (!RemoveFileReported(path, texts) && !SimulateOnly)
             left.push_back(path);
     }
     for (size_t i = 0; i < FoundDirs.size(); ++i) {
         if (CancelRequested)
-            return;
+            return false;
         const std::string dir = FoundDirs[i];
         if (HoldsAny(dir, left))
             AddReport(Line(texts.Tag, " Unable to remove directory \"", dir, texts.DirNotRemoved));
@@ -422,4 +422,5 @@ void TMainForm::RemoveFoundItems(const TRemovalTexts& texts)
     }
     if (!texts.Summary.empty())
         AddReport(std::string(texts.Tag).append(texts.Summary));
+    return left.empty();
 }

@@ -101,9 +101,14 @@ void TMainForm::btnQuickCleanClick()
 
 void TMainForm::btnAnalyzeClick()
 {
+    // Only an analysis that this click ran has a figure to offer. One refused, because a run is
+    // going here or in another copy, has none: AnalyzeFreedMB would be an earlier one's, or a
+    // figure still growing.
+    if (running_)
+        return;
     PerformInteractiveCleanup(true);
     // A real run that was asked for during the analysis has run after it: nothing to offer.
-    if (!lastRunSimulated_)
+    if (lastRunRefused_ || !lastRunSimulated_)
         return;
     if (AnalyzeFreedMB == 0) {
         ui::Application->MessageDlg("No privacy violations have been found for your current settings.",
@@ -207,13 +212,15 @@ void TMainForm::Notice(const std::string& text)
 
 void TMainForm::RunCleanupSteps()
 {
-    // An error that escapes a step is logged and the run goes on with the next step.
+    // An error that escapes a step is logged and the run goes on with the next step; false then.
     auto guarded = [this](const char* name, auto&& step) {
         try {
             step();
+            return true;
         } catch (...) {
             AddReport(std::string("[Kelvaro] ") + name + " stopped with an error: " +
                       ui::ExceptionText(std::current_exception()));
+            return false;
         }
     };
 
@@ -299,12 +306,14 @@ void TMainForm::RunCleanupSteps()
             continue;
         const std::string text = Plugins->Text(i);
         const auto* path = static_cast<const std::string*>(Plugins->Data(i));
-        guarded("RunPlugin", [&] {
+        // A plugin that stopped with an error has that line, and no line saying it cleaned.
+        const bool ran = guarded("RunPlugin", [&] {
             if (OnStep)
                 OnStep("RunPlugin");
             RunPlugin(path ? *path : std::string());
         });
-        AddReport("[" + text + "] This plugin has been activated and the data was cleaned.");
+        if (ran)
+            AddReport("[" + text + "] This plugin has been activated and the data was cleaned.");
     }
 }
 
@@ -329,8 +338,10 @@ void TMainForm::EndCleanup()
         logFailurePending_ = false;
         if (!logFailureShown_) {
             logFailureShown_ = true;
+            // Where the lines are instead: the window's list, or kelvaro-cli's standard output.
             Notice("Kelvaro could not write its log file:\n" + reportLog_->Path() +
-                   "\n\nEvery line of the cleanup is in the report list on the Home page.");
+                   (consoleMode_ ? "\n\nEvery line of the cleanup went to standard output."
+                                 : "\n\nEvery line of the cleanup is in the report list on the Home page."));
         }
     }
 }

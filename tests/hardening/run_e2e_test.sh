@@ -4,10 +4,12 @@
 #    lists filled, the traces of every cleaner and plugin seeded; a checksum of every file of the
 #    drive (sizes, modes, write and change times, folders too; contents but in Wine's system
 #    folders) and of the whole registry (regedit /E) is the same before and after --analyze.
-# 2. Faults during a real run: Log.txt and Tmp.tmp cannot be written (a folder of that name
-#    stands there), a file is held open without sharing by another process, one is read-only,
-#    a folder has mode 000 (as root, Wine lists it all the same). The run completes (exit 0),
-#    every line still reaches stdout, each fault has its line, nothing else is lost.
+# 2. Faults during a real run: Log.txt cannot be written (a folder of that name stands there), nor
+#    Tmp.tmp (which plugins, read in memory, do not need), a file and a plugin file are held open
+#    without sharing by other processes, a file is read-only, a folder has mode 000 (as root, Wine
+#    lists it all the same). The run completes (exit 0), every line still reaches stdout, each
+#    fault has its line, nothing else is lost, and a plugin that could not run is not reported
+#    as having cleaned.
 #
 #   run_e2e_test.sh SOURCE_DIR BUILD_DIR
 set -u
@@ -115,7 +117,7 @@ options secure all
 
 echo "[${SECONDS}s] 1. Analyze changes nothing"
 # --- 1. Analyze changes nothing -----------------------------------------------------------------
-state() { # the drive but the program's own folder (Log.txt, Tmp.tmp), and the whole registry
+state() { # the drive but the program's own folder (Log.txt), and the whole registry
   (cd "$c" && find . -path ./kelvaro -prune -o -printf '%p %y %s %m %T@ %C@\n' | sort)
   # (Wine's own system folders by their times and sizes only: a write there moves its time.)
   (cd "$c" && find . \( -path ./kelvaro -o -path ./windows/system32 -o -path ./windows/syswow64 \
@@ -148,10 +150,14 @@ seed_file "$c/outside/canary.txt" canary
 rm -f "$c/shred/release"
 "$wine" 'C:\kelvaro\holdfile.exe' 'C:\shred\tree\held.txt' 'C:\shred\release' > "$sandbox/hold.out" 2>/dev/null &
 holder=$!
-for i in $(seq 1 50); do grep -q holding "$sandbox/hold.out" 2>/dev/null && break; sleep 0.2; done
+heldplugin=$(ls "$c/kelvaro/Plugins" | head -1)
+"$wine" 'C:\kelvaro\holdfile.exe' "C:\\kelvaro\\Plugins\\$heldplugin" 'C:\shred\release' > "$sandbox/hold2.out" 2>/dev/null &
+pluginholder=$!
+for i in $(seq 1 50); do grep -qs holding "$sandbox/hold.out" && grep -qs holding "$sandbox/hold2.out" && break; sleep 0.2; done
 check "the other process holds the file" 'grep -q holding "$sandbox/hold.out"'
+check "another process holds a plugin file ($heldplugin)" 'grep -q holding "$sandbox/hold2.out"'
 cli --clean; code=$?
-touch "$c/shred/release"; wait $holder 2>/dev/null
+touch "$c/shred/release"; wait $holder $pluginholder 2>/dev/null
 chmod 755 "$c/shred/tree/closed" 2>/dev/null
 check "the run with faults exits 0 (got $code)" '[ $code = 0 ]'
 check "every line still reaches stdout" '[ "$(wc -l < "$sandbox/out")" -gt 20 ] && grep -qF "[OS Temporary Files] OS Temporary Files have been cleaned." "$sandbox/out"'
@@ -163,8 +169,11 @@ check "the read-only file's line tells what became of it" \
    { [ -e "$c/shred/tree/readonly.txt" ] && grep -qF "Unable to remove file \"C:\\shred\\tree\\readonly.txt\"" "$sandbox/out"; }'
 check "the folder of mode 000 is cleaned or reported" \
   '[ ! -e "$c/shred/tree/closed/inside.txt" ] || grep -qF "C:\\shred\\tree\\closed" "$sandbox/out"'
-check "every plugin is still run (Tmp.tmp cannot be written)" '[ "$(grep -c "This plugin has been activated" "$sandbox/out")" = "$plugins" ]'
-check "each plugin that cannot be read into Tmp.tmp is reported" '[ "$(grep -c "RunPlugin stopped with an error" "$sandbox/out")" = "$plugins" ]'
+check "every plugin that can be read runs, Tmp.tmp in the way or not" '[ "$(grep -c "This plugin has been activated" "$sandbox/out")" = $((plugins - 1)) ]'
+check "the plugin that cannot be read is reported, and not as cleaned" \
+  '[ "$(grep -c "RunPlugin stopped with an error" "$sandbox/out")" = 1 ] &&
+   grep -qF "[Kelvaro] RunPlugin stopped with an error: Cannot open the plugin file \"C:\\kelvaro\\Plugins\\$heldplugin\"" "$sandbox/out" &&
+   ! grep -F "[$heldplugin (" "$sandbox/out" | grep -q "This plugin has been activated"'
 check "the cleaners beside the faults still clean" '[ ! -e "$tempdir/trace.tmp" ] && [ ! -e "$c/sweep/Thumbs.db" ]'
 check "the canary outside stays" '[ "$(cat "$c/outside/canary.txt")" = canary ]'
 check "Log.txt's folder is left as it was" '[ -d "$c/kelvaro/Log.txt" ]'

@@ -73,6 +73,20 @@ inline Set Minus(const Set& a, const Set& b)
     return out;
 }
 
+// The full name of an open key in the registry's own namespace ("\\REGISTRY\\USER\\S-1-...\\..."),
+// as a link's "SymbolicLinkValue" holds it; empty when the system does not tell.
+inline std::wstring RegistryKeyName(HKEY key)
+{
+    using TNtQueryKey = LONG(NTAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    const auto query = reinterpret_cast<TNtQueryKey>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryKey"));
+    std::vector<ULONG> buffer(4096);
+    ULONG size = 0;
+    constexpr int kKeyNameInformation = 3;
+    if (!query || query(key, kKeyNameInformation, buffer.data(), ULONG(buffer.size() * sizeof(ULONG)), &size) < 0)
+        return {};
+    return std::wstring(reinterpret_cast<const wchar_t*>(buffer.data() + 1), buffer[0] / sizeof(wchar_t));
+}
+
 // A main window whose system folders lie in a temp folder ("Users\Alice" as the profile) and
 // whose HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE are sandbox keys of their own.
 struct PluginFixture : ::testing::Test {

@@ -1,5 +1,5 @@
 // The plugin catalogue: what the list shows for each plugin file, the information box, the check
-// marks (kept by position), Select/Deselect All, the download page, and "Tmp.tmp" never left over.
+// marks (kept by position), Select/Deselect All, the download page, and nothing written to read one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +26,7 @@ std::string Info(const std::string& name, const std::string& description, const 
 
 struct Catalogue : ::testing::Test {
     const std::string folder = TMainForm::PluginFolder();
-    const std::string temp = TMainForm::PluginTempFile();
+    const std::string temp = TMainForm::ExeFolder() + "Tmp.tmp";
 
     void SetUp() override
     {
@@ -66,6 +66,7 @@ TEST_F(Catalogue, ListsEveryPluginFileWithNameAndDescription)
     Add("no-information.plugin", "[Registry]\r\nR=RootKey: HKEY_CURRENT_USER;\r\n");
     ASSERT_TRUE(WriteText(folder + "\\wrong-key.plugin", Enciphered(Info("Other key", "x"), {1, 2, 3})));
     ASSERT_TRUE(WriteText(folder + "\\plain.txt", Info("Not a plugin", "")));
+    ASSERT_TRUE(WriteText(temp, Info("Another copy's", "")));
     TMainForm form;
     const std::map<std::string, std::string> expected = {
         {"cache.plugin", "Cache (Browser cache)"},
@@ -76,7 +77,8 @@ TEST_F(Catalogue, ListsEveryPluginFileWithNameAndDescription)
     EXPECT_EQ(Listed(form), expected);
     for (int i = 0; i < form.Plugins->Count(); ++i)
         EXPECT_EQ(static_cast<const std::string*>(form.Plugins->Data(i))->substr(0, folder.size() + 1), folder + "\\");
-    EXPECT_FALSE(Exists(temp)) << "no Tmp.tmp after loading";
+    EXPECT_EQ(testing_support::ReadText(temp), Info("Another copy's", ""))
+        << "plugins are read in memory: a Tmp.tmp of another copy is neither read nor deleted";
 }
 
 TEST_F(Catalogue, AnUnreadablePluginIsNamedAndStopsNothingElse)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "PluginSupport.h"
 #include "RemovalSupport.h"
@@ -294,7 +295,7 @@ TEST_F(FolderRules, RunPluginRunsRegistryThenFileRulesAndLeavesNoCopy)
     EXPECT_FALSE(Exists(src + "\\a.tmp"));
     EXPECT_TRUE(Exists(src + "\\b.txt"));
     EXPECT_FALSE(UserRegistry().contains("Software\\KT\\url1"));
-    EXPECT_FALSE(Exists(TMainForm::PluginTempFile()));
+    EXPECT_FALSE(Exists(TMainForm::ExeFolder() + "Tmp.tmp"));
     // The refused rule is named by its plugin and key.
     const auto lines = Lines();
     EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& l) {
@@ -308,11 +309,137 @@ TEST_F(FolderRules, RunPluginRunsRegistryThenFileRulesAndLeavesNoCopy)
     form.RunPlugin(plugin);
     EXPECT_EQ(Files(), before);
     EXPECT_TRUE(Lines().empty());
-    EXPECT_FALSE(Exists(TMainForm::PluginTempFile()));
+    EXPECT_FALSE(Exists(TMainForm::ExeFolder() + "Tmp.tmp"));
 
     EXPECT_THROW(form.RunPlugin(dir / "missing.plugin"), plugins::EPluginFileError);
     EXPECT_NO_THROW(form.RunPlugin("")) << "an item without a file runs nothing";
-    EXPECT_FALSE(Exists(TMainForm::PluginTempFile()));
+    EXPECT_FALSE(Exists(TMainForm::ExeFolder() + "Tmp.tmp"));
+}
+
+TEST_F(FolderRules, APluginsRemovalsHaveTheCleanersLines)
+{
+    const std::string plugin = dir / "p.plugin";
+    ASSERT_TRUE(WritePlugin(plugin, "[Information]\r\nName=P\r\n[File/Folder]\r\n"
+                                    "F1=Source: %Personal%\\src; Type: Folder; Action: DeleteMatch; Pattern: *.tmp;\r\n"
+                                    "F2=Source: %Personal%\\src; Type: File; Action: Delete; Pattern: b.txt;\r\n"
+                                    "F3=Source: %Personal%\\src; Type: File; Action: Delete; Pattern: missing.txt;\r\n"
+                                    "F4=Source: %Personal%\\nowhere; Type: Folder; Action: DeleteAll; Pattern: *.*;\r\n"));
+    const std::string a = src + "\\a.tmp", b = src + "\\b.txt";
+    // Analyze names each file it counts; a real run says what became of each.
+    form.SimulateOnly = true;
+    form.RunPlugin(plugin);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"[SIMULATED] [P] File \"" + a + "\" has been removed successfully.",
+                                                 "[SIMULATED] [P] File \"" + b + "\" has been removed successfully."}));
+    EXPECT_TRUE(Exists(a) && Exists(b));
+
+    form.SimulateOnly = false;
+    form.Report->Clear();
+    HANDLE held = CreateFileA(b.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    form.RunPlugin(plugin);
+    CloseHandle(held);
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 4u) << testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "Preparing to remove \"" + a + "\"...");
+    EXPECT_EQ(lines[1], "[P] File \"" + a + "\" has been removed successfully.");
+    EXPECT_EQ(lines[2], "Preparing to remove \"" + b + "\"...");
+    EXPECT_TRUE(lines[3].starts_with("[P] Unable to remove file \"" + b + "\"")) << lines[3];
+    EXPECT_FALSE(Exists(a));
+    EXPECT_TRUE(Exists(b));
+    removal_test::UnscheduleBelow(dir.Path());
+}
+
+TEST_F(FolderRules, DeleteAllKeepsAFolderThatHoldsAFileItLeft)
+{
+    const std::string held = src + "\\sub.tmp\\d.txt";
+    HANDLE file = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    form.RunFileRule("Source: %Personal%\\src; Type: Folder; Action: DeleteAll; Pattern: *.*;");
+    CloseHandle(file);
+    EXPECT_EQ(TreeBelow(src), (Set{"sub.tmp\\", "sub.tmp\\d.txt"}));
+    const auto lines = Lines();
+    for (const std::string& folder : {src + "\\sub.tmp", src})
+        EXPECT_TRUE(std::ranges::find(lines, "[Plugin] Unable to remove directory \"" + folder + "\"!") != lines.end())
+            << folder << ": " << testing::PrintToString(lines);
+    EXPECT_TRUE(std::ranges::find(lines, "[Plugin] Directory \"" + src + "\\plain\" has been removed successfully.") !=
+                lines.end());
+    removal_test::UnscheduleBelow(dir.Path());
+}
+
+TEST_F(FolderRules, ARunReadsItsRulesOnceAndNothingOnDiskChangesThem)
+{
+    // Another copy of the program (an older one, or a click on its plugin list) writes and
+    // deletes "Tmp.tmp" beside the program, and the plugin file itself changes, while this run
+    // is at its first rule.
+    const std::string plugin = dir / "p.plugin", temp = TMainForm::ExeFolder() + "Tmp.tmp";
+    const std::string other = "[Information]\r\nName=Other\r\n[File/Folder]\r\n"
+                              "F2=Source: %Personal%\\src\\plain; Type: File; Action: Delete; Pattern: f.txt;\r\n";
+    ASSERT_TRUE(WritePlugin(plugin, "[Information]\r\nName=P\r\n[File/Folder]\r\n"
+                                    "F1=Source: %Personal%\\src; Type: Folder; Action: DeleteMatch; Pattern: *.tmp;\r\n"
+                                    "F2=Source: %Personal%\\src; Type: File; Action: Delete; Pattern: b.txt;\r\n"));
+    struct OtherCopy : IRunView {
+        std::string plugin, temp, other;
+        bool done = false;
+        void LineAdded(const std::string&, const std::string&) override
+        {
+            if (std::exchange(done, true))
+                return;
+            testing_support::WriteText(temp, other);
+            WritePlugin(plugin, other);
+        }
+    } copy;
+    copy.plugin = plugin;
+    copy.temp = temp;
+    copy.other = other;
+    DeleteFileA(temp.c_str());
+    form.AddRunView(&copy);
+    form.RunPlugin(plugin);
+    form.RemoveRunView(&copy);
+    const bool tempLeft = Exists(temp);
+    const std::string tempText = tempLeft ? ReadText(temp) : "";
+    DeleteFileA(temp.c_str());
+    EXPECT_TRUE(copy.done);
+    EXPECT_FALSE(Exists(src + "\\b.txt")) << "the run's own second rule ran";
+    EXPECT_TRUE(Exists(src + "\\plain\\f.txt")) << "the other text's rule did not";
+    EXPECT_TRUE(tempLeft && tempText == other) << "the other copy's file is neither read nor deleted";
+}
+
+TEST_F(RegistryRules, ALinkKeyIsRemovedAsItselfNeverWhatItLeadsTo)
+{
+    // Links made as Windows makes them: a volatile key created as a link, whose
+    // "SymbolicLinkValue" (REG_LINK) holds the target's full name in the registry's namespace.
+    SetValue(HKEY_CURRENT_USER, "Software\\KT\\Target\\Child", "deep");
+    SetValue(HKEY_CURRENT_USER, "Software\\KT\\Target", "kept");
+    HKEY target = platform::OpenKey(HKEY_CURRENT_USER, "Software\\KT\\Target", KEY_READ);
+    ASSERT_TRUE(target);
+    const std::wstring targetName = RegistryKeyName(target);
+    RegCloseKey(target);
+    ASSERT_FALSE(targetName.empty()) << "the registry gives no key names here";
+    auto makeLink = [&](const std::string& path) {
+        HKEY link = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(user, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE,
+                                  KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, nullptr),
+                  ERROR_SUCCESS)
+            << path;
+        ASSERT_EQ(RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(targetName.data()),
+                                 DWORD(targetName.size() * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+        RegCloseKey(link);
+    };
+    makeLink(key + "\\SubLink");        // a matched key that is a link
+    makeLink(key + "\\SubA\\InnerLink"); // a link below a matched key
+    HKEY through = platform::OpenKey(HKEY_CURRENT_USER, key + "\\SubLink", KEY_READ);
+    ASSERT_TRUE(through) << "the link leads nowhere";
+    EXPECT_EQ(platform::ValueNames(through), std::vector<std::string>{"kept"}) << "the link leads to the target";
+    RegCloseKey(through);
+
+    form.RunRegistryRule("RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: KeyList; Action: DeleteMatch; Pattern: sub;");
+    const Set after = UserRegistry();
+    for (const char* gone : {"SubLink\\", "SubA\\", "MySUB\\"})
+        EXPECT_FALSE(after.contains(key + "\\" + gone)) << gone;
+    EXPECT_TRUE(after.contains("Software\\KT\\Target\\kept"));
+    EXPECT_TRUE(after.contains("Software\\KT\\Target\\Child\\deep"));
+    EXPECT_TRUE(after.contains(key + "\\Keep\\k"));
 }
 
 TEST_F(FolderRules, ThroughTheDriverEveryCheckedPluginRunsAndIsLogged)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -58,6 +59,34 @@ struct Analyze : ::testing::Test {
 };
 
 const std::string kNothingFound = "No privacy violations have been found for your current settings.";
+
+// Holds the run lock as another copy's cleanup does, from a thread of its own (a lock belongs to
+// a thread), for as long as it lives.
+class OtherCopysRun {
+public:
+    OtherCopysRun()
+        : thread_([this] {
+              HANDLE mutex = CreateMutexA(nullptr, TRUE, "Local\\Kelvaro.CleanupRun");
+              SetEvent(held_);
+              WaitForSingleObject(release_, INFINITE);
+              ReleaseMutex(mutex);
+              CloseHandle(mutex);
+          })
+    {
+        WaitForSingleObject(held_, INFINITE);
+    }
+    ~OtherCopysRun()
+    {
+        SetEvent(release_);
+        thread_.join();
+        CloseHandle(held_);
+        CloseHandle(release_);
+    }
+
+private:
+    HANDLE held_ = CreateEventA(nullptr, TRUE, FALSE, nullptr), release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread thread_;
+};
 
 } // namespace
 
@@ -125,4 +154,42 @@ TEST_F(Analyze, YesRunsExactlyOneRealCleanup)
     EXPECT_EQ(form.SessionFreedMB, 4096 / 1048576.0L);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Preparing to remove \"" + file + "\"...",
                                                  "[Secure Erase] File \"" + file + "\" securely deleted successfully."}));
+}
+
+TEST_F(Analyze, ARefusedAnalysisOffersNoFigure)
+{
+    const std::string big = dir / "big.bin";
+    testing_support::WriteText(big, std::string(1572864, 'b'));
+    form.FilesToErase->Add(big);
+    answer = IDNO;
+    form.btnAnalyzeClick(); // found 1.5 MB; declined
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes[0].caption, "Privacy Violations Found");
+
+    // Another copy is running a cleanup: the click is refused and says so, and the earlier
+    // analysis's figure is not offered as this one's.
+    boxes.clear();
+    runs.simulated.clear();
+    answer = IDYES;
+    {
+        OtherCopysRun other;
+        form.btnAnalyzeClick();
+    }
+    EXPECT_TRUE(runs.simulated.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Another copy of Kelvaro is running a cleanup. Try again when it has finished.");
+    EXPECT_TRUE(testing_support::Exists(big));
+
+    // A click that reaches this copy while its own analysis runs (a message loop inside the run):
+    // refused without a box; only the running analysis offers its figure, at its end.
+    boxes.clear();
+    answer = IDNO;
+    form.chkClearClipboard->SetChecked(true);
+    form.OnStep = [&](std::string_view) { form.btnAnalyzeClick(); };
+    form.btnAnalyzeClick();
+    form.OnStep = nullptr;
+    EXPECT_EQ(runs.simulated, std::vector<bool>{true});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Privacy Violations Found");
+    EXPECT_EQ(form.AnalyzeFreedMB, 1.5);
 }

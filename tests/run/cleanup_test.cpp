@@ -229,6 +229,28 @@ TEST_F(Driver, CheckedPluginsRunAndAreReportedAlsoInAnalyze)
     EXPECT_TRUE(form.SimulateOnly) << "the flag keeps its value after the run";
 }
 
+TEST_F(Driver, APluginThatStoppedWithAnErrorIsNotReportedAsCleaned)
+{
+    form.Plugins->Add("Alpha (first)");
+    form.Plugins->Add("Beta (second)");
+    form.Plugins->SetChecked(0, true);
+    form.Plugins->SetChecked(1, true);
+    form.OnStep = [&](std::string_view name) {
+        steps.emplace_back(name);
+        if (name == "RunPlugin" && Count("RunPlugin") == 1) // the first plugin of each run
+            throw std::runtime_error("cannot read the plugin");
+    };
+    for (bool simulate : {false, true}) {
+        SCOPED_TRACE(simulate ? "Analyze" : "real run");
+        steps.clear();
+        form.PerformCleanup(simulate);
+        const std::string prefix = simulate ? "[SIMULATED] " : "";
+        EXPECT_EQ(Lines(), (std::vector<std::string>{
+                               prefix + "[Kelvaro] RunPlugin stopped with an error: cannot read the plugin",
+                               prefix + "[Beta (second)] This plugin has been activated and the data was cleaned."}));
+    }
+}
+
 TEST_F(Driver, ListedFileThatIsGoneCountsAsRemoved)
 {
     TempDir dir;

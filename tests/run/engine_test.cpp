@@ -34,6 +34,8 @@ struct Collector : IRunView {
             onLine(message);
     }
     void RunEnded(bool cancelled) override { events.push_back(cancelled ? "end cancelled" : "end"); }
+    void Notice(const std::string& text) override { notices.push_back(text); }
+    std::vector<std::string> notices;
 };
 
 struct Engine : ::testing::Test {
@@ -198,6 +200,27 @@ TEST_F(Engine, CancelStopsAListedFolderWithinOneFile)
     ASSERT_FALSE(view.lines.empty());
     EXPECT_EQ(view.lines.back(), "The scan was cancelled by the user!");
     EXPECT_EQ(view.events.back(), "end cancelled");
+}
+
+TEST_F(Engine, ALogThatCannotBeWrittenSendsTheConsoleUserToWhatItPrinted)
+{
+    // A folder stands where Log.txt goes: no line reaches the file.
+    const std::string log = form.ReportLog().Path();
+    DeleteFileA(log.c_str());
+    ASSERT_TRUE(CreateDirectoryA(log.c_str(), nullptr));
+    struct TFolder {
+        std::string path;
+        ~TFolder() { RemoveDirectoryA(path.c_str()); }
+    } folder{log};
+    form.FilesToErase->Add(dir / "trace.txt");
+    form.PerformInteractiveCleanup(true);
+    ASSERT_FALSE(view.lines.empty());
+    ASSERT_EQ(view.notices.size(), 1u);
+    const std::string& notice = view.notices[0];
+    EXPECT_NE(notice.find("could not write its log file"), std::string::npos) << notice;
+    EXPECT_NE(notice.find(log), std::string::npos) << notice;
+    EXPECT_NE(notice.find("standard output"), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("Home page"), std::string::npos) << "kelvaro-cli has no window: " << notice;
 }
 
 // A long log of the last run is set aside and deleted apart; the new run's file holds its lines

@@ -13,6 +13,12 @@ namespace {
 const std::string kSuccess = "[Internet E-Mail Support] Deleted all emails from inbox of Yahoo! Mail account \"";
 const std::string kFailure =
     "[Internet E-Mail Support] An error has occured while attempting to delete the emails from Yahoo! Mail account \"";
+const std::string kNoForm = "[Internet E-Mail Support] Error: no FORM found on page";
+std::string Rejected(const std::string& login)
+{
+    return "[Internet E-Mail Support] Yahoo! Mail did not accept the password of account \"" + login +
+           "\": no email was deleted. Check the account on the Internet E-Mail Support page.";
+}
 
 struct Automation : ::testing::Test {
     static inline TSite* site = nullptr;
@@ -116,16 +122,22 @@ TEST_F(Automation, ASiteThatAlwaysFailsGetsExactlyFiveAttemptsAndOneFailureLine)
     EXPECT_EQ(stats["deletes"], 0);
 }
 
-TEST_F(Automation, AWrongPasswordEndsWithinTheLimits)
+TEST_F(Automation, AWrongPasswordIsNoSuccessAndNotTriedAgain)
 {
-    // The site keeps showing the sign-in form: no inbox, no select-all box; the sign-in is not
-    // checked, so the attempt counts as done.
-    site->Reset("mode=wrongpass&messages=5");
-    form.CleanYahooMailInbox("jane", "wrong");
-    EXPECT_EQ(Messages(), std::vector<std::string>{kSuccess + "jane\"."});
-    const auto stats = site->Stats();
-    EXPECT_EQ(stats["signins"], 1);
-    EXPECT_EQ(stats["messages"], 5);
+    // The site answers with its sign-in form again: the password was refused. Trying it again
+    // could lock the account.
+    for (const char* mode : {"wrongpass", "normal"}) {
+        SCOPED_TRACE(mode);
+        site->Reset(std::string("mode=") + mode + "&messages=5");
+        form.Report->Clear();
+        form.CleanYahooMailInbox("jane", "wrong");
+        EXPECT_EQ(Messages(), std::vector<std::string>{Rejected("jane")});
+        const auto stats = site->Stats();
+        EXPECT_EQ(stats["signins"], 1);
+        EXPECT_EQ(stats["passwords_ok"], 0);
+        EXPECT_EQ(stats["messages"], 5);
+        EXPECT_EQ(stats["deletes"], 0);
+    }
 
     // A sign-in that never answers ends each attempt at the page wait's limit.
     site->Reset("mode=hang&messages=5");
@@ -136,6 +148,28 @@ TEST_F(Automation, AWrongPasswordEndsWithinTheLimits)
     EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
     EXPECT_EQ(site->Stats()["signins"], 5);
     EXPECT_LT(GetTickCount() - start, 5 * 1500 + 60000u);
+}
+
+TEST_F(Automation, WithoutEvidenceOfTheInboxNothingIsReportedDeleted)
+{
+    const struct {
+        const char* mode;
+        const char* what;
+    } cases[] = {
+        {"noinbox", "the page after signing in leads to no inbox"},
+        {"lost", "the inbox link leads back to the sign-in page"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        site->Reset(std::string("mode=") + c.mode + "&messages=5");
+        form.Report->Clear();
+        form.CleanYahooMailInbox("jane", "secret");
+        EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
+        const auto stats = site->Stats();
+        EXPECT_EQ(stats["signins"], 5) << "a page that did not show what it should is tried again";
+        EXPECT_EQ(stats["passwords_ok"], 5);
+        EXPECT_EQ(stats["messages"], 5);
+    }
 }
 
 TEST_F(Automation, ASignInPageWithoutAFormShowsTheBoxTwiceAndIsRetried)
@@ -155,8 +189,35 @@ TEST_F(Automation, TheConsoleEngineWritesTheNoFormErrorInsteadOfShowingABox)
     console.CleanYahooMailInbox("jane", "secret");
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(site->Stats()["starts"], 5);
-    ASSERT_EQ(console.Report->Count(), 1);
-    EXPECT_NE(console.Report->Item(0).Caption.find(kFailure + "jane"), std::string::npos);
+    ASSERT_EQ(console.Report->Count(), 11);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NE(console.Report->Item(i).Caption.find(kNoForm), std::string::npos);
+    EXPECT_NE(console.Report->Item(10).Caption.find(kFailure + "jane"), std::string::npos);
+}
+
+TEST_F(Automation, ARunNobodyStartedByHandShowsNoBox)
+{
+    // /clean, the schedule and the session's end run the cleanup unattended: the error is a line.
+    site->Reset("mode=noform");
+    form.EmailAccounts->Add("jane").SubItems = {"Yahoo! Mail", "secret"};
+    auto webmailLines = [this] {
+        std::vector<std::string> lines;
+        for (const std::string& message : Messages())
+            if (message.starts_with("[Internet E-Mail Support]"))
+                lines.push_back(message);
+        return lines;
+    };
+    form.PerformCleanup(false);
+    EXPECT_TRUE(boxes.empty());
+    std::vector<std::string> expected(10, kNoForm);
+    expected.push_back(kFailure + "jane\"! Please try again a bit later.");
+    EXPECT_EQ(webmailLines(), expected);
+
+    // A cleanup the user started shows the box, as before.
+    site->Reset("mode=noform");
+    form.PerformInteractiveCleanup(false);
+    EXPECT_EQ(boxes, std::vector<std::string>(10, "Error: no FORM found on page"));
+    EXPECT_EQ(webmailLines(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
 }
 
 TEST_F(Automation, AnalyzeLogsTheSuccessLineAndTheSiteSeesNoRequest)

@@ -154,7 +154,7 @@ struct PluginInputs : PluginFixture {
         EXPECT_EQ(Contents(canaryDir.Path()), canaryFiles) << "the canary tree changed " << when;
         EXPECT_EQ(ReadText(dir / "canary-inside\\a.tmp"), "canary") << when;
         EXPECT_EQ(CanaryRegistry(), canaryValues) << "the registry canary changed " << when;
-        EXPECT_FALSE(Exists(TMainForm::PluginTempFile())) << "Tmp.tmp was left " << when;
+        EXPECT_FALSE(Exists(TMainForm::ExeFolder() + "Tmp.tmp")) << "Tmp.tmp was left " << when;
     }
 };
 
@@ -193,7 +193,7 @@ TEST_F(PluginInputs, NoCrashNoHangNothingOutsideTheRulesAndAnalyzeChangesNothing
                 try {
                     if (analyze) {
                         // What the catalogue and plugin-tool's check read of it.
-                        const plugins::TDeciphered plain(form, plugin);
+                        const plugins::TPluginText plain(plugin);
                         const std::string item = plugins::ItemText(plain.Read("Name"), plain.Read("Description"));
                         EXPECT_LE(item.size(), 2 * 2047 + 3u) << what;
                         std::string text(in.Bytes.size(), '\0');
