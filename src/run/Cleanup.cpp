@@ -117,7 +117,9 @@ void TMainForm::btnAnalyzeClick()
     }
     std::string prompt = "Kelvaro has found privacy violations that occupy " + FormatMegabytes(AnalyzeFreedMB) +
                          " MB of disk space. Would you like to correct these privacy violations now?";
-    if (ui::Application->MessageDlg(prompt, "Privacy Violations Found", MB_YESNO | MB_ICONQUESTION) == IDYES)
+    // No is the default: Enter keeps everything, since Yes deletes.
+    if (ui::Application->MessageDlg(prompt, "Privacy Violations Found", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
+        IDYES)
         PerformInteractiveCleanup(false);
 }
 

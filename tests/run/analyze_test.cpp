@@ -132,7 +132,7 @@ TEST_F(Analyze, PromptShowsTheFoundTotalAndNoLeavesEveryFile)
                                  " MB of disk space. Would you like to correct these privacy violations now?");
     EXPECT_EQ(form.FormatMegabytes(1.5, MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT)), "1.500");
     EXPECT_EQ(boxes[0].caption, "Privacy Violations Found");
-    EXPECT_EQ(boxes[0].flags, UINT(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(boxes[0].flags, UINT(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)) << "Enter must keep everything";
     EXPECT_EQ(runs.simulated, std::vector<bool>{true});
     EXPECT_TRUE(testing_support::Exists(big));
     EXPECT_EQ(Lines(), std::vector<std::string>{"[SIMULATED] [Secure Erase] File \"" + big +
