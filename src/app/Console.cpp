@@ -30,7 +30,7 @@ constexpr const char* kUsage =
     "  --version   Show the version.\n"
     "\n"
     "Each command may also be written with a slash, as Windows programs take them: /analyze,\n"
-    "/clean, /list, /help, /version. Give one command.\n"
+    "/clean, /list, /help, /version, and in capitals or small letters alike. Give one command.\n"
     "\n"
     "--analyze and --clean print each report line to standard output as it is added (the same\n"
     "lines as Log.txt, which they write beside the program), and one summary line with the\n"
@@ -182,6 +182,9 @@ int Run(const std::vector<std::string>& args, FILE* out, FILE* err)
         std::string a = arg;
         if (a.size() > 1 && a[0] == '/')
             a = "--" + a.substr(1); // /clean, /help as Windows users write them
+        for (char& ch : a) // and in either case: /LIST, --Clean
+            if (ch >= 'A' && ch <= 'Z')
+                ch = char(ch - 'A' + 'a');
         Command c = Command::None;
         for (const auto& n : kCommandNames)
             if (a == n.name)

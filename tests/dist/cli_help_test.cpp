@@ -53,13 +53,17 @@ TEST(CliHelp, ExplainsEveryCommandAndNamesNoOther)
 
 TEST(CliHelp, HelpPrintsTheTextInEverySpelling)
 {
-    for (const char* spelling : {"--help", "-h", "--?", "/?", "/help"}) {
+    for (const char* spelling : {"--help", "-h", "--?", "/?", "/help", "/HELP", "--Help", "-H"}) {
         std::string out;
         const int code = RunCli({spelling}, out);
         EXPECT_EQ(code, console::ExitCompleted) << spelling;
         EXPECT_EQ(out, console::Usage()) << spelling;
     }
+    for (const char* spelling : {"--version", "/VERSION"}) {
+        std::string out;
+        EXPECT_EQ(RunCli({spelling}, out), console::ExitCompleted) << spelling;
+        EXPECT_EQ(out.rfind("kelvaro-cli ", 0), 0u) << out;
+    }
     std::string out;
-    EXPECT_EQ(RunCli({"--version"}, out), console::ExitCompleted);
-    EXPECT_EQ(out.rfind("kelvaro-cli ", 0), 0u) << out;
+    EXPECT_EQ(RunCli({"/LISTS"}, out), console::ExitBadArgument) << "a word it does not know, in any case";
 }
