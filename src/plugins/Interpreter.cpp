@@ -116,7 +116,7 @@ void TMainForm::RunFileRule(const std::string& ruleText)
     } else if (action == "DeleteAll") {
         SweepFolderFiles(source, pattern, true, true);
         if (!CancelRequested)
-            RemoveDirectoryTree(source);
+            RemovePluginFolder(source);
     } else if (action == "DeleteAllBelow") {
         SweepFolderFiles(source, pattern, true, true);
     } else if (action == "DeleteMatch") {
@@ -139,7 +139,7 @@ void TMainForm::SweepFolderFiles(const std::string& folder, const std::string& m
             return;
         const std::string path = FoundFiles[i];
         if (!RemoveFile(path, false, true) && !SimulateOnly && !LeftAsLink(path))
-            platform::MovePath(path, "", MOVEFILE_DELAY_UNTIL_REBOOT);
+            ScheduleDeleteAtReboot(path);
     }
     if (!removeSubFolders)
         return;
@@ -147,6 +147,17 @@ void TMainForm::SweepFolderFiles(const std::string& folder, const std::string& m
     for (size_t i = 0; i < dirs && i < FoundDirs.size(); ++i) {
         if (CancelRequested)
             return;
-        RemoveDirectoryTree(std::string(FoundDirs[i]));
+        RemovePluginFolder(std::string(FoundDirs[i]));
     }
+}
+
+void TMainForm::RemovePluginFolder(const std::string& folder)
+{
+    // A folder that stays (it holds a file that was left, or could not be removed) says so
+    // under the plugin's name, as the cleaners' folders do.
+    if (RemoveDirectoryTree(folder))
+        return;
+    const size_t end = PluginRuleLabel.rfind("] Rule \"");
+    const std::string tag = end == std::string::npos ? "[Plugin]" : PluginRuleLabel.substr(0, end + 1);
+    AddReport(tag + " Unable to remove directory \"" + folder + "\"!");
 }
