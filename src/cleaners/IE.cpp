@@ -108,8 +108,10 @@ void TMainForm::CleanIECookies()
 
 void TMainForm::CleanIEHistory()
 {
-    // Posted only: the browser lets go of its history files while the folder is walked.
-    CloseInternetExplorerWindows();
+    // Posted only: the browser lets go of its history files while the folder is walked. An
+    // Analyze run closes nothing.
+    if (!SimulateOnly)
+        CloseInternetExplorerWindows();
     cleaners::CleanFolder(*this, kFolderCleaners[History]);
 }
 
@@ -152,12 +154,13 @@ void TMainForm::CleanIEIndexDat()
         const std::string path = FoundFiles[i];
         ShowProgress(path);
         // Zero-filled in place (Windows keeps these files open; the overwrite fails then).
-        if (OverwriteFile(path)) {
+        if (OverwriteFile(path))
             AddReport(std::string(kIndexDatTag) + " Cleared file \"" + path + "\".");
-        } else {
-            platform::MovePath(path, "", MOVEFILE_DELAY_UNTIL_REBOOT);
+        else if (ScheduleDeleteAtReboot(path)) // promised only when the system took the request
             AddReport(std::string(kIndexDatTag) + " File \"" + path + "\" will be deleted on next system reboot.");
-        }
+        else
+            AddReport(std::string(kIndexDatTag) + " Unable to clear file \"" + path +
+                      "\". It could not be scheduled for deletion on next system reboot either.");
     }
     AddReport(std::string(kIndexDatTag) + " IE Hidden INDEX.DAT files have been cleaned.");
 }

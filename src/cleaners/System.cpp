@@ -166,15 +166,20 @@ void TMainForm::CleanRecycleBinFolder(const std::string& path)
 {
     if (!DirectoryExists(path))
         return;
-    GrantFullAccess(path); // in an Analyze run too: the walk needs it
+    // Opened to the user for the walk in a real run, and closed again after it; an Analyze run
+    // changes nothing, access lists included, and counts what the user may already see.
+    if (!SimulateOnly)
+        GrantFullAccess(path);
     cleaners::Collect(*this, path, "*.*");
-    if (CancelRequested)
-        return;
-    std::erase_if(FoundFiles, KeptRecycleFile);
-    // The per-user folders directly inside stay (Windows made them); what they hold goes.
-    const std::string inside = path + "\\";
-    std::erase_if(FoundDirs, [&](const std::string& dir) { return ParentWithBackslash(dir) == inside; });
-    RemoveFoundItems(kRecycleBinTexts);
+    if (!CancelRequested) {
+        std::erase_if(FoundFiles, KeptRecycleFile);
+        // The per-user folders directly inside stay (Windows made them); what they hold goes.
+        const std::string inside = path + "\\";
+        std::erase_if(FoundDirs, [&](const std::string& dir) { return ParentWithBackslash(dir) == inside; });
+        RemoveFoundItems(kRecycleBinTexts);
+    }
+    if (!SimulateOnly)
+        RevokeAccess(path);
 }
 
 void TMainForm::ClearClipboard()

@@ -2,6 +2,7 @@
 // Success is judged by the effect (the file or directory no longer exists), never by a call's
 // result, save the exclusive delete-on-close open of a plain delete, which the system honours
 // on close; nothing here follows a symbolic link or junction, and no command interpreter runs.
+// Access lists are changed only where a removal was refused for want of rights, and put back.
 #include <windows.h>
 
 #include <algorithm>
@@ -53,26 +54,31 @@ HANDLE OpenExclusive(const std::string& path, DWORD extraAccess, DWORD extraFlag
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | extraFlags);
 }
 
-// Runs cacls on one path, account name and path quoted. A link is left alone: the access list
-// that cacls would change is that of the link's target.
-void RunCacls(TMainForm& form, const std::string& path, const char* option, const char* rights)
-{
-    if (removal::IsBlank(path) || IsLink(path))
-        return;
-    const std::string account = removal::AccountName();
-    const std::string quotedPath = removal::QuoteArgument(path);
-    const std::string quotedAccount = removal::QuoteArgument(account + rights);
-    if (account.empty() || quotedPath.empty() || quotedAccount.empty())
-        return;
-    form.RunHiddenAndWait("cacls " + quotedPath + " /E " + option + " " + quotedAccount);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Files
 
 bool TMainForm::RemoveFile(const std::string& path, bool forceSecure, bool countSize)
+{
+    const bool removed = RemoveFileOnce(path, forceSecure, countSize);
+    if (!removed && !SimulateOnly)
+        leftFiles_.push_back(path);
+    return removed;
+}
+
+bool TMainForm::HoldsLeftFile(const std::string& folder) const
+{
+    const std::string inside = StripTrailingBackslash(folder) + "\\";
+    return std::ranges::any_of(leftFiles_, [&](const std::string& path) {
+        // A name the code page could not hold names no file: the real one is taken to be there.
+        return path.starts_with(inside) &&
+               (path.find_first_of("?*", path.starts_with("\\\\?\\") ? 4 : 0) != std::string::npos ||
+                platform::FileAttributes(path) != INVALID_FILE_ATTRIBUTES);
+    });
+}
+
+bool TMainForm::RemoveFileOnce(const std::string& path, bool forceSecure, bool countSize)
 {
     // Every file a cleaner hands over counts towards the freed space, removed or not. In a real
     // run the exclusive open below tells that the file is itself and no link, so its size can
@@ -181,14 +187,30 @@ bool TMainForm::OverwriteFile(const std::string& path)
 {
     if (SimulateOnly)
         return true;
-    GrantFullAccess(path);
     const int passes = chkUseSecureDelete->Checked() ? 1 : PassCount();
+    bool denied = false;
+    if (OverwritePasses(path, passes, denied))
+        return true;
+    if (!denied)
+        return false;
+    // Refused for want of rights: the user is given them for the overwrite, and the file's
+    // access list is put back afterwards.
+    GrantFullAccess(path);
+    const bool written = OverwritePasses(path, passes, denied);
+    RevokeAccess(path);
+    return written;
+}
+
+bool TMainForm::OverwritePasses(const std::string& path, int passes, bool& denied)
+{
     std::vector<char> zeros;
     for (int pass = 0; pass < passes; ++pass) {
         HANDLE file = platform::OpenFile(path, GENERIC_WRITE, 0, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
-        if (file == INVALID_HANDLE_VALUE)
+        if (file == INVALID_HANDLE_VALUE) {
+            denied = GetLastError() == ERROR_ACCESS_DENIED;
             return false;
+        }
         // Only the file's own bytes: never through a link, never into one.
         FILE_ATTRIBUTE_TAG_INFO tag{};
         LARGE_INTEGER size{};
@@ -220,17 +242,40 @@ bool TMainForm::RemoveDirectoryTree(const std::string& path)
         return true;
     if (LinkOnTheWay(path))
         return false;
+    // A file that a removal left stays, and so does every folder above it: the tree removal
+    // would take it along unshredded, after the line that said it was left.
+    if (HoldsLeftFile(path))
+        return false;
     AddReport("Preparing to remove directory \"" + path + "\"...");
-    GrantFullAccess(path);
-    const size_t slash = removal::LastBackslash(path);
-    GrantFullAccess(StripTrailingBackslash(slash == std::string::npos ? std::string() : path.substr(0, slash + 1)));
 
     ui::Application->ProcessMessages();
     // In-process, never through the shell's file operation: that walks through links into what
     // they point to, and it builds its paths in MAX_PATH buffers. A tree deeper than that once
     // made it delete files of the current directory instead (seen under Wine). RemoveTree works
     // on the \\?\ form at any depth and removes each link as itself.
-    removal::RemoveTree(path);
+    bool denied = false;
+    removal::RemoveTree(path, &denied);
+    if (denied && DirectoryExists(path)) {
+        // Refused for want of rights: the folder (for what it holds) and its parent (for the
+        // folder itself) are opened to the user for a second try, and put back as they were.
+        // A drive root keeps its backslash: "X:" alone is the drive's current directory.
+        const std::string folder = StripTrailingBackslash(path);
+        const size_t slash = removal::LastBackslash(folder);
+        const std::string parent =
+            slash == std::string::npos ? std::string() : StripTrailingBackslash(folder.substr(0, slash + 1));
+        const std::string parentFolder = parent.size() == 2 && parent[1] == ':' ? parent + "\\" : parent;
+        // Only what this call opened is put back here: a grant of a caller (the folder that a
+        // cleaner opened for its walk) stays until that caller revokes it.
+        const bool folderGranted = GrantAccess(folder, true);
+        const bool parentGranted = !parentFolder.empty() && GrantAccess(parentFolder, false);
+        removal::RemoveTree(path);
+        if (parentGranted)
+            RevokeAccess(parentFolder);
+        if (folderGranted && DirectoryExists(folder))
+            RevokeAccess(folder);
+        else if (folderGranted)
+            std::erase_if(grantedAccess_, [&](const TGrantedAccess& g) { return g.path == folder; });
+    }
     return !DirectoryExists(path);
 }
 
@@ -239,12 +284,48 @@ bool TMainForm::RemoveDirectoryTree(const std::string& path)
 
 void TMainForm::GrantFullAccess(const std::string& path)
 {
-    RunCacls(*this, path, "/G", ":F");
+    GrantAccess(path, true);
+}
+
+bool TMainForm::GrantAccess(const std::string& path, bool inherited)
+{
+    // A path granted before keeps the list it had first; a link is left alone, since the list
+    // that would change is that of its target.
+    if (removal::IsBlank(path) || IsLink(path) ||
+        std::ranges::any_of(grantedAccess_, [&](const TGrantedAccess& g) { return g.path == path; }))
+        return false;
+    std::vector<unsigned char> original = removal::AccessListOf(path);
+    if (original.empty() || !removal::GrantUserFullControl(path, inherited))
+        return false;
+    grantedAccess_.push_back({path, std::move(original)});
+    if (OnAccessChange)
+        OnAccessChange(path, true);
+    return true;
 }
 
 void TMainForm::RevokeAccess(const std::string& path)
 {
-    RunCacls(*this, path, "/R", "");
+    const auto granted =
+        std::ranges::find_if(grantedAccess_, [&](const TGrantedAccess& g) { return g.path == path; });
+    if (granted == grantedAccess_.end())
+        return;
+    const std::vector<unsigned char> original = std::move(granted->original);
+    grantedAccess_.erase(granted);
+    if (IsLink(path))
+        return; // replaced by a link since: its target's list is not ours to write
+    removal::RestoreAccessList(path, original);
+    if (OnAccessChange)
+        OnAccessChange(path, false);
+}
+
+bool TMainForm::ScheduleDeleteAtReboot(const std::string& path)
+{
+    // A name the code page could not hold names no file: nothing real would be scheduled.
+    if (removal::IsBlank(path) || path.find_first_of("?*", path.starts_with("\\\\?\\") ? 4 : 0) != std::string::npos)
+        return false;
+    if (ScheduleDeleteHook)
+        return ScheduleDeleteHook(path);
+    return platform::MovePath(path, "", MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 int TMainForm::RunHiddenAndWait(const std::string& commandLine)
@@ -358,6 +439,7 @@ bool TMainForm::LeftAsLink(const std::string& path)
 namespace {
 
 constexpr std::string_view kLinkLeft = "\": it is a link, or lies behind one, and is left in place.";
+constexpr std::string_view kNotScheduled = "\". File could not be removed, nor scheduled for removal on system reboot.";
 
 std::string Line(std::string_view tag, std::string_view first, const std::string& path, std::string_view second)
 {
@@ -380,8 +462,12 @@ bool TMainForm::RemoveFileReported(const std::string& path, const TRemovalTexts&
         AddReport(Line(texts.Tag, " Unable to remove file \"", path, kLinkLeft));
         return false;
     }
-    if (!SimulateOnly) // an Analyze run changes nothing, not even the list for the next start
-        platform::MovePath(path, "", MOVEFILE_DELAY_UNTIL_REBOOT);
+    // An Analyze run changes nothing, not even the list for the next start. The reboot is
+    // promised only when the system took the request (a standard user's is refused).
+    if (!SimulateOnly && !ScheduleDeleteAtReboot(path)) {
+        AddReport(Line(texts.Tag, " Unable to remove file \"", path, kNotScheduled));
+        return false;
+    }
     AddReport(Line(texts.Tag, " Unable to remove file \"", path, texts.FileNotRemoved));
     return false;
 }

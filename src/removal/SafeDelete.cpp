@@ -1,6 +1,7 @@
 #include "removal/SafeDelete.h"
 
 #include <windows.h>
+#include <aclapi.h>
 #include <shlobj.h>
 
 #include <vector>
@@ -130,9 +131,10 @@ bool RemoveLink(const std::wstring& path)
 // sub-directories, which are entered instead (a link to a directory is an entry, never entered:
 // onEntry(path, attributes, isLink) is told which entries are links);
 // returning false ends the walk. onLeave(path, attributes) sees each directory after its
-// entries, the start directory last. Returns false when stopped by onEntry.
+// entries, the start directory last. Returns false when stopped by onEntry. listingDenied, when
+// given, is set when a directory could not be listed for want of rights.
 template <class OnEntry, class OnLeave>
-bool WalkTree(std::wstring path, DWORD attributes, OnEntry onEntry, OnLeave onLeave)
+bool WalkTree(std::wstring path, DWORD attributes, OnEntry onEntry, OnLeave onLeave, bool* listingDenied = nullptr)
 {
     struct Level {
         HANDLE search;
@@ -150,6 +152,8 @@ bool WalkTree(std::wstring path, DWORD attributes, OnEntry onEntry, OnLeave onLe
         path += L'*';
         HANDLE search = FindFirstFileExW(path.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
                                          FIND_FIRST_EX_LARGE_FETCH);
+        if (search == INVALID_HANDLE_VALUE && listingDenied && GetLastError() == ERROR_ACCESS_DENIED)
+            *listingDenied = true;
         path.resize(prefix);
         levels.push_back({search, length, prefix, attrs});
         return search != INVALID_HANDLE_VALUE;
@@ -286,8 +290,13 @@ bool TreeHasLinks(const std::string& path)
         root, attributes, [](const std::wstring&, DWORD, bool link) { return !link; }, [](const std::wstring&, DWORD) {});
 }
 
-bool RemoveTree(const std::string& path)
+bool RemoveTree(const std::string& path, bool* accessDenied)
 {
+    bool denied = false;
+    auto note = [&denied](BOOL done) {
+        if (!done && GetLastError() == ERROR_ACCESS_DENIED)
+            denied = true;
+    };
     std::wstring root = LongForm(path);
     if (root.empty() || IsRoot(root))
         return false; // never empty a whole drive or share
@@ -301,21 +310,147 @@ bool RemoveTree(const std::string& path)
     } else {
         WalkTree(
             root, attributes,
-            [](const std::wstring& entry, DWORD attrs, bool link) {
+            [&](const std::wstring& entry, DWORD attrs, bool link) {
                 if (link) {
                     RemoveLink(entry);
                 } else {
                     ClearReadOnly(entry, attrs);
-                    DeleteFileW(entry.c_str());
+                    note(DeleteFileW(entry.c_str()));
                 }
                 return true;
             },
-            [](const std::wstring& directory, DWORD attrs) {
+            [&](const std::wstring& directory, DWORD attrs) {
                 ClearReadOnly(directory, attrs);
-                RemoveDirectoryW(directory.c_str());
-            });
+                note(RemoveDirectoryW(directory.c_str()));
+            },
+            &denied);
     }
+    if (accessDenied)
+        *accessDenied = denied;
     return GetFileAttributesW(root.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+bool SetReadOnly(const std::string& path, bool readOnly)
+{
+    const std::wstring full = LongForm(path);
+    if (full.empty())
+        return false;
+    HANDLE file = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool changed = false;
+    FILE_BASIC_INFO basic{};
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
+        !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !platform::IsLinkEntry(tag.FileAttributes, tag.ReparseTag) &&
+        !platform::HandleLeadsElsewhere(file, path) &&
+        GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
+        bool(basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != readOnly) {
+        DWORD attributes = readOnly ? basic.FileAttributes | FILE_ATTRIBUTE_READONLY
+                                    : basic.FileAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY);
+        // Zero times leave the file's dates as they are.
+        FILE_BASIC_INFO change{};
+        change.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+        changed = SetFileInformationByHandle(file, FileBasicInfo, &change, sizeof change);
+    }
+    CloseHandle(file);
+    return changed;
+}
+
+namespace {
+
+// The current user's SID, from the process token.
+std::vector<BYTE> CurrentUserSid()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    std::vector<BYTE> sid;
+    if (size && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+        PSID user = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+        sid.assign(static_cast<BYTE*>(user), static_cast<BYTE*>(user) + GetLengthSid(user));
+    }
+    CloseHandle(token);
+    return sid;
+}
+
+// What a write of a DACL taken from `descriptor` states: the list, and whether it inherits from
+// the parent as it did (a write that said nothing would lift a protection). The inherited
+// entries come back from the parent; the explicit ones are the list's own.
+SECURITY_INFORMATION DaclInformation(PSECURITY_DESCRIPTOR descriptor)
+{
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    const bool isProtected = GetSecurityDescriptorControl(descriptor, &control, &revision) && (control & SE_DACL_PROTECTED);
+    return DACL_SECURITY_INFORMATION |
+           (isProtected ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
+}
+
+} // namespace
+
+std::vector<unsigned char> AccessListOf(const std::string& path)
+{
+    std::wstring full = LongForm(path);
+    if (full.empty())
+        return {};
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PACL dacl = nullptr;
+    if (GetNamedSecurityInfoW(full.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return {};
+    std::vector<unsigned char> bytes;
+    if (descriptor && IsValidSecurityDescriptor(descriptor)) {
+        const auto* start = static_cast<const unsigned char*>(descriptor);
+        bytes.assign(start, start + GetSecurityDescriptorLength(descriptor));
+    }
+    LocalFree(descriptor);
+    return bytes;
+}
+
+bool GrantUserFullControl(const std::string& path, bool inherited)
+{
+    std::wstring full = LongForm(path);
+    std::vector<BYTE> sid = CurrentUserSid();
+    if (full.empty() || sid.empty())
+        return false;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PACL dacl = nullptr;
+    if (GetNamedSecurityInfoW(full.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    EXPLICIT_ACCESS_W entry{};
+    entry.grfAccessPermissions = FILE_ALL_ACCESS;
+    entry.grfAccessMode = GRANT_ACCESS;
+    entry.grfInheritance = inherited ? SUB_CONTAINERS_AND_OBJECTS_INHERIT : NO_INHERITANCE;
+    entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    entry.Trustee.TrusteeType = TRUSTEE_IS_USER;
+    entry.Trustee.ptstrName = reinterpret_cast<LPWSTR>(sid.data());
+    PACL granted = nullptr;
+    bool written = SetEntriesInAclW(1, &entry, dacl, &granted) == ERROR_SUCCESS &&
+                   SetNamedSecurityInfoW(full.data(), SE_FILE_OBJECT, DaclInformation(descriptor), nullptr, nullptr,
+                                         granted, nullptr) == ERROR_SUCCESS;
+    LocalFree(granted);
+    LocalFree(descriptor);
+    return written;
+}
+
+bool RestoreAccessList(const std::string& path, const std::vector<unsigned char>& descriptor)
+{
+    std::wstring full = LongForm(path);
+    if (full.empty() || descriptor.empty())
+        return false;
+    auto* saved = const_cast<unsigned char*>(descriptor.data());
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    if (!IsValidSecurityDescriptor(saved) || !GetSecurityDescriptorDacl(saved, &present, &dacl, &defaulted))
+        return false;
+    return SetNamedSecurityInfoW(full.data(), SE_FILE_OBJECT, DaclInformation(saved), nullptr, nullptr,
+                                 present ? dacl : nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 } // namespace removal

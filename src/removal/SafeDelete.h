@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace removal {
 
@@ -36,7 +37,22 @@ bool TreeHasLinks(const std::string& path);
 // Removes a directory tree in-process, depth first: files (read-only ones too), then each
 // emptied directory. A link met on the way is removed as itself, and only through a handle that
 // the system confirms is the link; its target is never opened, entered or changed. True when
-// the directory is gone. (What "rd /s /q" does, without the command interpreter.)
-bool RemoveTree(const std::string& path);
+// the directory is gone. (What "rd /s /q" does, without the command interpreter.) accessDenied,
+// when given, is set when a delete, a removal or a listing was refused for want of rights.
+bool RemoveTree(const std::string& path, bool* accessDenied = nullptr);
+
+// Sets or clears a file's read-only attribute through a handle to the file itself: never through
+// a link (nothing is done to a link, or to a file reached through one). True when the attribute
+// was changed.
+bool SetReadOnly(const std::string& path, bool readOnly);
+
+// The path's security descriptor with its access list (self-relative), empty when it cannot be
+// read.
+std::vector<unsigned char> AccessListOf(const std::string& path);
+// Adds an entry that gives the current user full control to the path's access list; on a folder
+// with `inherited` the entry reaches what the folder holds. True when the list was written.
+bool GrantUserFullControl(const std::string& path, bool inherited);
+// Writes back an access list read by AccessListOf (its protection from inheritance too).
+bool RestoreAccessList(const std::string& path, const std::vector<unsigned char>& descriptor);
 
 } // namespace removal

@@ -1,9 +1,12 @@
 // The cleanup driver: one run over the fixed table of cleaner steps, the shredder lists, the
 // webmail accounts and the checked plugins.
+#include <algorithm>
 #include <iterator>
 
 #include "app/Main.h"
+#include "platform/LongPath.h"
 #include "removal/RecurseDir.h"
+#include "removal/SafeDelete.h"
 #include "run/Report.h"
 #include "run/RunView.h"
 #include "run/Status.h"
@@ -91,6 +94,28 @@ const struct {
     {"Windows Live!", &TMainForm::CleanWindowsLiveMailInbox, "CleanWindowsLiveMailInbox"},
     {"HotMail", &TMainForm::CleanHotMailInbox, "CleanHotMailInbox"},
 };
+
+// Two entries of a shredder list that name the same path, letter case and a trailing backslash
+// aside.
+bool SamePath(const std::string& a, const std::string& b)
+{
+    const std::string x = TMainForm::StripTrailingBackslash(a), y = TMainForm::StripTrailingBackslash(b);
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, x.data(), int(x.size()), y.data(), int(y.size())) ==
+           CSTR_EQUAL;
+}
+
+// True when a shredder list entry names nothing there is: no file (or, for a folder entry, no
+// folder) of that path. A name the code page could not hold is never "missing": the real one
+// may be there, and the removal says it was left.
+bool Missing(const std::string& entry, bool folder)
+{
+    if (entry.find_first_of("?*", entry.starts_with("\\\\?\\") ? 4 : 0) != std::string::npos)
+        return false;
+    const DWORD attributes = platform::FileAttributes(entry);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+    return bool(attributes & FILE_ATTRIBUTE_DIRECTORY) != folder;
+}
 
 } // namespace
 
@@ -186,6 +211,7 @@ bool TMainForm::RunOnce(bool simulate, bool interactive)
 
     running_ = true;
     walkRoots_.clear();
+    leftFiles_.clear();
     runInteractive_ = interactive;
     AnalyzeFreedMB = 0;
     SessionFreedMB = 0;
@@ -257,27 +283,54 @@ void TMainForm::RunCleanupSteps()
     static const TRemovalTexts kListedFolder{.Tag = "[Secure Erase]",
                                              .FileRemoved = TRemovalTexts::SecurelyDeleted,
                                              .DirRemoved = "\" removed successfully."};
+    // An entry listed twice (letter case aside) is shredded and reported once; one that names
+    // nothing (shredded or moved since) is reported as not found.
+    std::vector<std::string> seen;
+    auto firstTime = [&seen](const std::string& entry) {
+        if (std::ranges::any_of(seen, [&](const std::string& s) { return SamePath(s, entry); }))
+            return false;
+        seen.push_back(entry);
+        return true;
+    };
     const int files = FilesToErase->Count();
     for (int i = 0; i < files && i < FilesToErase->Count(); ++i) {
         if (CancelRequested)
             continue;
         const std::string entry = FilesToErase->Items()[size_t(i)];
-        guarded("Secure Erase", [&] { RemoveFileReported(entry, kListedFile); });
+        if (!firstTime(entry))
+            continue;
+        guarded("Secure Erase", [&] {
+            if (Missing(entry, false)) {
+                ShowProgress(entry);
+                AddReport("[Secure Erase] File \"" + entry + "\" was not found.");
+            } else {
+                ShredListedFile(entry, kListedFile);
+            }
+        });
     }
 
+    seen.clear();
     const int dirs = DirectoriesToErase->Count();
     for (int i = 0; i < dirs && i < DirectoriesToErase->Count(); ++i) {
         if (CancelRequested)
             continue;
         const std::string entry = DirectoriesToErase->Items()[size_t(i)];
+        if (!firstTime(entry))
+            continue;
         guarded("Secure Erase", [&] {
+            if (Missing(entry, true)) {
+                ShowProgress(entry);
+                AddReport("[Secure Erase] Directory \"" + entry + "\" was not found.");
+                return;
+            }
             CollectFoundItems(entry, "*.*");
             // Cancel stops within one file. The folder itself then stays: removing it would take
-            // the files not yet reported (and not shredded) with it.
+            // the files not yet reported (and not shredded) with it. So does a folder that still
+            // holds a file that was left (RemoveDirectoryTree).
             for (const std::string& path : std::vector<std::string>(FoundFiles)) {
                 if (CancelRequested)
                     return;
-                RemoveFileReported(path, kListedFolder);
+                ShredListedFile(path, kListedFolder);
             }
             if (!CancelRequested)
                 RemoveDirectoryReported(entry, kListedFolder);
@@ -319,8 +372,21 @@ void TMainForm::RunCleanupSteps()
     }
 }
 
+void TMainForm::ShredListedFile(const std::string& path, const TRemovalTexts& texts)
+{
+    // The user listed this file to be destroyed: a read-only one is shredded too (its attribute
+    // cleared first, and set again if the file stays). Never one reached through a link.
+    const bool cleared = !SimulateOnly && !LeftAsLink(path) && removal::SetReadOnly(path, false);
+    RemoveFileReported(path, texts);
+    if (cleared && platform::FileAttributes(path) != INVALID_FILE_ATTRIBUTES)
+        removal::SetReadOnly(path, true);
+}
+
 void TMainForm::EndCleanup()
 {
+    // A step that stopped with an error may have left an access list opened: put it back.
+    while (!grantedAccess_.empty())
+        RevokeAccess(std::string(grantedAccess_.back().path));
     const bool cancelled = CancelRequested;
     if (cancelled)
         AddReport("The scan was cancelled by the user!");

@@ -283,6 +283,27 @@ TEST_F(FolderRules, CancelStopsBetweenFilesAndKeepsTheFolders)
     form.CancelRequested = false;
 }
 
+// A file the rule's file pass leaves (read-only: a plain delete keeps it, as "del" does) is never
+// taken along by the folder removals after it: those folders stay, each with its line under the
+// plugin's name.
+TEST_F(FolderRules, AFolderThatHoldsALeftFileStaysWithItsLine)
+{
+    const std::string plugin = dir / "p.plugin", kept = src + "\\plain\\e.tmp";
+    ASSERT_TRUE(WritePlugin(plugin, "[Information]\r\nName=P\r\n"
+                                    "[File/Folder]\r\nF1=Source: %Personal%\\src; Type: Folder; Action: DeleteAll; Pattern: *.*;\r\n"));
+    ASSERT_TRUE(SetFileAttributesA(kept.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(form.radioNormalDelete->Checked());
+    form.RunPlugin(plugin);
+    SetFileAttributesA(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+    // Every other file went through the file pass; only the kept file and its folders are left.
+    EXPECT_EQ(TreeBelow(src), (Set{"plain\\", "plain\\e.tmp"}));
+    const auto lines = Lines();
+    for (const std::string& folder : {src + "\\plain", src})
+        EXPECT_TRUE(std::ranges::find(lines, "[P] Unable to remove directory \"" + folder + "\"!") != lines.end())
+            << folder << "\n" << testing::PrintToString(lines);
+}
+
 TEST_F(FolderRules, RunPluginRunsRegistryThenFileRulesAndLeavesNoCopy)
 {
     const std::string plugin = dir / "p.plugin";

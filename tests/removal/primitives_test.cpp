@@ -293,6 +293,137 @@ TEST(RemoveDirectoryTree, RemovesTheTreeAndLogsOnce)
     EXPECT_TRUE(Exists(dir / "analyzed"));
 }
 
+// A file that a removal left (held by another process; read-only, which a plain delete keeps) is
+// never taken along by the removal of a folder above it: that folder stays, without a line of its
+// own here (its caller logs it). Once the file is gone its folders go too.
+TEST(RemoveDirectoryTree, KeepsAFolderThatHoldsALeftFile)
+{
+    TempDir dir;
+    TMainForm form;
+    struct Case {
+        const char* what;
+        bool readOnly;
+    };
+    for (const Case& c : {Case{"held by another process", false}, Case{"read-only", true}}) {
+        SCOPED_TRACE(c.what);
+        const std::string tree = dir / (std::string("tree ") + c.what), file = tree + "\\sub\\kept.txt";
+        ASSERT_TRUE(CreateDirectoryA(tree.c_str(), nullptr) && CreateDirectoryA((tree + "\\sub").c_str(), nullptr));
+        ASSERT_TRUE(WriteText(file, "secret") && WriteText(tree + "\\other.txt", "x"));
+        if (c.readOnly)
+            ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+        {
+            std::optional<FileHolder> holder;
+            if (!c.readOnly) {
+                holder.emplace(file);
+                ASSERT_TRUE(holder->Holding());
+            }
+            form.Report->Clear();
+            EXPECT_FALSE(form.RemoveFile(file, false, true));
+            EXPECT_FALSE(form.RemoveDirectoryTree(tree + "\\sub"));
+            EXPECT_FALSE(form.RemoveDirectoryTree(tree + "\\"));
+        }
+        EXPECT_EQ(ReadText(file), "secret");
+        EXPECT_TRUE(Exists(tree + "\\other.txt")) << "the folder was not touched";
+        EXPECT_EQ(Lines(form), std::vector<std::string>{"Preparing to remove \"" + file + "\"..."});
+
+        SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ASSERT_TRUE(DeleteFileA(file.c_str()));
+        EXPECT_TRUE(form.RemoveDirectoryTree(tree));
+        EXPECT_FALSE(Exists(tree));
+    }
+}
+
+// Access lists change only where a removal was refused for want of rights; a folder that goes
+// at the first try is granted nothing, and no process is started for it.
+TEST(RemoveDirectoryTree, GrantsNothingWhereTheRemovalNeedsNoRights)
+{
+    TempDir dir;
+    TMainForm form;
+    std::vector<std::string> changes;
+    form.OnAccessChange = [&](const std::string& path, bool granted) {
+        changes.push_back((granted ? "grant " : "restore ") + path);
+    };
+    const std::string tree = dir / "tree";
+    MakeAwkwardTree(tree);
+    EXPECT_TRUE(form.RemoveDirectoryTree(tree));
+    EXPECT_FALSE(Exists(tree));
+    EXPECT_EQ(changes, std::vector<std::string>{});
+}
+
+// A removal refused for want of rights (here: a program file the process has mapped as an image,
+// which the system will not delete) gets one more try with the folder opened to the user and its parent's own
+// entry opened too; both lists are put back afterwards, and a folder directly below a drive root
+// names that root as "X:\\", never "X:" (the drive's current directory).
+TEST(RemoveDirectoryTree, GrantsOnlyWhereRefusedAndPutsTheListsBack)
+{
+    const std::string tree = "D:\\KelvaroGrantTest", file = tree + "\\mapped.exe";
+    testing_support::RemoveTree(tree);
+    ASSERT_TRUE(CreateDirectoryA(tree.c_str(), nullptr));
+    char self[MAX_PATH] = "";
+    ASSERT_GT(GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+    ASSERT_TRUE(CopyFileA(self, file.c_str(), FALSE));
+    const std::vector<unsigned char> treeList = removal::AccessListOf(tree), rootList = removal::AccessListOf("D:\\");
+    TMainForm form;
+    std::vector<std::string> changes;
+    form.OnAccessChange = [&](const std::string& path, bool granted) {
+        changes.push_back((granted ? "grant " : "restore ") + path);
+    };
+    HANDLE handle = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    HANDLE mapping = CreateFileMappingA(handle, nullptr, PAGE_READONLY | SEC_IMAGE, 0, 0, nullptr);
+    ASSERT_NE(mapping, nullptr);
+    void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    ASSERT_NE(view, nullptr);
+    const bool deniedHere = !DeleteFileA(file.c_str()) && GetLastError() == ERROR_ACCESS_DENIED;
+
+    const bool removed = form.RemoveDirectoryTree(tree);
+
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
+    CloseHandle(handle);
+    if (!deniedHere) {
+        testing_support::RemoveTree(tree);
+        GTEST_SKIP() << "this system deletes a mapped file";
+    }
+    EXPECT_FALSE(removed);
+    EXPECT_EQ(changes, (std::vector<std::string>{"grant " + tree, "grant D:\\", "restore D:\\", "restore " + tree}));
+    EXPECT_EQ(removal::AccessListOf(tree), treeList);
+    EXPECT_EQ(removal::AccessListOf("D:\\"), rootList);
+    EXPECT_TRUE(form.RemoveDirectoryTree(tree));
+    EXPECT_FALSE(Exists(tree));
+}
+
+// GrantFullAccess remembers the list it changes and RevokeAccess writes exactly that list back;
+// a path never granted is left alone, and so is a link.
+TEST(GrantFullAccess, RevokePutsTheOriginalListBack)
+{
+    TempDir dir;
+    TMainForm form;
+    std::vector<std::string> changes;
+    form.OnAccessChange = [&](const std::string& path, bool granted) {
+        changes.push_back((granted ? "grant " : "restore ") + path);
+    };
+    const std::string folder = dir / "folder", file = folder + "\\file.txt", outside = dir / "outside";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr) && CreateDirectoryA(outside.c_str(), nullptr));
+    ASSERT_TRUE(WriteText(file, "x"));
+    DirectoryLink link(dir / "link", outside);
+    ASSERT_TRUE(link.Ok()) << link.Why();
+    const std::vector<unsigned char> folderList = removal::AccessListOf(folder), fileList = removal::AccessListOf(file);
+    ASSERT_FALSE(folderList.empty()) << "the access list cannot be read here";
+
+    form.RevokeAccess(folder); // never granted: nothing to put back
+    form.GrantFullAccess(folder);
+    form.GrantFullAccess(folder); // once: the list kept is the first one
+    form.GrantFullAccess(link.Path());
+    form.RevokeAccess(folder);
+    form.RevokeAccess(link.Path());
+
+    EXPECT_EQ(changes, (std::vector<std::string>{"grant " + folder, "restore " + folder}));
+    EXPECT_EQ(removal::AccessListOf(folder), folderList);
+    EXPECT_EQ(removal::AccessListOf(file), fileList);
+}
+
 // Links inside the tree: removed as links at most, never followed. Wine shows a Unix link to a
 // folder as a reparse point but cannot remove it (and a RemoveDirectory on it would act on the
 // target), so there the links stay and the tree with them; on Windows they go with the tree.

@@ -1,6 +1,8 @@
 // The user's shredder lists through a whole cleanup run (no other option selected): listed files
-// and folders go, a file held by another process is reported and scheduled for the next start,
-// a link inside a listed folder is never followed, and an Analyze run touches nothing.
+// and folders go (read-only ones too: the user asked for them), a file held by another process is
+// reported and scheduled for the next start, and its folder stays; a missing entry is reported
+// as not found, an entry listed twice is handled once; a link inside a listed folder is never
+// followed, and an Analyze run touches nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,13 +58,19 @@ struct ShredderLists : ::testing::Test {
 
 TEST_F(ShredderLists, FilesAndFoldersGoAHeldFileIsScheduled)
 {
-    const std::string one = dir / "one & only.txt", held = dir / "held.txt", missing = dir / "missing.txt";
-    ASSERT_TRUE(WriteText(one, "secret") && WriteText(held, "secret"));
-    const std::string tree = MakeTree("tree %USERNAME%");
-    form.FilesToErase->Add(one);
-    form.FilesToErase->Add(held);
-    form.FilesToErase->Add(missing);
-    form.DirectoriesToErase->Add(tree);
+    const std::string one = dir / "one & only.txt", held = dir / "held.txt", missing = dir / "missing.txt",
+                      readOnly = dir / "read-only listed.txt";
+    ASSERT_TRUE(WriteText(one, "secret") && WriteText(held, "secret") && WriteText(readOnly, "secret"));
+    ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::string tree = MakeTree("tree %USERNAME%"), missingFolder = dir / "no such folder";
+    auto upper = [](std::string path) { // the same file or folder, in another letter case
+        CharUpperBuffA(path.data(), DWORD(path.size()));
+        return path;
+    };
+    for (const std::string& entry : {one, held, missing, upper(one), readOnly})
+        form.FilesToErase->Add(entry);
+    for (const std::string& entry : {tree, missingFolder, upper(tree)})
+        form.DirectoriesToErase->Add(entry);
 
     {
         FileHolder holder(held);
@@ -72,7 +80,8 @@ TEST_F(ShredderLists, FilesAndFoldersGoAHeldFileIsScheduled)
 
     EXPECT_FALSE(Exists(one));
     EXPECT_TRUE(Exists(held));
-    EXPECT_FALSE(Exists(tree)) << "the read-only file left by the file loop goes with its folder";
+    EXPECT_FALSE(Exists(readOnly)) << "a listed read-only file is what the user asked to destroy";
+    EXPECT_FALSE(Exists(tree)) << "its read-only file went through the file loop first";
     EXPECT_EQ(std::set<std::string>(form.FoundFiles.begin(), form.FoundFiles.end()), TreeFiles(tree));
     EXPECT_EQ(form.FoundFiles.size(), 4u);
 
@@ -81,27 +90,90 @@ TEST_F(ShredderLists, FilesAndFoldersGoAHeldFileIsScheduled)
         "[Secure Erase] File \"" + one + "\" securely deleted successfully.",
         "Preparing to remove \"" + held + "\"...",
         "[Secure Erase] Unable to remove file \"" + held + "\". File will be deleted on system reboot.",
-        "[Secure Erase] File \"" + missing + "\" securely deleted successfully.",
+        "[Secure Erase] File \"" + missing + "\" was not found.",
+        "Preparing to remove \"" + readOnly + "\"...",
+        "[Secure Erase] File \"" + readOnly + "\" securely deleted successfully.",
     };
     for (const std::string& f : form.FoundFiles) { // in the order the walk found them
         expected.push_back("Preparing to remove \"" + f + "\"...");
-        if (f == tree + "\\read-only.txt") // a plain delete keeps a read-only file, as "del" does
-            expected.push_back("[Secure Erase] Unable to remove file \"" + f +
-                               "\". File will be removed on system reboot.");
-        else
-            expected.push_back("[Secure Erase] File \"" + f + "\" securely deleted successfully.");
+        expected.push_back("[Secure Erase] File \"" + f + "\" securely deleted successfully.");
     }
     expected.push_back("Preparing to remove directory \"" + tree + "\"...");
     expected.push_back("[Secure Erase] Directory \"" + tree + "\" removed successfully.");
+    expected.push_back("[Secure Erase] Directory \"" + missingFolder + "\" was not found.");
     EXPECT_EQ(Lines(form), expected);
 
     const std::vector<std::string> scheduled = ScheduledDeletions();
     EXPECT_TRUE(Contains(scheduled, held));
-    EXPECT_TRUE(Contains(scheduled, tree + "\\read-only.txt"));
+    EXPECT_FALSE(Contains(scheduled, tree + "\\read-only.txt"));
     EXPECT_FALSE(Contains(scheduled, one));
     // The lists are the user's: a run leaves them as they were.
-    EXPECT_EQ(form.FilesToErase->Count(), 3);
-    EXPECT_EQ(form.DirectoriesToErase->Count(), 1);
+    EXPECT_EQ(form.FilesToErase->Count(), 5);
+    EXPECT_EQ(form.DirectoriesToErase->Count(), 3);
+}
+
+TEST_F(ShredderLists, AFolderThatKeepsAHeldFileStays)
+{
+    // The file pass leaves a held file: the folder's removal would take it along unshredded,
+    // right after the line that said it was left.
+    form.radioNormalDelete->SetChecked(false);
+    form.radioSecureErase->SetChecked(true);
+    const std::string tree = MakeTree("tree"), held = tree + "\\sub\\deeper\\three.txt";
+    form.DirectoriesToErase->Add(tree);
+    {
+        FileHolder holder(held);
+        ASSERT_TRUE(holder.Holding());
+        form.PerformCleanup(false);
+    }
+
+    EXPECT_EQ(ReadText(held), "secret");
+    for (const std::string& f : TreeFiles(tree))
+        EXPECT_EQ(Exists(f), f == held) << f;
+    std::vector<std::string> expected;
+    for (const std::string& f : form.FoundFiles) {
+        expected.push_back("Preparing to remove \"" + f + "\"...");
+        expected.push_back(f == held ? "[Secure Erase] Unable to remove file \"" + f +
+                                           "\". File will be removed on system reboot."
+                                     : "[Secure Erase] File \"" + f + "\" securely deleted successfully.");
+    }
+    expected.push_back("[Secure Erase] Unable to remove directory \"" + tree + "\"!");
+    EXPECT_EQ(Lines(form), expected);
+
+    // Once that file is gone, the next run takes the folder.
+    ASSERT_TRUE(DeleteFileA(held.c_str()));
+    form.PerformCleanup(false);
+    EXPECT_FALSE(Exists(tree));
+}
+
+TEST_F(ShredderLists, ARefusedScheduleIsNeverPromised)
+{
+    // A standard user may not schedule a delete for the next start: the line then says the file
+    // could not be removed, and promises nothing.
+    const std::string held = dir / "held.txt";
+    ASSERT_TRUE(WriteText(held, "secret"));
+    form.FilesToErase->Add(held);
+    std::vector<std::string> asked;
+    for (bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted ? "scheduled" : "refused");
+        form.ScheduleDeleteHook = [&](const std::string& path) {
+            asked.push_back(path);
+            return accepted;
+        };
+        {
+            FileHolder holder(held);
+            ASSERT_TRUE(holder.Holding());
+            form.PerformCleanup(false);
+        }
+        EXPECT_EQ(Lines(form), (std::vector<std::string>{
+                                   "Preparing to remove \"" + held + "\"...",
+                                   "[Secure Erase] Unable to remove file \"" + held +
+                                       (accepted ? "\". File will be deleted on system reboot."
+                                                 : "\". File could not be removed, nor scheduled for removal on "
+                                                   "system reboot."),
+                               }));
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{held, held}));
+    EXPECT_TRUE(Exists(held));
 }
 
 TEST_F(ShredderLists, SecureEraseRunsTheShredder)

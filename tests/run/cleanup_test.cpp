@@ -251,13 +251,16 @@ TEST_F(Driver, APluginThatStoppedWithAnErrorIsNotReportedAsCleaned)
     }
 }
 
-TEST_F(Driver, ListedFileThatIsGoneCountsAsRemoved)
+TEST_F(Driver, ListedFileThatIsGoneIsReportedNotFound)
 {
+    // Never "securely deleted": nothing was, in this run or in an Analyze of it.
     TempDir dir;
     const std::string missing = dir / "never-there.txt";
     form.FilesToErase->Add(missing);
-    form.PerformCleanup(false);
-    EXPECT_EQ(Lines(), std::vector<std::string>{"[Secure Erase] File \"" + missing +
-                                                "\" securely deleted successfully."});
+    for (bool simulate : {true, false}) {
+        form.PerformCleanup(simulate);
+        EXPECT_EQ(Lines(), std::vector<std::string>{std::string(simulate ? "[SIMULATED] " : "") +
+                                                    "[Secure Erase] File \"" + missing + "\" was not found."});
+    }
     EXPECT_EQ(form.FilesToErase->Count(), 1) << "entries stay in the list";
 }

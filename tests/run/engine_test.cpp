@@ -111,7 +111,7 @@ TEST_F(Engine, RunsWithoutAWindowAndTellsItsViewsWhatLogTxtHolds)
     EXPECT_EQ(view.lines, (std::vector<std::string>{
                               "Preparing to remove \"" + trace + "\"...",
                               "[Secure Erase] File \"" + trace + "\" securely deleted successfully.",
-                              "[Secure Erase] File \"" + dir / "gone already.txt" + "\" securely deleted successfully.",
+                              "[Secure Erase] File \"" + dir / "gone already.txt" + "\" was not found.",
                           }));
     EXPECT_EQ(Joined(view.logLines), Log());
     EXPECT_EQ(view.events, (std::vector<std::string>{"start analyze", "end", "start clean", "end"}));

@@ -176,9 +176,10 @@ private:
     std::unique_ptr<platform::TRegistryRedirect> redirect_;
 };
 
-// While it lives, "cacls" started by the program is ieos-fake-cacls, which records its command
-// lines: a copy named cacls.exe in the current directory, which CreateProcess searches before
-// the system folder.
+// While it lives, a "cacls" that the program started by its bare name would be ieos-fake-cacls,
+// which records its command lines: a copy named cacls.exe in the current directory, which
+// CreateProcess searches before the system folder. The program starts no such process: its
+// calls must stay empty.
 class CaclsRecorder {
 public:
     CaclsRecorder()
@@ -207,6 +208,25 @@ private:
     TempDir dir_;
     std::string previous_;
     bool copied_ = false;
+};
+
+// Records the form's access-list changes while it lives: "grant PATH", "restore PATH".
+class AccessRecorder {
+public:
+    explicit AccessRecorder(TMainForm& form) : form_(form)
+    {
+        form_.OnAccessChange = [this](const std::string& path, bool granted) {
+            changes_.push_back((granted ? "grant " : "restore ") + path);
+        };
+    }
+    ~AccessRecorder() { form_.OnAccessChange = nullptr; }
+    AccessRecorder(const AccessRecorder&) = delete;
+    AccessRecorder& operator=(const AccessRecorder&) = delete;
+    const std::vector<std::string>& Changes() const { return changes_; }
+
+private:
+    TMainForm& form_;
+    std::vector<std::string> changes_;
 };
 
 inline bool Contains(const std::vector<std::string>& lines, const std::string& line)

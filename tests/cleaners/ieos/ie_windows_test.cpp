@@ -1,5 +1,5 @@
 // The history cleaner first closes Internet Explorer's windows: by the phrase in the title (in
-// its letter case) or by the class "IEFrame"; in an Analyze run too.
+// its letter case) or by the class "IEFrame"; an Analyze run closes none.
 #include <shlobj.h>
 
 #include <set>
@@ -68,7 +68,7 @@ TEST(CloseInternetExplorerWindows, ByTitlePhraseOrFrameClass)
         f.form.CleanIEHistory();
         ui::Application->ProcessMessages(); // posted, not sent: they arrive now
         for (size_t i = 0; i < windows.size(); ++i)
-            EXPECT_EQ(closeAsked.count(windows[i]), cases[i].closed ? 1u : 0u)
+            EXPECT_EQ(closeAsked.count(windows[i]), cases[i].closed && !simulate ? 1u : 0u)
                 << cases[i].cls << " \"" << cases[i].title << "\"";
         for (HWND window : windows)
             DestroyWindow(window);

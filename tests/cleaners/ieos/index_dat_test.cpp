@@ -76,7 +76,7 @@ TEST(IndexDat, TheFilesDirectlyInTheFourFoldersAreZeroFilledInPlace)
     }
 }
 
-TEST(IndexDat, AFileThatCannotBeOverwrittenIsScheduledForTheNextStart)
+TEST(IndexDat, AFileThatCannotBeOverwrittenIsScheduledForTheNextStartWhereTheSystemTakesIt)
 {
     TempDir dir;
     MakeTree(dir.Path(), {"Temp\\index.dat"});
@@ -101,6 +101,24 @@ TEST(IndexDat, AFileThatCannotBeOverwrittenIsScheduledForTheNextStart)
     EXPECT_TRUE(std::any_of(scheduled.begin(), scheduled.end(),
                             [&](const std::string& s) { return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, s.c_str(), -1, held.c_str(), -1) == CSTR_EQUAL; }));
     removal_test::UnscheduleBelow(dir.Path());
+
+    // Where the system refuses the request (a standard user), no delete is promised.
+    f.form.Report->Clear();
+    f.form.ScheduleDeleteHook = [](const std::string&) { return false; };
+    {
+        removal_test::FileHolder holder(held);
+        ASSERT_TRUE(holder.Holding());
+        f.form.CleanIEIndexDat();
+    }
+    lines.clear();
+    for (const std::string& line : TaggedLines(f.form, kTag))
+        if (line.find(" Cleared cache entry \"") == std::string::npos)
+            lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{kTag + " Unable to clear file \"" + held +
+                                                   "\". It could not be scheduled for deletion on next system reboot "
+                                                   "either.",
+                                               kTag + " IE Hidden INDEX.DAT files have been cleaned."}));
+    EXPECT_EQ(ReadText(held), "Temp\\index.dat") << "untouched";
 }
 
 TEST(IndexDat, CacheEntriesAreLoggedAndDeleted)

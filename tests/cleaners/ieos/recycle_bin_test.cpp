@@ -1,5 +1,6 @@
 // The Recycle Bin cleaner over the sandbox's drives C: and D:, their types set by a probe: both
-// layouts of the recycle folder, the kept files and per-user folders, forced shredding, cacls.
+// layouts of the recycle folder, the kept files and per-user folders, forced shredding, and the
+// access lists opened for the walk of a real run and put back after it.
 #include "IeOsSupport.h"
 #include "removal/SafeDelete.h"
 
@@ -73,9 +74,16 @@ std::vector<std::string> ExpectedLines(const std::string& root, const std::strin
     return lines;
 }
 
-std::string Grant(const std::string& path)
+// Opened for the walk, then put back: nothing else changes a list.
+std::vector<std::string> GrantedAndRestored(const std::vector<std::string>& roots)
 {
-    return "cacls \"" + path + "\" /E /G \"" + removal::AccountName() + ":F\"";
+    std::vector<std::string> changes;
+    for (const std::string& root : roots)
+        for (const char* folder : {"RECYCLER", "$Recycle.Bin"}) {
+            changes.push_back("grant " + root + folder);
+            changes.push_back("restore " + root + folder);
+        }
+    return changes;
 }
 
 } // namespace
@@ -99,6 +107,7 @@ TEST(RecycleBin, FixedAndNetworkDrivesAreEmptiedOthersNot)
         CaclsRecorder cacls;
         ASSERT_TRUE(cacls.Ready());
         CleanerForm f;
+        AccessRecorder access(f.form);
         f.form.ComputerInfoEx.SetDriveTypeProbe(&ProbeDriveType);
         ASSERT_TRUE(f.form.radioNormalDelete->Checked()) << "shredded although Normal delete is selected";
         f.form.CleanRecycleBin();
@@ -113,7 +122,8 @@ TEST(RecycleBin, FixedAndNetworkDrivesAreEmptiedOthersNot)
                 expected.push_back(line);
         EXPECT_EQ(Sorted(lines), Sorted(expected));
 
-        const std::vector<std::string> calls = cacls.Calls();
+        EXPECT_EQ(access.Changes(), GrantedAndRestored(c.cleaned));
+        EXPECT_EQ(cacls.Calls(), std::vector<std::string>{}) << "no cacls, least of all the current directory's";
         for (const std::string& root : fixture.roots) {
             SCOPED_TRACE(root);
             const bool cleaned = Contains(c.cleaned, root);
@@ -126,13 +136,11 @@ TEST(RecycleBin, FixedAndNetworkDrivesAreEmptiedOthersNot)
             }
             // Shredded: the data behind the file's second name is overwritten too.
             EXPECT_EQ(ReadText(root + kTwin) == "RECYCLER\\S-1-5-21-1000\\Dc1.txt", !cleaned);
-            EXPECT_EQ(Contains(calls, Grant(root + "RECYCLER")), cleaned);
-            EXPECT_EQ(Contains(calls, Grant(root + "$Recycle.Bin")), cleaned);
         }
     }
 }
 
-TEST(RecycleBin, AnalyzeCountsAndGrantsButRemovesNothing)
+TEST(RecycleBin, AnalyzeCountsAndChangesNothing)
 {
     RecycleFixture fixture;
     driveTypes = {{'D', DRIVE_FIXED}};
@@ -140,6 +148,7 @@ TEST(RecycleBin, AnalyzeCountsAndGrantsButRemovesNothing)
     const auto beforeNew = Snapshot("D:\\$Recycle.Bin");
     CaclsRecorder cacls;
     CleanerForm f;
+    AccessRecorder access(f.form);
     f.form.ComputerInfoEx.SetDriveTypeProbe(&ProbeDriveType);
     f.form.SimulateOnly = true;
     f.form.CleanRecycleBin();
@@ -152,8 +161,8 @@ TEST(RecycleBin, AnalyzeCountsAndGrantsButRemovesNothing)
     EXPECT_EQ(Snapshot("D:\\RECYCLER"), before);
     EXPECT_EQ(Snapshot("D:\\$Recycle.Bin"), beforeNew);
     EXPECT_GT(f.form.AnalyzeFreedMB, 0);
-    EXPECT_TRUE(Contains(cacls.Calls(), Grant("D:\\RECYCLER")));
-    EXPECT_TRUE(Contains(cacls.Calls(), Grant("D:\\$Recycle.Bin")));
+    EXPECT_EQ(access.Changes(), std::vector<std::string>{}) << "an Analyze run opens no access list";
+    EXPECT_EQ(cacls.Calls(), std::vector<std::string>{});
 }
 
 TEST(RecycleBin, CancelEndsTheRunWithoutTheSummary)

@@ -44,6 +44,7 @@ TEST(RegistryBackups, CabinetsAndSystemRestoreSnapshotsGoEverythingElseStays)
     CaclsRecorder cacls;
     ASSERT_TRUE(cacls.Ready());
     CleanerForm f;
+    AccessRecorder access(f.form);
     f.form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, dir / "Windows");
     const auto before = Snapshot(dir.Path());
     f.form.CleanRegistryBackups();
@@ -66,14 +67,9 @@ TEST(RegistryBackups, CabinetsAndSystemRestoreSnapshotsGoEverythingElseStays)
         EXPECT_EQ(expected.erase(gone), 1u) << gone;
     EXPECT_EQ(Snapshot(dir.Path()), expected);
 
-    // Opened to the user for the walk, and closed again after it.
-    const std::string account = removal::AccountName();
-    const std::vector<std::string> calls = cacls.Calls();
-    const auto grant = std::find(calls.begin(), calls.end(), "cacls \"" + restore + "\" /E /G \"" + account + ":F\"");
-    const auto revoke = std::find(calls.begin(), calls.end(), "cacls \"" + restore + "\" /E /R \"" + account + "\"");
-    EXPECT_NE(grant, calls.end());
-    EXPECT_NE(revoke, calls.end());
-    EXPECT_LT(grant, revoke);
+    // Opened to the user for the walk, and put back as it was after it; no process started.
+    EXPECT_EQ(access.Changes(), (std::vector<std::string>{"grant " + restore, "restore " + restore}));
+    EXPECT_EQ(cacls.Calls(), std::vector<std::string>{});
 }
 
 TEST(RegistryBackups, TheSystemRestoreFolderOfTheWindowsFoldersDrive)
