@@ -460,6 +460,8 @@ void TMainForm::BuildWindow()
     Label28 = label(shredder, "Label28", "19 passes for each file", 12 + W / 2 - 70, 178, 140);
     Label28->Centered = true;
     Label21 = label(shredder, "Label21", "35 passes for each file", 12 + W - 160, 178, 160);
+    radioNormalDelete->OnClick = radioSecureErase->OnClick = [this] { radioDeleteMethodClick(); };
+    radioDeleteMethodClick();
     const int listW = W - 150;
     Label22 = label(shredder, "Label22", "Choose the files to erase:", 12, 204, W, 14, true);
     FilesToErase = Make<TListBox>(shredder);

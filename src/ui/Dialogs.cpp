@@ -44,6 +44,7 @@ bool TOpenDialog::Execute(HWND owner)
     ofn.lpstrFile = buffer.data();
     ofn.nMaxFile = DWORD(buffer.size());
     ofn.lpstrTitle = Title.c_str();
+    ofn.lpstrInitialDir = InitialDir.empty() ? nullptr : InitialDir.c_str();
     ofn.Flags = Options | OFN_EXPLORER;
     const TFocusKeeper focus;
     if (!GetOpenFileNameA(&ofn))

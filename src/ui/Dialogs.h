@@ -26,6 +26,7 @@ public:
     std::string Title;
     std::string Filter; // description|pattern pairs: "All Files (*.*)|*.*"
     DWORD Options;
+    std::string InitialDir; // the folder the dialog opens in ("": Windows chooses)
     // After a confirmed Execute: the chosen files' full paths, in the dialog's order.
     std::vector<std::string> Files;
 

@@ -54,22 +54,47 @@ TEST(ShredderPage, DialogsAndTheOptionsTheyOpenWith)
     const DWORD wanted = OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST |
                          OFN_SHAREAWARE | OFN_ENABLESIZING;
     EXPECT_EQ(form.OpenDialog->Options & wanted, wanted);
-    EXPECT_EQ(form.FolderDialog->Title, "Choose Path to Scan");
+    EXPECT_EQ(form.FolderDialog->Title, "Choose a folder to shred");
+}
+
+TEST(ShredderPage, ThePassesSliderAndItsTextsAreForSecureEraseOnly)
+{
+    TMainForm form;
+    const std::vector<ui::TControl*> passes = {form.Label19, form.trackEraseLevel, form.lblCurrent,
+                                               form.Label20, form.Label28,         form.Label21};
+    for (bool secure : {false, true, false}) {
+        (secure ? form.radioSecureErase : form.radioNormalDelete)->SetChecked(true); // as a click or a restore
+        for (ui::TControl* c : passes)
+            EXPECT_EQ(c->Enabled(), secure) << c->Name << (secure ? " with secure erase" : " with normal delete");
+    }
 }
 
 TEST(ShredderPage, AddAppendsEveryChosenFileInTheDialogsOrder)
 {
     TMainForm form;
     FileChooser chooser;
-    chooser.answers = {Strings{"C:\\b\\2.txt", "C:\\a\\1.txt", "C:\\c.doc"}, std::nullopt, Strings{"C:\\c.doc"}};
+    chooser.answers = {Strings{"C:\\b\\2.txt", "C:\\a\\1.txt", "C:\\c.doc"}, std::nullopt,
+                       Strings{"c:\\C.DOC", "C:\\d.doc"}};
     chooser.Attach(form);
+    std::vector<std::string> openedIn;
+    auto answer = form.OpenDialog->ExecuteHook;
+    form.OpenDialog->ExecuteHook = [&](ui::TOpenDialog& d) {
+        openedIn.push_back(d.InitialDir);
+        return answer(d);
+    };
     form.btnAdd->OnClick();
     EXPECT_EQ(form.FilesToErase->Items(), (Strings{"C:\\b\\2.txt", "C:\\a\\1.txt", "C:\\c.doc"}));
     form.btnAdd->OnClick(); // cancelled
     EXPECT_EQ(form.FilesToErase->Count(), 3);
-    form.btnAdd->OnClick(); // the same file again: a line of its own
-    EXPECT_EQ(form.FilesToErase->Items(), (Strings{"C:\\b\\2.txt", "C:\\a\\1.txt", "C:\\c.doc", "C:\\c.doc"}));
+    form.btnAdd->OnClick(); // a file listed already (letter case aside) is not added again
+    EXPECT_EQ(form.FilesToErase->Items(), (Strings{"C:\\b\\2.txt", "C:\\a\\1.txt", "C:\\c.doc", "C:\\d.doc"}));
     EXPECT_EQ(chooser.shown, 3);
+    // The user's documents the first time, then the folder of the last choice.
+    ASSERT_EQ(openedIn.size(), 3u);
+    EXPECT_EQ(openedIn[0], form.ComputerInfoEx.Folder(CSIDL_PERSONAL));
+    EXPECT_FALSE(openedIn[0].empty());
+    EXPECT_EQ(openedIn[1], "C:\\b");
+    EXPECT_EQ(openedIn[2], "C:\\b");
 }
 
 TEST(ShredderPage, RemoveTakesTheSelectedEntryAndRemoveAllAsksNothing)
@@ -108,9 +133,11 @@ TEST(ShredderPage, RemoveTakesTheSelectedEntryAndRemoveAllAsksNothing)
 TEST(ShredderPage, AddDirAppendsTheChosenFolder)
 {
     TMainForm form;
-    std::vector<std::string> answers = {"C:\\Users\\me\\Secret", "", "C:\\Users\\me\\Secret"};
+    std::vector<std::string> answers = {"C:\\Users\\me\\Secret", "", "c:\\users\\ME\\secret"};
+    std::vector<std::string> openedAt;
     size_t shown = 0;
     form.FolderDialog->ExecuteHook = [&](ui::TFolderDialog& d) {
+        openedAt.push_back(d.Folder);
         const std::string& answer = answers.at(shown++);
         if (answer.empty())
             return false;
@@ -119,7 +146,9 @@ TEST(ShredderPage, AddDirAppendsTheChosenFolder)
     };
     for (int i = 0; i < 3; ++i)
         form.btnAddDir->OnClick();
-    EXPECT_EQ(form.DirectoriesToErase->Items(), (Strings{"C:\\Users\\me\\Secret", "C:\\Users\\me\\Secret"}));
+    EXPECT_EQ(form.DirectoriesToErase->Items(), (Strings{"C:\\Users\\me\\Secret"})) << "listed once";
+    EXPECT_EQ(openedAt, (Strings{form.ComputerInfoEx.Folder(CSIDL_PERSONAL), "C:\\Users\\me\\Secret",
+                                 "C:\\Users\\me\\Secret"}));
 }
 
 TEST(OpenDialog, SplitsTheDialogsAnswerIntoFullPaths)
