@@ -20,6 +20,13 @@ bool ContainsNoCase(const std::string& name, const std::string& pattern)
     return !pattern.empty() && plugins::Lower(name).find(plugins::Lower(pattern)) != std::string::npos;
 }
 
+// The plugin's own tag, "[Name]", out of the rule's label "[Name] Rule \"Key\"".
+std::string PluginTag(const std::string& ruleLabel)
+{
+    const size_t end = ruleLabel.rfind("] Rule \"");
+    return end == std::string::npos ? "[Plugin]" : ruleLabel.substr(0, end + 1);
+}
+
 } // namespace
 
 void TMainForm::RunPlugin(const std::string& pluginPath)
@@ -107,16 +114,26 @@ void TMainForm::RunFileRule(const std::string& ruleText)
         return;
     }
 
+    // A folder that is kept, or lies in one, is left whole with one line: nothing in it may go.
+    if (type == "Folder") {
+        if (const std::optional<removal::TKept> kept = Protection.WhyKept(source)) {
+            ReportKept(PluginTag(PluginRuleLabel), source, true, *kept);
+            return;
+        }
+    }
+
     if (type == "File" && action == "Delete") {
-        RemoveFile(source + "\\" + pattern, false, true);
+        const std::string path = source + "\\" + pattern;
+        if (!RemoveFile(path, false, true) && LastKept())
+            ReportKept(PluginTag(PluginRuleLabel), path, false, *LastKept());
     } else if (type == "File") { // EraseMatch
         const std::string section = plugins::IniSectionOf(pattern), key = plugins::IniKeyOf(pattern);
         if (!SimulateOnly && !section.empty() && !key.empty())
             WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, source.c_str());
     } else if (action == "DeleteAll") {
         SweepFolderFiles(source, pattern, true, true);
-        if (!CancelRequested)
-            RemoveDirectoryTree(source);
+        if (!CancelRequested && !RemoveDirectoryTree(source) && LastKept())
+            ReportKept(PluginTag(PluginRuleLabel), source, true, *LastKept());
     } else if (action == "DeleteAllBelow") {
         SweepFolderFiles(source, pattern, true, true);
     } else if (action == "DeleteMatch") {
@@ -138,7 +155,11 @@ void TMainForm::SweepFolderFiles(const std::string& folder, const std::string& m
         if (CancelRequested)
             return;
         const std::string path = FoundFiles[i];
-        if (!RemoveFile(path, false, true) && !SimulateOnly && !LeftAsLink(path))
+        if (RemoveFile(path, false, true))
+            continue;
+        if (LastKept()) // kept: never scheduled for the next start either
+            ReportKept(PluginTag(PluginRuleLabel), path, false, *LastKept());
+        else if (!SimulateOnly && !LeftAsLink(path))
             platform::MovePath(path, "", MOVEFILE_DELAY_UNTIL_REBOOT);
     }
     if (!removeSubFolders)
@@ -147,6 +168,8 @@ void TMainForm::SweepFolderFiles(const std::string& folder, const std::string& m
     for (size_t i = 0; i < dirs && i < FoundDirs.size(); ++i) {
         if (CancelRequested)
             return;
-        RemoveDirectoryTree(std::string(FoundDirs[i]));
+        const std::string dir = FoundDirs[i];
+        if (!RemoveDirectoryTree(dir) && LastKept())
+            ReportKept(PluginTag(PluginRuleLabel), dir, true, *LastKept());
     }
 }

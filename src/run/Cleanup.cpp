@@ -1,6 +1,7 @@
 // The cleanup driver: one run over the fixed table of cleaner steps, the shredder lists, the
 // webmail accounts and the checked plugins.
 #include <iterator>
+#include <optional>
 
 #include "app/Main.h"
 #include "removal/RecurseDir.h"
@@ -184,6 +185,8 @@ bool TMainForm::RunOnce(bool simulate, bool interactive)
     SessionFreedMB = 0;
     SimulateOnly = simulate;
     lastRunSimulated_ = simulate;
+    // The Never remove list as it stands now holds for the whole run, whoever started it.
+    Protection.SetNeverRemove(NeverRemove->Items());
     CancelRequested = false;
     Report->BeginUpdate();
     Report->Clear();
@@ -248,6 +251,9 @@ void TMainForm::RunCleanupSteps()
     static const TRemovalTexts kListedFolder{.Tag = "[Secure Erase]",
                                              .FileRemoved = TRemovalTexts::SecurelyDeleted,
                                              .DirRemoved = "\" removed successfully."};
+    // What the user listed here is destroyed even where the built-in list would keep it; the
+    // Never remove list still wins (a path on both lists stays, with its line).
+    std::optional<removal::TProtection::TUserListOnly> listedByTheUser(std::in_place, Protection);
     const int files = FilesToErase->Count();
     for (int i = 0; i < files && i < FilesToErase->Count(); ++i) {
         if (CancelRequested)
@@ -274,6 +280,7 @@ void TMainForm::RunCleanupSteps()
                 RemoveDirectoryReported(entry, kListedFolder);
         });
     }
+    listedByTheUser.reset();
 
     // Webmail inboxes.
     const int accounts = EmailAccounts->Count();
