@@ -35,6 +35,10 @@ Item2=C:\Shred\passwords.txt
 Count=2
 Item0=C:\Shred\Old letters
 Item1=C:\Shred\Many
+[Settings.NeverRemove_Items]
+Count=2
+Item0=C:\users\Public\Documents\Thesis
+Item1=C:\users\Public\Documents\Tax returns\2023.pdf
 INI
 
 kelvaro_start "$sandbox" "$root/build/x64/bin/kelvaro.exe"

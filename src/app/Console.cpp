@@ -24,8 +24,9 @@ constexpr const char* kUsage =
     "  --clean     Run one cleanup with the stored options: removes the selected traces, the\n"
     "              File Shredder's files and folders, the checked plugins' items and the webmail\n"
     "              inboxes.\n"
-    "  --list      Show every stored option with its state, the shredder lists, the plugins with\n"
-    "              their check marks and the webmail accounts (never a password).\n"
+    "  --list      Show every stored option with its state, the shredder lists, the Never remove\n"
+    "              list, the plugins with their check marks and the webmail accounts (never a\n"
+    "              password).\n"
     "  --help      Show this text (also -h, --? and /?).\n"
     "  --version   Show the version.\n"
     "\n"
@@ -158,8 +159,10 @@ std::string ListOptions(const TMainForm& form)
             ListLines(text, "  Files to erase:", form.FilesToErase->Items());
             ListLines(text, "  Directories to erase:", form.DirectoriesToErase->Items());
         }
-        if (p.page == 3)
+        if (p.page == 3) {
             text += "  Minutes between scheduled cleanups: " + std::to_string(form.editCleanMinutes->Value()) + "\n";
+            ListLines(text, "  Never remove:", form.NeverRemove->Items());
+        }
     }
     text += "Plugins:";
     text += form.Plugins->Count() == 0 ? " (none)\n" : "\n";

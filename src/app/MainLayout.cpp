@@ -49,7 +49,8 @@ const PageDef kPages[] = {
      "plainly, or overwritten several times first.",
      art::Icon::Shredder},
     {"Advanced", "Perform Advanced Operations",
-     "Set the system-wide hotkeys, what happens when Windows starts and shuts down, and a schedule for cleaning.",
+     "Set the system-wide hotkeys, what happens when Windows starts and shuts down, a schedule for cleaning, and the "
+     "files and folders that no cleanup may remove.",
      art::Icon::Advanced},
     {"Internet E-Mail Support", "Internet E-Mail Support",
      "In this page you can configure what accounts to use when cleaning your email inbox from the most popular email "
@@ -85,7 +86,7 @@ const NavDef kNavPanels[] = {
      "deleted.",
      "What is shredded cannot be recovered. The lists stay until you remove their entries.", art::Icon::Shredder},
     {"P3", 2, "Perform Advanced Operations", "Perform Advanced Operations",
-     "Hotkeys, start-up and shut-down cleaning and scheduled cleaning.",
+     "Hotkeys, start-up and shut-down cleaning, scheduled cleaning, and what is never removed.",
      "The hotkeys work in every program while Kelvaro runs.", art::Icon::Advanced},
     {"P5", 1, "Internet E-Mail Support", "",
      "Internet e-mail support allows you to automatically delete all your inbox e-mail from the most popular Internet "
@@ -506,6 +507,19 @@ void TMainForm::BuildWindow()
     auto [gapLeft, gapWidth] = CaptionGap(radioOnceMinutes->Caption());
     editCleanMinutes->SetBounds(44 + gapLeft, schedTop + 18 + 3 * kRow, gapWidth, 20);
     editCleanMinutes->SetValue(30);
+    // The Never remove list fills the rest of the page; like the page's other groups it keeps its size.
+    const int keepTop = schedTop + 4 * kRow + 42, keepListW = W - 24 - 150;
+    group(advanced, " Never remove these files and folders... ", 12, keepTop, W, bottom + 25 - keepTop);
+    NeverRemove = Make<TListBox>(advanced);
+    NeverRemove->Name = "NeverRemove";
+    NeverRemove->SetBounds(24, keepTop + 20, keepListW, bottom + 25 - keepTop - 32);
+    NeverRemove->OnKeyDown = [this](WORD key) { return key == VK_DELETE && (btnNeverRemoveDeleteClick(), true); };
+    btnNeverRemoveAddFile = button(advanced, "btnNeverRemoveAddFile", "Add File...", keepListW + 34, keepTop + 20, 130,
+                                   [this] { btnNeverRemoveAddFileClick(); });
+    btnNeverRemoveAddFolder = button(advanced, "btnNeverRemoveAddFolder", "Add Folder...", keepListW + 34, keepTop + 50,
+                                     130, [this] { btnNeverRemoveAddFolderClick(); });
+    btnNeverRemoveDelete = button(advanced, "btnNeverRemoveDelete", "Remove from List", keepListW + 34, keepTop + 80,
+                                  130, [this] { btnNeverRemoveDeleteClick(); });
     ScheduleTimer = Make<TTimer>();
     ScheduleTimer->Name = "ScheduleTimer";
     ScheduleTimer->SetEnabled(false);
@@ -583,4 +597,8 @@ void TMainForm::BuildWindow()
     RecurseDir->OnDirFound = [this](TRecurseDir*, const std::string& d) { RecurseDirDirFound(d); };
     RecurseDir2 = std::make_unique<TRecurseDir>();
     RecurseDir2->Mask = "*.*";
+    // A kept folder is met (and reported kept when its turn comes) but never listed: nothing in
+    // it may go, and each of its files would only add a line saying so.
+    for (TRecurseDir* walker : {RecurseDir.get(), RecurseDir2.get()})
+        walker->CanEnter = [this](const std::string& dir) { return !Protection.WhyKept(dir); };
 }

@@ -148,8 +148,9 @@ constexpr TStoredProp kStoredProps[] = {
     Checked<&F::chkClearThumbnails>(),
     Checked<&F::chkClearTemporaryBackups>(),
     Caption<&F::lblCurrent>(),
+    Items<&F::NeverRemove>(),
 };
-static_assert(std::size(kStoredProps) == 58);
+static_assert(std::size(kStoredProps) == 59);
 
 // The Advanced page's check boxes: a click saves the options at once.
 constexpr ui::TCheckBox* TMainForm::* kAdvancedBoxes[] = {

@@ -24,5 +24,5 @@ struct TStoredProp {
     std::string Key(TMainForm& form) const { return Control(form).Name + "_" + Property; }
 };
 
-// The 58 stored properties, in the order in which they are saved and restored.
+// The 59 stored properties, in the order in which they are saved and restored.
 std::span<const TStoredProp> StoredProps();

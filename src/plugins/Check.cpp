@@ -6,6 +6,7 @@
 #include <span>
 
 #include "plugins/Rules.h"
+#include "removal/Protection.h"
 
 // GCC 12 warns wrongly about "literal" + std::string (its bug 105329).
 #pragma GCC diagnostic ignored "-Wrestrict"
@@ -18,12 +19,17 @@ namespace {
 const TPathVariables kTypicalFolders{"C:\\Windows", "C:\\Program Files", "C:\\Users\\Author\\AppData\\Roaming",
                                      "C:\\Users\\Author", "C:\\ProgramData"};
 
-const std::string_view kKeptFiles[] = {"bookmarks",  "login data",    "login data for account", "local state",
-                                       "preferences", "web data",     "places.sqlite",          "logins.json",
-                                       "key4.db",     "cert9.db"};
-const std::string_view kKeptFolders[] = {"extensions",         "local extension settings",   "extension state",
-                                         "extension rules",    "extension scripts",          "managed extension settings",
-                                         "sync extension settings"};
+// The names the program itself never removes (removal/Protection.h), files and folders apart.
+std::vector<std::string_view> KeptNamesOf(bool folders)
+{
+    std::vector<std::string_view> names;
+    for (const removal::TKeptName& kept : removal::KeptNames())
+        if (kept.Folder == folders && std::ranges::find(names, kept.Name) == names.end())
+            names.push_back(kept.Name);
+    return names;
+}
+const std::vector<std::string_view> kKeptFiles = KeptNamesOf(false);
+const std::vector<std::string_view> kKeptFolders = KeptNamesOf(true);
 // Folders that hold whole browser profiles.
 const std::string_view kProfileHomes[] = {"user data", "profiles", "firefox", "mozilla", "chrome", "edge",
                                           "brave-browser", "bravesoftware", "google"};
@@ -53,6 +59,10 @@ template <size_t N>
 bool OneOf(std::string_view text, const std::string_view (&list)[N])
 {
     return std::ranges::find(list, text) != std::end(list);
+}
+bool OneOf(std::string_view text, const std::vector<std::string_view>& list)
+{
+    return std::ranges::find(list, text) != list.end();
 }
 
 std::string Joined(std::span<const std::string_view> list)

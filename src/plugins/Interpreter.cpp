@@ -118,6 +118,14 @@ void TMainForm::RunFileRule(const std::string& ruleText)
     // The plugin's files have the cleaners' lines, under the plugin's name.
     const std::string tag = PluginTag.empty() ? std::string("[Plugin]") : PluginTag;
     const TRemovalTexts texts{.Tag = tag};
+    // A folder that is kept, or lies in one, is left whole with one line: nothing in it may go.
+    if (type == "Folder") {
+        if (const std::optional<removal::TKept> kept = Protection.WhyKept(source)) {
+            ReportKept(tag, source, true, *kept);
+            return;
+        }
+    }
+
     if (type == "File" && action == "Delete") {
         // A file that is not there has no line: a rule may name one that this PC never had.
         const std::string path = source + "\\" + pattern;

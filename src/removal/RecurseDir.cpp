@@ -31,10 +31,13 @@ void TRecurseDir::WalkDirectory(const std::string& directory, bool recurse, cons
     std::string path;
     WIN32_FIND_DATAA entry;
 
-    // Reports the directory that `path` holds and opens its search; false when it yields nothing.
-    auto enter = [&] {
+    // Reports the directory that `path` holds and opens its search; false when it yields nothing
+    // or is not to be entered.
+    auto enter = [&](bool start) {
         if (OnDirFound)
             OnDirFound(this, path);
+        if (!start && CanEnter && !CanEnter(path))
+            return false;
         if (!removal::EndsWithBackslash(path))
             path += '\\';
         size_t prefix = path.size();
@@ -58,7 +61,7 @@ void TRecurseDir::WalkDirectory(const std::string& directory, bool recurse, cons
             OnDirFound(this, path);
         return;
     }
-    bool more = enter();
+    bool more = enter(true);
     while (!levels.empty()) {
         if (!more) {
             FindClose(levels.back().search);
@@ -75,7 +78,7 @@ void TRecurseDir::WalkDirectory(const std::string& directory, bool recurse, cons
             const char* name = entry.cFileName;
             bool dots = name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
             // A link to a directory leads out of the tree: never entered.
-            if (recurse && !dots && !platform::IsLinkEntry(attributes, entry.dwReserved0) && enter())
+            if (recurse && !dots && !platform::IsLinkEntry(attributes, entry.dwReserved0) && enter(false))
                 continue; // its first entry is next; the whole sub-tree comes before our next entry
         } else if (OnFileFound) {
             OnFileFound(this, path);

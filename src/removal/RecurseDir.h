@@ -23,6 +23,9 @@ public:
     TDirFoundEvent OnDirFound;
     // Raised for every entry that is not a directory, as parent + "\" + name.
     TFileFoundEvent OnFileFound;
+    // Asked for every sub-directory right after its OnDirFound (never for the start directory):
+    // false leaves it unlisted, so nothing below it is reported. Unset: every one is entered.
+    std::function<bool(const std::string& DirName)> CanEnter;
     // Raised once when Execute has finished, stopped or not.
     TOnEndEvent OnEnd;
     // When true the walk ends at its next check. The walker never sets it; its owner does.

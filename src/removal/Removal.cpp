@@ -12,6 +12,7 @@
 #include "app/Main.h"
 #include "platform/Links.h"
 #include "ui/Application.h"
+#include "removal/Protection.h"
 #include "removal/RecurseDir.h"
 #include "removal/SafeDelete.h"
 
@@ -84,10 +85,17 @@ bool TMainForm::RemoveFileOnce(const std::string& path, bool forceSecure, bool c
     // run the exclusive open below tells that the file is itself and no link, so its size can
     // be read by the path; FileSizeOf's own open (a quarter of a millisecond under Wine, more
     // than the delete) is needed only when that open fails.
+    lastKept_.reset();
     const bool real = !removal::IsBlank(path) && !SimulateOnly;
     // A name the code page could not hold comes back with "?" in its place: no such file exists,
     // and the real one is still there. Never report it removed.
     if (path.find_first_of("?*", path.starts_with("\\\\?\\") ? 4 : 0) != std::string::npos) {
+        ShowProgress(path);
+        return false;
+    }
+    // What must stay is neither touched nor counted, in Analyze too.
+    lastKept_ = Protection.WhyKept(path);
+    if (lastKept_) {
         ShowProgress(path);
         return false;
     }
@@ -237,8 +245,15 @@ bool TMainForm::OverwritePasses(const std::string& path, int passes, bool& denie
 
 bool TMainForm::RemoveDirectoryTree(const std::string& path)
 {
+    lastKept_.reset();
     ShowProgress(path);
-    if (!DirectoryExists(path) || SimulateOnly)
+    if (!DirectoryExists(path))
+        return true;
+    // A folder that is kept, lies in one, or holds a kept item anywhere below stays whole.
+    lastKept_ = Protection.WhyKeptTree(path);
+    if (lastKept_)
+        return false;
+    if (SimulateOnly)
         return true;
     if (LinkOnTheWay(path))
         return false;
@@ -451,11 +466,22 @@ std::string Line(std::string_view tag, std::string_view first, const std::string
 
 } // namespace
 
+void TMainForm::ReportKept(std::string_view tag, const std::string& path, bool directory, const removal::TKept& kept)
+{
+    AddReport(Line(tag, directory ? " Directory \"" : " File \"", path, "\" was kept: ") +
+              removal::KeptText(path, kept) + ".");
+}
+
 bool TMainForm::RemoveFileReported(const std::string& path, const TRemovalTexts& texts)
 {
     if (RemoveFile(path, texts.ForceSecure, true)) {
         AddReport(Line(texts.Tag, " File \"", path, texts.FileRemoved));
         return true;
+    }
+    // Kept: never scheduled for the next start either.
+    if (lastKept_) {
+        ReportKept(texts.Tag, path, false, *lastKept_);
+        return false;
     }
     // Never scheduled: a delete at the next start would act on what the link leads to.
     if (!SimulateOnly && LeftAsLink(path)) {
@@ -478,6 +504,10 @@ bool TMainForm::RemoveDirectoryReported(const std::string& path, const TRemovalT
         AddReport(Line(texts.Tag, " Directory \"", path, texts.DirRemoved));
         return true;
     }
+    if (lastKept_) {
+        ReportKept(texts.Tag, path, true, *lastKept_);
+        return false;
+    }
     AddReport(Line(texts.Tag, " Unable to remove directory \"", path, texts.DirNotRemoved));
     return false;
 }
@@ -494,7 +524,8 @@ bool TMainForm::RemoveFoundItems(const TRemovalTexts& texts)
         if (CancelRequested)
             return false;
         const std::string path = FoundFiles[i];
-        if (!RemoveFileReported(path, texts) && !SimulateOnly)
+        // A kept file is no file left behind: its folders tell why they stay (RemoveDirectoryTree).
+        if (!RemoveFileReported(path, texts) && !SimulateOnly && !lastKept_)
             left.push_back(path);
     }
     for (size_t i = 0; i < FoundDirs.size(); ++i) {

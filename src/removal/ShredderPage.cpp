@@ -1,10 +1,13 @@
 // The File Shredder page: the pass count and the lists of files and folders to destroy at every
 // cleanup. Entries keep the order they were added in; a path already listed is not added again.
+// Also the Never remove list's buttons, whose list the removal primitives honour above the
+// shredder lists.
 #include <windows.h>
 
 #include <shlobj.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/Main.h"
 
@@ -82,4 +85,54 @@ void TMainForm::btnRemoveDirClick()
 void TMainForm::btnRemoveAllDirClick()
 {
     DirectoriesToErase->Clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Never remove list (on the Advanced page): what the user keeps from every cleanup. The
+// dialogs are the File Shredder's, under a title of their own; an entry already listed (letter
+// case aside) is not added twice. Like every change on that page, a change is saved at once: a run
+// started elsewhere (kelvaro-cli, another start) honours it from then on.
+
+namespace {
+
+void AddOnce(ui::TListBox& list, const std::string& path)
+{
+    for (const std::string& item : list.Items())
+        if (item.size() == path.size() && CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, item.data(),
+                                                         int(item.size()), path.data(), int(path.size())) == CSTR_EQUAL)
+            return;
+    list.Add(path);
+}
+
+} // namespace
+
+void TMainForm::btnNeverRemoveAddFileClick()
+{
+    const std::string title = std::exchange(OpenDialog->Title, "Files Never to Remove");
+    const bool chosen = OpenDialog->Execute(Handle());
+    OpenDialog->Title = title;
+    if (!chosen)
+        return;
+    for (const std::string& file : OpenDialog->Files)
+        AddOnce(*NeverRemove, file);
+    SaveOptions();
+}
+
+void TMainForm::btnNeverRemoveAddFolderClick()
+{
+    const std::string title = std::exchange(FolderDialog->Title, "Folder Never to Remove");
+    const bool chosen = FolderDialog->Execute(Handle());
+    FolderDialog->Title = title;
+    if (!chosen)
+        return;
+    AddOnce(*NeverRemove, FolderDialog->Folder);
+    SaveOptions();
+}
+
+void TMainForm::btnNeverRemoveDeleteClick()
+{
+    if (NeverRemove->ItemIndex() < 0)
+        return;
+    NeverRemove->Delete(NeverRemove->ItemIndex());
+    SaveOptions();
 }

@@ -2,6 +2,7 @@
 // webmail accounts and the checked plugins.
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "app/Main.h"
 #include "platform/LongPath.h"
@@ -217,6 +218,8 @@ bool TMainForm::RunOnce(bool simulate, bool interactive)
     SessionFreedMB = 0;
     SimulateOnly = simulate;
     lastRunSimulated_ = simulate;
+    // The Never remove list as it stands now holds for the whole run, whoever started it.
+    Protection.SetNeverRemove(NeverRemove->Items());
     CancelRequested = false;
     Report->BeginUpdate();
     Report->Clear();
@@ -292,6 +295,9 @@ void TMainForm::RunCleanupSteps()
         seen.push_back(entry);
         return true;
     };
+    // What the user listed here is destroyed even where the built-in list would keep it; the
+    // Never remove list still wins (a path on both lists stays, with its line).
+    std::optional<removal::TProtection::TUserListOnly> listedByTheUser(std::in_place, Protection);
     const int files = FilesToErase->Count();
     for (int i = 0; i < files && i < FilesToErase->Count(); ++i) {
         if (CancelRequested)
@@ -336,6 +342,7 @@ void TMainForm::RunCleanupSteps()
                 RemoveDirectoryReported(entry, kListedFolder);
         });
     }
+    listedByTheUser.reset();
 
     // Webmail inboxes.
     const int accounts = EmailAccounts->Count();

@@ -1,4 +1,4 @@
-// The options file: the 58 stored properties and the window's placement, when they are restored
+// The options file: the 59 stored properties and the window's placement, when they are restored
 // and saved, and what a file that cannot be written does.
 #include <gtest/gtest.h>
 
@@ -105,7 +105,7 @@ const char* const kKeys[] = {
     "chkClearWindowsLive_Checked", "chkClearAIM_Checked", "chkIE_Checked", "chkNetscape_Checked", "chkOpera_Checked",
     "chkAOL_Checked", "chkFirefox_Checked", "chkClearDateTimeStamp_Checked", "chkClearScanDiskTemp_Checked",
     "chkClearScanDiskFragments_Checked", "chkClearSystemSwap_Checked", "chkClearRegistryBackups_Checked",
-    "chkClearThumbnails_Checked", "chkClearTemporaryBackups_Checked", "lblCurrent_Caption",
+    "chkClearThumbnails_Checked", "chkClearTemporaryBackups_Checked", "lblCurrent_Caption", "NeverRemove_Items",
 };
 
 } // namespace

@@ -1,4 +1,5 @@
-// The File Shredder page: the pass level and the two lists, with the dialogs answered by hooks;
+// The File Shredder page: the pass level and the two lists, with the dialogs answered by hooks
+// (and the Never remove list of the Advanced page, which uses the same dialogs);
 // and the two system dialogs themselves, answered from their own message loop.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -6,6 +7,7 @@
 #include <dlgs.h>
 #include <shlobj.h>
 
+#include "SettingsFiles.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 
@@ -234,4 +236,52 @@ TEST(SystemDialogs, OpenAndFolderDialogsReturnFullPaths)
         ASSERT_TRUE(form.FolderDialog->Execute(nullptr));
     }
     EXPECT_EQ(form.FolderDialog->Folder, dir.Path());
+}
+
+// The Never remove list of the Advanced page: files and a folder from the dialogs (under titles
+// of their own), an entry already listed is not added twice, Remove takes the selected one off;
+// each change is in the options file at once, for the runs that another copy starts.
+using NeverRemovePage = settings_test::SettingsFilesTest;
+
+TEST_F(NeverRemovePage, TheListIsEditedAndSavedAtOnce)
+{
+    TMainForm form;
+    form.Show();
+    std::vector<std::string> titles;
+    FileChooser files;
+    files.answers = {Strings{"C:\\Notes\\plan.txt", "C:\\Notes\\b.txt"}, Strings{"c:\\notes\\PLAN.TXT"}, std::nullopt};
+    files.Attach(form);
+    const auto hook = form.OpenDialog->ExecuteHook;
+    form.OpenDialog->ExecuteHook = [&](ui::TOpenDialog& d) {
+        titles.push_back(d.Title);
+        return hook(d);
+    };
+    form.FolderDialog->ExecuteHook = [&](ui::TFolderDialog& d) {
+        titles.push_back(d.Title);
+        d.Folder = "D:\\Photos";
+        return true;
+    };
+    auto stored = [] {
+        Strings items;
+        for (const auto& [key, value] : settings_test::SectionLines(settings_test::OptionsPath(), "Settings.NeverRemove_Items"))
+            if (key != "Count")
+                items.push_back(value);
+        return items;
+    };
+
+    for (int i = 0; i < 3; ++i)
+        form.btnNeverRemoveAddFile->OnClick();
+    form.btnNeverRemoveAddFolder->OnClick();
+    const Strings all{"C:\\Notes\\plan.txt", "C:\\Notes\\b.txt", "D:\\Photos"};
+    EXPECT_EQ(form.NeverRemove->Items(), all);
+    EXPECT_EQ(stored(), all);
+    EXPECT_EQ(titles, (Strings{"Files Never to Remove", "Files Never to Remove", "Files Never to Remove",
+                               "Folder Never to Remove"}));
+    EXPECT_EQ(form.OpenDialog->Title, "Select Files") << "the shredder's own title is back";
+    EXPECT_EQ(form.FolderDialog->Title, "Choose Path to Scan");
+
+    form.NeverRemove->SetItemIndex(1);
+    form.btnNeverRemoveDelete->OnClick();
+    EXPECT_EQ(form.NeverRemove->Items(), (Strings{"C:\\Notes\\plan.txt", "D:\\Photos"}));
+    EXPECT_EQ(stored(), form.NeverRemove->Items());
 }

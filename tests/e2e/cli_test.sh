@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the real kelvaro-cli.exe in a sandbox of its own, as a user runs it at a prompt.
 # 1. --analyze then --clean over a seeded shredder list: stdout is exactly Log.txt's messages;
-#    Analyze changes nothing, the clean removes the files; the summary goes to stderr.
+#    Analyze changes nothing, the clean removes the files but the one on the Never remove list;
+#    the summary goes to stderr.
 # 2. Exit codes: 1 a bad argument, 2 a settings file that cannot be read, 3 Ctrl+C during a run
 #    (the rest of the files stay), 4 another copy's run going.
 set -u
@@ -31,19 +32,22 @@ seed() { # the options file as the window stores it: every cleaner off, the shre
              chkClearScanDiskFragments chkClearSystemSwap chkClearRegistryBackups chkClearThumbnails \
              chkClearTemporaryBackups; do printf '%s_Checked=False\r\n' "$k"; done
     printf 'radioNormalDelete_Checked=True\r\nradioSecureErase_Checked=False\r\n'
-    printf '[Settings.FilesToErase_Items]\r\nCount=1\r\nItem0=C:\\e2e\\plain.txt\r\n'
+    printf '[Settings.FilesToErase_Items]\r\nCount=2\r\nItem0=C:\\e2e\\plain.txt\r\nItem1=C:\\e2e\\kept.txt\r\n'
     printf '[Settings.DirectoriesToErase_Items]\r\nCount=1\r\nItem0=C:\\e2e\\tree\r\n'
+    printf '[Settings.NeverRemove_Items]\r\nCount=1\r\nItem0=C:\\e2e\\kept.txt\r\n'
   } > "$c/windows/Kelvaro.ini"
 }
 
 # --- 1. --analyze, then --clean -------------------------------------------------------------
 echo plain > "$c/e2e/plain.txt"
+echo kept > "$c/e2e/kept.txt"
 echo one > "$c/e2e/tree/one.txt"
 echo two > "$c/e2e/tree/sub/two.txt"
 seed
 cli --list; code=$?
 check "--list exits 0" '[ $code = 0 ]'
 check "--list shows the listed folder" 'grep -qF "C:\\e2e\\tree" "$sandbox/out"'
+check "--list shows the Never remove list" 'grep -A1 -x "  Never remove:" "$sandbox/out" | grep -qxF "  C:\\e2e\\kept.txt"'
 
 cli --analyze; code=$?
 check "--analyze exits 0" '[ $code = 0 ]'
@@ -56,6 +60,7 @@ cli --clean; code=$?
 check "--clean exits 0" '[ $code = 0 ]'
 check "--clean: stdout is Log.txt's messages" '[ -s "$sandbox/out" ] && diff <(log_messages) "$sandbox/out" >/dev/null'
 check "--clean removes the listed file and folder" '[ ! -e "$c/e2e/plain.txt" ] && [ ! -e "$c/e2e/tree" ]'
+check "--clean keeps what is on both lists, and says so" '[ -f "$c/e2e/kept.txt" ] && grep -qxF "[Secure Erase] File \"C:\\e2e\\kept.txt\" was kept: it is on the Never remove list." "$sandbox/out"'
 check "--clean reports the folder's files" 'grep -qF "File \"C:\\e2e\\tree\\sub\\two.txt\" securely deleted successfully." "$sandbox/out"'
 check "--clean: summary on stderr" 'grep -q "^Freed .* MB\.$" "$sandbox/err"'
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "plugins/Check.h"
+#include "removal/Protection.h"
 
 using namespace plugins;
 
@@ -84,6 +85,22 @@ TEST(Check, KeptItemsAreErrorsOnlyInShippedPlugins)
     const auto other = Rule("File/Folder", rule, false);
     EXPECT_TRUE(Has(other, false, "which the user keeps"));
     EXPECT_EQ(ExitCodeOf(other), 1);
+}
+
+// The check knows what the program itself never removes: every name of that one list, in the
+// profile folder of its browser.
+TEST(Check, KeptItemsAreTheProgramsOwnList)
+{
+    for (const removal::TKeptName& kept : removal::KeptNames()) {
+        const std::string profile = kept.Kind == removal::TBrowserKind::Chromium
+                                        ? "%Personal%\\AppData\\Local\\Google\\Chrome\\User Data\\Default"
+                                        : "%AppData%\\Mozilla\\Firefox\\Profiles\\ab12.default-release";
+        const std::string rule = kept.Folder ? "Source: " + profile + "\\" + std::string(kept.Name) +
+                                                   "; Type: Folder; Action: DeleteAll; Pattern: *.*;"
+                                             : "Source: " + profile + "; Type: File; Action: Delete; Pattern: " +
+                                                   std::string(kept.Name) + ";";
+        EXPECT_TRUE(Has(Rule("File/Folder", rule, true), true, "which the user keeps")) << rule;
+    }
 }
 
 TEST(Check, FileLevelFindings)

@@ -490,3 +490,61 @@ TEST_F(FolderRules, ThroughTheDriverEveryCheckedPluginRunsAndIsLogged)
     form.ReleasePlugins();
     form.Plugins->Clear();
 }
+
+// A third-party plugin that empties a Chromium user-data folder: the files that hold what the
+// user keeps stay, with the folders that hold them, each with its line; everything else goes.
+// Analyze says the same and counts only what would go.
+TEST_F(FolderRules, ADeleteAllOverABrowsersUserDataKeepsWhatItsUserKeeps)
+{
+    const std::string data = localAppData + "\\Google\\Chrome\\User Data", profileDir = data + "\\Default";
+    const char* const kept[] = {"Local State", "Default\\Bookmarks", "Default\\Login Data", "Default\\Preferences",
+                                "Default\\Extensions\\abcdef\\1.0\\manifest.json"};
+    const char* const gone[] = {"Default\\History", "Default\\Cache\\Cache_Data\\data_0", "Crashpad\\reports\\x.dmp"};
+    auto seed = [&] {
+        for (const char* f : kept)
+            MakeFile(data + "\\" + f);
+        for (const char* f : gone)
+            MakeFile(data + "\\" + f);
+    };
+    const std::string plugin = dir / "wipe.plugin";
+    ASSERT_TRUE(WritePlugin(plugin, "[Information]\r\nName=Wipe\r\n[File/Folder]\r\n"
+                                    "F1=Source: %Personal%\\AppData\\Local\\Google\\Chrome\\User Data; Type: Folder; "
+                                    "Action: DeleteAll; Pattern: *.*;\r\n"));
+    auto has = [&](const std::string& line) {
+        const auto lines = Lines();
+        return std::ranges::find(lines, line) != lines.end();
+    };
+    auto hasStart = [&](const std::string& start) {
+        return std::ranges::any_of(Lines(), [&](const std::string& l) { return l.starts_with(start); });
+    };
+    for (bool simulate : {true, false}) {
+        SCOPED_TRACE(simulate ? "Analyze" : "cleanup");
+        seed();
+        const Set before = Files();
+        form.Report->Clear();
+        form.SimulateOnly = simulate;
+        form.AnalyzeFreedMB = 0;
+        form.RunPlugin(plugin);
+
+        const std::string prefix = simulate ? "[SIMULATED] [Wipe]" : "[Wipe]";
+        for (const char* f : kept)
+            EXPECT_TRUE(Exists(data + "\\" + f)) << f;
+        for (const char* f : gone)
+            EXPECT_EQ(Exists(data + "\\" + f), simulate) << f;
+        if (simulate) {
+            EXPECT_EQ(Files(), before);
+            EXPECT_NEAR(double(form.AnalyzeFreedMB * 1048576), 5.0 * std::size(gone), 0.01) << "kept files are not counted";
+        }
+        EXPECT_TRUE(has(prefix + " File \"" + data + "\\Local State\" was kept: it holds the key to the browser's saved "
+                                 "passwords and cookies."))
+            << testing::PrintToString(Lines());
+        EXPECT_TRUE(has(prefix + " File \"" + profileDir + "\\Bookmarks\" was kept: it holds the browser's bookmarks."));
+        EXPECT_TRUE(has(prefix + " File \"" + profileDir + "\\Login Data\" was kept: it holds the browser's saved passwords."));
+        EXPECT_TRUE(has(prefix + " Directory \"" + profileDir + "\\Extensions\" was kept: it holds the browser's add-ons."));
+        EXPECT_TRUE(hasStart(prefix + " Directory \"" + profileDir + "\" was kept: it holds \"" + profileDir + "\\"));
+        EXPECT_TRUE(hasStart(prefix + " Directory \"" + data + "\" was kept: it holds \"" + data + "\\"));
+        EXPECT_FALSE(hasStart(prefix + " File \"" + profileDir + "\\Extensions\\")) << "the add-ons' files are not listed";
+    }
+    EXPECT_FALSE(Exists(profileDir + "\\Cache")) << "a folder that holds nothing kept goes";
+    EXPECT_FALSE(Exists(data + "\\Crashpad"));
+}

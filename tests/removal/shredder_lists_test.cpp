@@ -266,3 +266,38 @@ TEST_F(ShredderLists, AnalyzeCountsAndTouchesNothing)
     for (const std::string& scheduled : ScheduledDeletions())
         EXPECT_NE(scheduled.rfind(dir.Path(), 0), 0u) << scheduled;
 }
+
+// The shredder's lists are the user's own choice: a browser's bookmarks file listed there is
+// shredded. Only the Never remove list stands above them: a file on both stays, and so does a
+// listed folder that holds a listed one, each with its line.
+TEST_F(ShredderLists, TheNeverRemoveListStandsAboveThemTheBrowsersFilesDoNot)
+{
+    const std::string profileDir = dir / "User Data\\Default";
+    ASSERT_TRUE(CreateDirectoryA((dir / "User Data").c_str(), nullptr) && CreateDirectoryA(profileDir.c_str(), nullptr));
+    const std::string bookmarks = profileDir + "\\Bookmarks", both = dir / "both.txt";
+    ASSERT_TRUE(WriteText(bookmarks, "{}") && WriteText(profileDir + "\\Preferences", "{}") && WriteText(both, "mine"));
+    const std::string tree = MakeTree("tree");
+    form.FilesToErase->Add(bookmarks);
+    form.FilesToErase->Add(both);
+    form.DirectoriesToErase->Add(tree);
+    form.NeverRemove->SetItems({both, tree + "\\sub\\deeper"});
+
+    form.PerformCleanup(false);
+
+    EXPECT_FALSE(Exists(bookmarks));
+    EXPECT_TRUE(Exists(profileDir + "\\Preferences"));
+    EXPECT_TRUE(Exists(both));
+    EXPECT_TRUE(Exists(tree + "\\sub\\deeper\\three.txt"));
+    EXPECT_FALSE(Exists(tree + "\\one.txt"));
+    EXPECT_FALSE(Exists(tree + "\\sub\\two.txt"));
+    std::vector<std::string> lines;
+    for (int i = 0; i < form.Report->Count(); ++i)
+        lines.push_back(form.Report->Item(i).Caption);
+    EXPECT_TRUE(Contains(lines, "[Secure Erase] File \"" + bookmarks + "\" securely deleted successfully."))
+        << testing::PrintToString(lines);
+    EXPECT_TRUE(Contains(lines, "[Secure Erase] File \"" + both + "\" was kept: it is on the Never remove list."));
+    EXPECT_TRUE(Contains(lines, "[Secure Erase] Directory \"" + tree + "\" was kept: it holds \"" + tree +
+                                    "\\sub\\deeper\", which is on the Never remove list."));
+    EXPECT_FALSE(std::ranges::any_of(lines, [&](const std::string& l) { return l.find(tree + "\\sub\\deeper\\") != l.npos; }))
+        << "a kept folder is not walked";
+}
