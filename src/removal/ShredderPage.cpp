@@ -6,7 +6,6 @@
 
 #include <shlobj.h>
 
-#include <algorithm>
 #include <utility>
 
 #include "app/Main.h"
@@ -16,10 +15,11 @@ namespace {
 // Adds path unless the list holds it already (Windows paths: letter case aside).
 void AddOnce(ui::TListBox& list, const std::string& path)
 {
-    const auto& items = list.Items();
-    if (std::none_of(items.begin(), items.end(),
-                     [&](const std::string& item) { return lstrcmpiA(item.c_str(), path.c_str()) == 0; }))
-        list.Add(path);
+    for (const std::string& item : list.Items())
+        if (item.size() == path.size() && CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, item.data(),
+                                                         int(item.size()), path.data(), int(path.size())) == CSTR_EQUAL)
+            return;
+    list.Add(path);
 }
 
 } // namespace
@@ -90,21 +90,9 @@ void TMainForm::btnRemoveAllDirClick()
 // ---------------------------------------------------------------------------------------------
 // The Never remove list (on the Advanced page): what the user keeps from every cleanup. The
 // dialogs are the File Shredder's, under a title of their own; an entry already listed (letter
-// case aside) is not added twice. Like every change on that page, a change is saved at once: a run
+// case aside) is not added twice (AddOnce). Like every change on that page, a change is saved at once: a run
 // started elsewhere (kelvaro-cli, another start) honours it from then on.
 
-namespace {
-
-void AddOnce(ui::TListBox& list, const std::string& path)
-{
-    for (const std::string& item : list.Items())
-        if (item.size() == path.size() && CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, item.data(),
-                                                         int(item.size()), path.data(), int(path.size())) == CSTR_EQUAL)
-            return;
-    list.Add(path);
-}
-
-} // namespace
 
 void TMainForm::btnNeverRemoveAddFileClick()
 {
