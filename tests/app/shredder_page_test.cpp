@@ -278,7 +278,7 @@ TEST_F(NeverRemovePage, TheListIsEditedAndSavedAtOnce)
     EXPECT_EQ(titles, (Strings{"Files Never to Remove", "Files Never to Remove", "Files Never to Remove",
                                "Folder Never to Remove"}));
     EXPECT_EQ(form.OpenDialog->Title, "Select Files") << "the shredder's own title is back";
-    EXPECT_EQ(form.FolderDialog->Title, "Choose Path to Scan");
+    EXPECT_EQ(form.FolderDialog->Title, "Choose a folder to shred");
 
     form.NeverRemove->SetItemIndex(1);
     form.btnNeverRemoveDelete->OnClick();
