@@ -76,6 +76,18 @@ void TMainForm::FormCreate()
     LoadPlugins();
     LoadSettings();
     ConnectAccountPage();
+    if (!consoleMode_)
+        chkClearDateTimeStamp->OnConfirmCheck = [this] { return ConfirmDateTimeStamp(); };
+}
+
+bool TMainForm::ConfirmDateTimeStamp()
+{
+    return ui::Application->MessageDlg(
+               "\"Clear files/folders date and time stamp\" sets the date and time of every file on every fixed and "
+               "network drive to the time of the cleanup, at every cleanup. When each file was last changed and "
+               "opened is lost for good.\n\nBackup and synchronization programs, and sorting your files by date, "
+               "rely on those dates.\n\nDo you want to turn this option on?",
+               "Kelvaro", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 void TMainForm::FormShow()
@@ -200,8 +212,10 @@ std::vector<ui::TCheckBox*> TMainForm::SelectAllBoxes() const
 
 void TMainForm::btnSelectAllClick()
 {
+    // A box that asks before the user checks it asks here too; refused, it stays unchecked.
     for (ui::TCheckBox* box : SelectAllBoxes())
-        box->SetChecked(true);
+        if (box->Checked() || !box->OnConfirmCheck || box->OnConfirmCheck())
+            box->SetChecked(true);
 }
 
 void TMainForm::btnUnselectAllClick()

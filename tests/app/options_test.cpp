@@ -200,6 +200,7 @@ TEST_F(Options, TheFirstSaveWithDefaultsWritesEveryKeyInOrder)
     auto value = [](const std::string& key) { return IniValue(OptionsPath(), "Settings", key); };
     EXPECT_EQ(value("chkClearCookies_Checked"), "True");
     EXPECT_EQ(value("chkClearOutlookHistory_Checked"), "False");
+    EXPECT_EQ(value("chkClearDateTimeStamp_Checked"), "False");
     EXPECT_EQ(value("lblCurrent_Caption"), "(currently selected 3 passes for each file)");
     EXPECT_EQ(value("editCleanMinutes_Value"), "30");
     EXPECT_EQ(value("ScheduleTimer_Interval"), "1000");
