@@ -1,7 +1,9 @@
 // The settings store: the settings file beside the executable (freed-space total, plugin check
-// marks, webmail accounts) and the options file in the Windows folder (the stored properties of
-// the window's controls and the window's placement).
+// marks, webmail accounts) and the options file in the user's application-data folder (the stored
+// properties of the window's controls and the window's placement).
 #include "app/Settings.h"
+
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cmath>
@@ -471,6 +473,36 @@ void TMainForm::SaveSettings()
 // ---------------------------------------------------------------------------------------------
 // The options file
 
+std::string TMainForm::LegacyOptionsFilePath()
+{
+    return TIniFile("Kelvaro.ini").Path(); // a bare name: the Windows folder
+}
+
+std::string TMainForm::OptionsFilePath()
+{
+    // Under an asInvoker manifest a standard user cannot write the Windows folder (and gets no
+    // virtualization there): the options live in the user's own application-data folder.
+    char appData[MAX_PATH];
+    const std::string legacy = LegacyOptionsFilePath();
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, appData)))
+        return legacy;
+    const std::string folder = std::string(appData) + "\\Kelvaro";
+    const std::string path = folder + "\\Kelvaro.ini";
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return path;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    // An older set-up's options carry over: the file of the Windows folder is copied at the first
+    // use, and from then on only the new one is read and written. Where the copy cannot be made
+    // the old file is read, so the options are never lost to a default.
+    if (GetFileAttributesA(legacy.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (CopyFileA(legacy.c_str(), path.c_str(), TRUE))
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        else if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return legacy;
+    }
+    return path;
+}
+
 void TMainForm::RestoreOptions()
 {
     if (optionsState_.Restoring)
@@ -491,7 +523,7 @@ void TMainForm::RestoreOptions()
         return;
     }
     optionsState_.Restoring = true;
-    const TIniFile ini(OptionsFileName);
+    const TIniFile ini(OptionsFilePath());
     try {
         if (std::optional<WINDOWPLACEMENT> placement = ReadPlacement(ini))
             ApplyPlacement(*placement);
@@ -525,7 +557,7 @@ void TMainForm::SaveOptions()
     // values not yet restored would.
     if (!optionsState_.Restored || optionsState_.Restoring)
         return;
-    TIniFile ini(OptionsFileName);
+    TIniFile ini(OptionsFilePath());
     ini.WriteString(kSection, "FormVersion", kFormVersion);
     WritePlacement(ini, WindowPlacement(), Visible());
     for (const TStoredProp& prop : kStoredProps)

@@ -33,7 +33,7 @@ seed() { # the options file as the window stores it: every cleaner off, the shre
     printf 'radioNormalDelete_Checked=True\r\nradioSecureErase_Checked=False\r\n'
     printf '[Settings.FilesToErase_Items]\r\nCount=1\r\nItem0=C:\\e2e\\plain.txt\r\n'
     printf '[Settings.DirectoriesToErase_Items]\r\nCount=1\r\nItem0=C:\\e2e\\tree\r\n'
-  } > "$c/windows/Kelvaro.ini"
+  } > "$options_ini"
 }
 
 # --- 1. --analyze, then --clean -------------------------------------------------------------
@@ -73,7 +73,7 @@ hold() { # holdfile ARGS...: waits until it holds; `release` ends it
 }
 release() { touch "$c/e2e/release"; wait $holder 2>/dev/null; }
 
-hold 'C:\windows\Kelvaro.ini'
+hold "C:\\users\\$(ls "$c/users" | grep -vx Public | head -1)\\AppData\\Roaming\\Kelvaro\\Kelvaro.ini"
 cli --clean; code=$?
 release
 check "a settings file that cannot be read exits 2" '[ $code = 2 ]'

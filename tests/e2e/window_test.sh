@@ -14,7 +14,7 @@ sandbox=$2/e2e-window-sandbox
 [ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
 source "$src/tests/lib/e2e.sh"
 e2e_sandbox "$sandbox"
-ini="$c/windows/Kelvaro.ini"
+ini=$options_ini
 
 seed() { # every cleaner off; the files listed in $@, the folder C:\e2e\many
   mkdir -p "$c/windows"
