@@ -127,6 +127,11 @@ bool TMainForm::HandleWindowMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& res
         result = QueryEndSession();
         return true;
     }
+    if (msg == WM_ENDSESSION) {
+        SessionEnded(wp != FALSE);
+        result = 0;
+        return true;
+    }
     return false;
 }
 

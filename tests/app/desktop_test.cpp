@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "SettingsFiles.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "platform/Registry.h"
@@ -434,10 +435,43 @@ TEST_F(Desktop, TheEndOfTheSession)
     EXPECT_EQ(steps, std::vector<std::string>{"ClearClipboard"});
     EXPECT_EQ(exits, std::vector<UINT>{EWX_SHUTDOWN});
 
+    // The cancel that answers the refusal: the shut-down asked for is still to come.
+    form.SessionEnded(false);
+    EXPECT_TRUE(form.SessionEnding);
+
     // The query that our own request brings: the session may end now, without a second run.
     EXPECT_EQ(form.QueryEndSession(), TRUE);
     EXPECT_EQ(steps.size(), 1u);
     EXPECT_EQ(exits.size(), 1u);
+
+    // That shut-down called off (another program, or the user): a later run shuts nothing down.
+    form.SessionEnded(false);
+    EXPECT_FALSE(form.SessionEnding);
+    form.ScheduleTimerTimer();
+    EXPECT_EQ(steps.size(), 2u);
+    EXPECT_EQ(exits.size(), 1u) << "no shut-down after a cancelled one";
+}
+
+// The session ends: the settings file beside the program is written as at a close, since the
+// process may be ended without one.
+TEST_F(Desktop, TheSettingsAreSavedWhenTheSessionEnds)
+{
+    settings_test::RemoveSettingsFiles();
+    form.Show();
+    form.TotalFreedMB = 12.5L;
+    form.EmailAccounts->Add("me@example.com").SubItems = {"GMail", "secret"};
+    form.chkClearAIM->SetChecked(true);
+    SendMessageA(form.Handle(), WM_ENDSESSION, FALSE, 0);
+    EXPECT_EQ(settings_test::IniValue(settings_test::SettingsPath(), "Accounts", "Login0"), "<missing>")
+        << "a cancelled end saves nothing";
+    SendMessageA(form.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(settings_test::IniValue(settings_test::SettingsPath(), "Settings", "TotalFree"),
+              TMainForm::FormatMegabytes(12.5L));
+    EXPECT_EQ(settings_test::IniValue(settings_test::SettingsPath(), "Accounts", "Login0"), "me@example.com");
+    EXPECT_EQ(settings_test::IniValue(settings_test::OptionsPath(), "Settings", "chkClearAIM_Checked"), "True");
+    form.Hide();
+    form.EmailAccounts->Clear();
+    settings_test::RemoveSettingsFiles();
 }
 
 TEST_F(Desktop, ATrayClickShowsTheWindowButNotTheStatusWindow)
