@@ -76,8 +76,25 @@ void TMainForm::FormCreate()
     LoadPlugins();
     LoadSettings();
     ConnectAccountPage();
-    if (!consoleMode_)
+    if (!consoleMode_) {
+        ListenForOtherCopies();
         chkClearDateTimeStamp->OnConfirmCheck = [this] { return ConfirmDateTimeStamp(); };
+        // The plugin marks and the accounts are saved as they change, not only at the close: a
+        // program that never closes in order (power loss, a killed process) keeps them. A save
+        // writes only what changed, so these are cheap.
+        auto thenSave = [this](std::function<void()>& handler) {
+            handler = [this, inner = std::move(handler)] {
+                if (inner)
+                    inner();
+                SaveSettings();
+            };
+        };
+        for (ui::TButton* b : {btnSelectAllPlugins, btnDeselectAllPlugins, btnAddAccount, btnEditAccount,
+                               btnRemoveAccount, btnRemoveAllAccounts})
+            thenSave(b->OnClick);
+        thenSave(Plugins->OnClickCheck);
+        thenSave(EmailAccounts->OnDblClick);
+    }
 }
 
 bool TMainForm::ConfirmDateTimeStamp()
@@ -109,11 +126,15 @@ void TMainForm::RunStartupSteps()
         ToggleMainWindow();
         TrayIcon->SetActive(true);
     }
-    std::string commandLine = GetCommandLineA();
-    std::transform(commandLine.begin(), commandLine.end(), commandLine.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    if (commandLine.find("/clean") != std::string::npos)
+    if (HasCleanSwitch(GetCommandLineA()))
         PerformCleanup(false);
+}
+
+bool TMainForm::HasCleanSwitch(const std::string& commandLine)
+{
+    std::string lower = commandLine;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return lower.find("/clean") != std::string::npos;
 }
 
 bool TMainForm::HandleWindowMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)

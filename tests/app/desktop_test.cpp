@@ -13,6 +13,7 @@
 
 #include "SettingsFiles.h"
 #include "TestSupport.h"
+#include "app/Instance.h"
 #include "app/Main.h"
 #include "platform/Registry.h"
 #include "run/Status.h"
@@ -472,6 +473,41 @@ TEST_F(Desktop, TheSettingsAreSavedWhenTheSessionEnds)
     form.Hide();
     form.EmailAccounts->Clear();
     settings_test::RemoveSettingsFiles();
+}
+
+TEST(Instance, OneCopyPerSession)
+{
+    HANDLE first = instance::ClaimFirstCopy();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(instance::ClaimFirstCopy(), nullptr) << "a second start finds the first";
+    CloseHandle(first);
+    HANDLE again = instance::ClaimFirstCopy();
+    EXPECT_NE(again, nullptr) << "once the first copy has ended, a start is the first again";
+    CloseHandle(again);
+}
+
+// A second start hands its command line to the running copy: the window comes forward, or with
+// "/clean" one cleanup runs and a hidden window stays hidden.
+TEST_F(Desktop, ASecondStartBringsTheRunningCopyForwardOrMakesItClean)
+{
+    auto handle = [&](const std::string& commandLine) {
+        const bool taken = instance::HandToRunningCopy(commandLine, 2000);
+        for (int i = 0; i < 20; ++i)
+            ui::Application->ProcessMessages();
+        return taken;
+    };
+    ASSERT_FALSE(form.Visible()); // hidden, as in stealth or tray mode
+    EXPECT_TRUE(handle(R"("C:\Program Files\Kelvaro\kelvaro.exe" /CLEAN)"));
+    EXPECT_EQ(steps, std::vector<std::string>{"ClearClipboard"});
+    EXPECT_FALSE(form.SimulateOnly);
+    EXPECT_FALSE(form.Visible());
+
+    EXPECT_TRUE(handle(R"("C:\Program Files\Kelvaro\kelvaro.exe")"));
+    EXPECT_TRUE(form.Visible());
+    EXPECT_EQ(steps.size(), 1u) << "no cleanup without the switch";
+    EXPECT_TRUE(handle("kelvaro.exe"));
+    EXPECT_TRUE(form.Visible()) << "a shown window stays shown";
+    form.Hide();
 }
 
 TEST_F(Desktop, ATrayClickShowsTheWindowButNotTheStatusWindow)
