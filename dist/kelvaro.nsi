@@ -125,6 +125,9 @@ Section /o "un.My settings and Log.txt" UnSecPurge
   Delete "$INSTDIR\Log.txt"
   Delete "$INSTDIR\Plugins\*.plugin"
   RMDir "$INSTDIR\Plugins"
+  ; The options: the user's application-data folder, and the Windows folder of older set-ups.
+  Delete "$APPDATA\Kelvaro\Kelvaro.ini"
+  RMDir "$APPDATA\Kelvaro"
   Delete "$WINDIR\Kelvaro.ini"
 SectionEnd
 

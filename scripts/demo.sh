@@ -103,7 +103,7 @@ echo "  ${#traces[@]} files, and registry entries for typed URLs, passwords, run
 # The options: every cleaner on but the time stamps (they change every file of the drive and remove nothing).
 on=()
 for k in "${KELVARO_CLEANER_OPTIONS[@]}"; do [ "$k" = chkClearDateTimeStamp ] || on+=("$k"); done
-kelvaro_options "$c/windows/Kelvaro.ini" "${on[@]}"
+kelvaro_options "$(kelvaro_options_file)" "${on[@]}"
 
 # Check the Chrome plugins by their place in the list (the settings file keeps check marks by place).
 cli() { (cd "$c/kelvaro" && "$wine" 'C:\kelvaro\kelvaro-cli.exe' "$@"); }

@@ -21,8 +21,9 @@ wine=/usr/lib/wine/wine64; [ -x "$wine" ] || wine=$(command -v wine64)
 mkdir -p "$c/Shred/Old letters" "$c/Shred/Many"
 for i in $(seq 1 3000); do echo "$i" > "$c/Shred/Many/file$i.tmp"; done
 for f in tax-2019.xls diary.doc passwords.txt; do echo x > "$c/Shred/$f"; done
-mkdir -p "$c/windows"
-cat > "$c/windows/Kelvaro.ini" <<'INI'
+ini="$c/users/$(ls "$c/users" | grep -vx Public | head -1)/AppData/Roaming/Kelvaro/Kelvaro.ini" # the options file
+mkdir -p "$(dirname "$ini")"
+cat > "$ini" <<'INI'
 [Settings]
 trackEraseLevel_Position=8
 lblCurrent_Caption=(currently selected 11 passes for each file)
@@ -60,8 +61,8 @@ kelvaro_shot "$out/7-home-after-run.png"
 
 # A larger window (its stored place): the lists and texts take the room.
 kelvaro_stop
-sed -i -e '/^NormPos/d' -e '/^MinMaxPos/d' "$c/windows/Kelvaro.ini"
-sed -i '0,/^\[Settings\]/s/^\[Settings\].*/[Settings]\nNormPos=0,0,1200,860/' "$c/windows/Kelvaro.ini"
+sed -i -e '/^NormPos/d' -e '/^MinMaxPos/d' "$ini"
+sed -i '0,/^\[Settings\]/s/^\[Settings\].*/[Settings]\nNormPos=0,0,1200,860/' "$ini"
 kelvaro_start "$sandbox" "$root/build/x64/bin/kelvaro.exe"
 kelvaro_window
 for page in 0 1 2 5; do
@@ -74,7 +75,7 @@ kelvaro_stop
 # The pages at 150 % and 200 %: Ctrl+Tab walks them (the mouse would need scaled places).
 for dpi in 144 192; do
   "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $dpi /f >/dev/null 2>&1
-  sed -i -e '/^NormPos/d' -e '/^MinMaxPos/d' "$c/windows/Kelvaro.ini" # the size the window starts with
+  sed -i -e '/^NormPos/d' -e '/^MinMaxPos/d' "$ini" # the size the window starts with
   kelvaro_start "$sandbox" "$root/build/x64/bin/kelvaro.exe"
   kelvaro_window
   for page in 0 1 2 3 4 5; do

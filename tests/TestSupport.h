@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 #include <string>
 
 namespace testing_support {
@@ -79,13 +81,17 @@ inline std::string ReadText(const std::string& path)
     return text;
 }
 
-// Removes both settings files (the options file in the Windows folder and the one beside the
-// program), so that a new main window starts from its defaults.
+// Removes the settings files (the options file in the application-data folder, the one older
+// set-ups kept in the Windows folder, and the one beside the program), so that a new main window
+// starts from its defaults.
 inline void ForgetSettings()
 {
     char windows[MAX_PATH];
     GetWindowsDirectoryA(windows, MAX_PATH);
     DeleteFileA((std::string(windows) + "\\Kelvaro.ini").c_str());
+    char appData[MAX_PATH];
+    if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)))
+        DeleteFileA((std::string(appData) + "\\Kelvaro\\Kelvaro.ini").c_str());
     char exe[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, exe, MAX_PATH);
     std::string folder(exe, n);

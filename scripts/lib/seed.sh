@@ -1,8 +1,10 @@
 # Seeding a sandbox prefix for the end-to-end tests and the demo (sourced; needs WINEPREFIX from
 # `scripts/sandbox.sh env`, and `wine` for the registry helpers).
 #
-#   kelvaro_options FILE [OPTION...]      the options file as the window stores it (C:\windows\Kelvaro.ini):
-#                                         every cleaner option off but the OPTIONs named (chk... names)
+#   kelvaro_options FILE [OPTION...]      the options file as the window stores it (the file that
+#                                         kelvaro_options_file names): every cleaner option off but
+#                                         the OPTIONs named (chk... names)
+#   kelvaro_options_file                  prints the options file's host path (%AppData%\Kelvaro\Kelvaro.ini)
 #   kelvaro_shred_list FILE [files|dirs] PATH...   appends a File Shredder list to that file
 #   kelvaro_user                          prints the prefix's Windows user name
 #   kelvaro_reg ARGS...                   `reg ARGS` inside the prefix, quietly
@@ -46,6 +48,10 @@ kelvaro_shred_list() {
 
 kelvaro_user() {
   ls "$WINEPREFIX/drive_c/users" | grep -vx Public | head -1
+}
+
+kelvaro_options_file() {
+  echo "$WINEPREFIX/drive_c/users/$(kelvaro_user)/AppData/Roaming/Kelvaro/Kelvaro.ini"
 }
 
 kelvaro_reg() {

@@ -15,8 +15,8 @@ constexpr const char* kUsage =
     "Usage: kelvaro-cli COMMAND\n"
     "\n"
     "Runs Kelvaro's cleanup without a window, with the options and lists that Kelvaro's window\n"
-    "stored (the options file Kelvaro.ini in the Windows folder, the settings file Kelvaro.ini\n"
-    "beside the program).\n"
+    "stored (the options file %AppData%\\Kelvaro\\Kelvaro.ini, the settings file Kelvaro.ini beside\n"
+    "the program).\n"
     "\n"
     "Commands:\n"
     "  --analyze   Find what a cleanup would remove and how much space it takes; change nothing.\n"
@@ -88,13 +88,6 @@ bool Unreadable(const std::string& path)
         return true;
     CloseHandle(h);
     return false;
-}
-
-std::string OptionsFilePath()
-{
-    char windows[MAX_PATH];
-    UINT n = GetWindowsDirectoryA(windows, MAX_PATH);
-    return std::string(windows, n) + "\\" + TMainForm::OptionsFileName;
 }
 
 void ListPage(std::string& text, const ui::TWinControl& page)
@@ -216,7 +209,7 @@ int Run(const std::vector<std::string>& args, FILE* out, FILE* err)
     default: break;
     }
 
-    for (const std::string& path : {OptionsFilePath(), TMainForm::SettingsFileName()}) {
+    for (const std::string& path : {TMainForm::OptionsFilePath(), TMainForm::SettingsFileName()}) {
         if (Unreadable(path)) {
             fprintf(err, "kelvaro-cli: cannot read the settings file \"%s\"\n", path.c_str());
             return ExitUnreadableSettings;

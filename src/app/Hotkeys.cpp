@@ -193,8 +193,21 @@ void TMainForm::UnregisterHotKeys()
     hotKeyWindow_.reset();
 }
 
+bool TMainForm::KeyDown(int virtualKey) const
+{
+    if (KeyDownHook)
+        return KeyDownHook(virtualKey);
+    // The hotkey is posted: the key's state now, or as this thread last saw it.
+    return ((GetAsyncKeyState(virtualKey) | GetKeyState(virtualKey)) & 0x8000) != 0;
+}
+
 void TMainForm::HotKeyPressed(WPARAM id)
 {
+    // On many layouts the right Alt key (AltGr) is Ctrl+Alt: Polish has l with stroke on AltGr+L,
+    // c acute on AltGr+C and z acute on AltGr+X; German has @ on AltGr+Q and the euro sign on
+    // AltGr+E. A letter typed so is text, never a command to log off, clean or shut down.
+    if (KeyDown(VK_RMENU))
+        return;
     for (int row : kDispatchOrder) {
         if (id != hotKeyIds_[size_t(row)])
             continue;
@@ -223,10 +236,22 @@ UINT TMainForm::HotKeyId(int row) const
     return hotKeyIds_[size_t(row)];
 }
 
+POINT TMainForm::ModesMenuPoint(POINT windowOrigin, int buttonLeft, int buttonTop, int buttonWidth, int dpi)
+{
+    return {windowOrigin.x + MulDiv(buttonLeft + buttonWidth + 7, dpi, 96),
+            windowOrigin.y + MulDiv(buttonTop + 141, dpi, 96)};
+}
+
 void TMainForm::btnModesClick()
 {
-    // The button's position is relative to its page.
-    PopupMenu->Popup(Left() + btnModes->Left() + btnModes->Width() + 7, Top() + btnModes->Top() + 141, Handle());
+    // The button's position is relative to its page, in the window's 96-DPI pixels; the menu
+    // takes screen pixels, where the window itself is.
+    const auto& app = *ui::Application;
+    POINT origin{app.Scale(Left()), app.Scale(Top())};
+    if (RECT rc; Handle() && GetWindowRect(Handle(), &rc))
+        origin = {rc.left, rc.top};
+    const POINT at = ModesMenuPoint(origin, btnModes->Left(), btnModes->Top(), btnModes->Width(), app.Dpi());
+    PopupMenu->Popup(at.x, at.y, Handle());
 }
 
 void TMainForm::Enterstealthmode1Click()

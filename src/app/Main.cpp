@@ -76,6 +76,35 @@ void TMainForm::FormCreate()
     LoadPlugins();
     LoadSettings();
     ConnectAccountPage();
+    if (!consoleMode_) {
+        ListenForOtherCopies();
+        chkClearDateTimeStamp->OnConfirmCheck = [this] { return ConfirmDateTimeStamp(); };
+        // The plugin marks and the accounts are saved as they change, not only at the close: a
+        // program that never closes in order (power loss, a killed process) keeps them. A save
+        // writes only what changed, so these are cheap.
+        auto thenSave = [this](std::function<void()>& handler) {
+            handler = [this, inner = std::move(handler)] {
+                if (inner)
+                    inner();
+                SaveSettings();
+            };
+        };
+        for (ui::TButton* b : {btnSelectAllPlugins, btnDeselectAllPlugins, btnAddAccount, btnEditAccount,
+                               btnRemoveAccount, btnRemoveAllAccounts})
+            thenSave(b->OnClick);
+        thenSave(Plugins->OnClickCheck);
+        thenSave(EmailAccounts->OnDblClick);
+    }
+}
+
+bool TMainForm::ConfirmDateTimeStamp()
+{
+    return ui::Application->MessageDlg(
+               "\"Clear files/folders date and time stamp\" sets the date and time of every file on every fixed and "
+               "network drive to the time of the cleanup, at every cleanup. When each file was last changed and "
+               "opened is lost for good.\n\nBackup and synchronization programs, and sorting your files by date, "
+               "rely on those dates.\n\nDo you want to turn this option on?",
+               "Kelvaro", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 void TMainForm::FormShow()
@@ -97,11 +126,15 @@ void TMainForm::RunStartupSteps()
         ToggleMainWindow();
         TrayIcon->SetActive(true);
     }
-    std::string commandLine = GetCommandLineA();
-    std::transform(commandLine.begin(), commandLine.end(), commandLine.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    if (commandLine.find("/clean") != std::string::npos)
+    if (HasCleanSwitch(GetCommandLineA()))
         PerformCleanup(false);
+}
+
+bool TMainForm::HasCleanSwitch(const std::string& commandLine)
+{
+    std::string lower = commandLine;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return lower.find("/clean") != std::string::npos;
 }
 
 bool TMainForm::HandleWindowMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)
@@ -113,6 +146,11 @@ bool TMainForm::HandleWindowMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& res
     }
     if (msg == WM_QUERYENDSESSION) {
         result = QueryEndSession();
+        return true;
+    }
+    if (msg == WM_ENDSESSION) {
+        SessionEnded(wp != FALSE);
+        result = 0;
         return true;
     }
     return false;
@@ -200,8 +238,10 @@ std::vector<ui::TCheckBox*> TMainForm::SelectAllBoxes() const
 
 void TMainForm::btnSelectAllClick()
 {
+    // A box that asks before the user checks it asks here too; refused, it stays unchecked.
     for (ui::TCheckBox* box : SelectAllBoxes())
-        box->SetChecked(true);
+        if (box->Checked() || !box->OnConfirmCheck || box->OnConfirmCheck())
+            box->SetChecked(true);
 }
 
 void TMainForm::btnUnselectAllClick()

@@ -125,7 +125,8 @@ const CheckDef kSystemSettings[] = {
     {&TMainForm::chkClearRegistryBackups, "chkClearRegistryBackups", "Clear system registry backups", true},
     {&TMainForm::chkClearSystemSwap, "chkClearSystemSwap", "Clear system swap files", true},
     {&TMainForm::chkClearScanDiskFragments, "chkClearScanDiskFragments", "Clear ScanDisk file fragments (*.CHK)", true},
-    {&TMainForm::chkClearDateTimeStamp, "chkClearDateTimeStamp", "Clear files/folders date and time stamp", true},
+    {&TMainForm::chkClearDateTimeStamp, "chkClearDateTimeStamp", "Clear files/folders date and time stamp",
+     false}, // it rewrites the dates of every file: the user turns it on, and confirms
 };
 
 const CheckDef kMessengerSettings[] = {

@@ -1,7 +1,9 @@
 // The settings store: the settings file beside the executable (freed-space total, plugin check
-// marks, webmail accounts) and the options file in the Windows folder (the stored properties of
-// the window's controls and the window's placement).
+// marks, webmail accounts) and the options file in the user's application-data folder (the stored
+// properties of the window's controls and the window's placement).
 #include "app/Settings.h"
+
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cmath>
@@ -391,6 +393,26 @@ std::string TMainForm::SettingsFileName()
     return ExeFolder() + "Kelvaro.ini";
 }
 
+std::vector<bool> TMainForm::PluginMarks() const
+{
+    std::vector<bool> marks;
+    for (int i = 0; i < Plugins->Count(); ++i)
+        marks.push_back(Plugins->Checked(i));
+    return marks;
+}
+
+std::vector<std::vector<std::string>> TMainForm::AccountRows() const
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < EmailAccounts->Count(); ++i) {
+        const ui::TListItem& account = EmailAccounts->Item(i);
+        std::vector<std::string> row = {account.Caption};
+        row.insert(row.end(), account.SubItems.begin(), account.SubItems.end());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 std::optional<Megabytes> TMainForm::ParseMegabytes(const std::string& text, LCID locale)
 {
     std::string s = Trimmed(text);
@@ -413,6 +435,8 @@ void TMainForm::LoadSettings()
     const TIniFile ini(SettingsFileName());
     // A total below zero is damage, as one that is no number is.
     TotalFreedMB = std::max<Megabytes>(ParseMegabytes(ini.ReadString("Settings", "TotalFree", "0")).value_or(0), 0);
+    settingsState_ = {};
+    settingsState_.Total = TotalFreedMB;
     SessionFreedMB = 0;
     lblTotalFree->SetCaption(FormatMegabytes(TotalFreedMB) + " MB");
     lblTotalNow->SetCaption(FormatMegabytes(SessionFreedMB) + " MB");
@@ -420,6 +444,7 @@ void TMainForm::LoadSettings()
     // A check mark belongs to a position in the list, not to a plugin.
     for (int i = 0; i < Plugins->Count(); ++i)
         Plugins->SetChecked(i, ini.ReadInteger("Plugins", "Plugin" + std::to_string(i), 0) != 0);
+    settingsState_.Marks = PluginMarks();
 
     EmailAccounts->BeginUpdate();
     EmailAccounts->Clear();
@@ -441,29 +466,64 @@ void TMainForm::LoadSettings()
         const std::string n = std::to_string(i);
         ui::TListItem& account = EmailAccounts->Add(read("Login" + n));
         const std::string password = read("Password" + n);
-        // A password that does not unprotect is taken as it stands (a plain-text file still loads).
-        account.SubItems = {read("Provider" + n), platform::UnprotectText(password).value_or(password)};
+        // A password that does not unprotect is taken as it stands (a plain-text file still loads);
+        // the next save protects it.
+        const std::optional<std::string> plain = platform::UnprotectText(password);
+        if (!plain && password != "?")
+            settingsState_.AccountsInClear = true;
+        account.SubItems = {read("Provider" + n), plain.value_or(password)};
     }
     EmailAccounts->EndUpdate();
+    settingsState_.Accounts = AccountRows();
 }
 
 void TMainForm::SaveSettings()
 {
+    // Another copy (kelvaro-cli beside the window, a window closing while kelvaro-cli runs) may
+    // have written the file since this one read it. So this copy adds what it freed to the total
+    // that the file holds now, and writes the plugin marks and the accounts only when they changed
+    // here: what the other copy wrote stays.
     TIniFile ini(SettingsFileName());
-    ini.WriteString("Settings", "TotalFree", FormatMegabytes(TotalFreedMB));
-    for (int i = 0; i < Plugins->Count(); ++i)
-        ini.WriteString("Plugins", "Plugin" + std::to_string(i), Plugins->Checked(i) ? "1" : "0");
-    // Keys of positions beyond the counts stay in the file; the counts bound the reading.
-    if (!accountsDamaged_ || EmailAccounts->Count() > 0)
-        ini.WriteInteger("Accounts", "Total", EmailAccounts->Count());
-    for (int i = 0; i < EmailAccounts->Count(); ++i) {
-        const ui::TListItem& account = EmailAccounts->Item(i);
-        auto sub = [&](size_t k) { return k < account.SubItems.size() ? account.SubItems[k] : std::string(); };
-        const std::string n = std::to_string(i);
-        ini.WriteString("Accounts", "Login" + n, account.Caption);
-        // Never in clear: a password that cannot be protected is written empty.
-        ini.WriteString("Accounts", "Password" + n, platform::ProtectText(sub(1)).value_or(""));
-        ini.WriteString("Accounts", "Provider" + n, sub(0));
+    const std::vector<std::string> settingsKeys = ini.ReadKeys("Settings");
+    const bool totalStored = KeySet(settingsKeys.begin(), settingsKeys.end()).contains("TotalFree");
+    const Megabytes freed = TotalFreedMB - settingsState_.Total;
+    if (freed != 0 || !totalStored) {
+        const Megabytes stored =
+            std::max<Megabytes>(ParseMegabytes(ini.ReadString("Settings", "TotalFree", "0")).value_or(0), 0);
+        const Megabytes total = std::max<Megabytes>(stored + freed, 0);
+        if (ini.WriteString("Settings", "TotalFree", FormatMegabytes(total))) {
+            TotalFreedMB = settingsState_.Total = total;
+            lblTotalFree->SetCaption(FormatMegabytes(TotalFreedMB) + " MB");
+        }
+    }
+
+    if (const std::vector<bool> marks = PluginMarks(); marks != settingsState_.Marks) {
+        bool written = true;
+        for (size_t i = 0; i < marks.size(); ++i)
+            written = ini.WriteString("Plugins", "Plugin" + std::to_string(i), marks[i] ? "1" : "0") && written;
+        if (written)
+            settingsState_.Marks = marks;
+    }
+
+    if (const std::vector<std::vector<std::string>> rows = AccountRows();
+        rows != settingsState_.Accounts || settingsState_.AccountsInClear) {
+        bool written = true;
+        // Keys of positions beyond the counts stay in the file; the counts bound the reading.
+        if (!accountsDamaged_ || !rows.empty())
+            written = ini.WriteInteger("Accounts", "Total", int(rows.size()));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            auto field = [&](size_t k) { return k < rows[i].size() ? rows[i][k] : std::string(); };
+            const std::string n = std::to_string(i);
+            written = ini.WriteString("Accounts", "Login" + n, field(0)) && written;
+            // Never in clear: a password that cannot be protected is written empty.
+            written = ini.WriteString("Accounts", "Password" + n, platform::ProtectText(field(2)).value_or("")) &&
+                      written;
+            written = ini.WriteString("Accounts", "Provider" + n, field(1)) && written;
+        }
+        if (written) {
+            settingsState_.Accounts = rows;
+            settingsState_.AccountsInClear = false;
+        }
     }
     if (ini.WriteFailed())
         SettingsWriteFailed(ini.Path());
@@ -471,6 +531,36 @@ void TMainForm::SaveSettings()
 
 // ---------------------------------------------------------------------------------------------
 // The options file
+
+std::string TMainForm::LegacyOptionsFilePath()
+{
+    return TIniFile("Kelvaro.ini").Path(); // a bare name: the Windows folder
+}
+
+std::string TMainForm::OptionsFilePath()
+{
+    // Under an asInvoker manifest a standard user cannot write the Windows folder (and gets no
+    // virtualization there): the options live in the user's own application-data folder.
+    char appData[MAX_PATH];
+    const std::string legacy = LegacyOptionsFilePath();
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, appData)))
+        return legacy;
+    const std::string folder = std::string(appData) + "\\Kelvaro";
+    const std::string path = folder + "\\Kelvaro.ini";
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return path;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    // An older set-up's options carry over: the file of the Windows folder is copied at the first
+    // use, and from then on only the new one is read and written. Where the copy cannot be made
+    // the old file is read, so the options are never lost to a default.
+    if (GetFileAttributesA(legacy.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (CopyFileA(legacy.c_str(), path.c_str(), TRUE))
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        else if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return legacy;
+    }
+    return path;
+}
 
 void TMainForm::RestoreOptions()
 {
@@ -492,7 +582,7 @@ void TMainForm::RestoreOptions()
         return;
     }
     optionsState_.Restoring = true;
-    const TIniFile ini(OptionsFileName);
+    const TIniFile ini(OptionsFilePath());
     try {
         if (std::optional<WINDOWPLACEMENT> placement = ReadPlacement(ini))
             ApplyPlacement(*placement);
@@ -526,7 +616,7 @@ void TMainForm::SaveOptions()
     // values not yet restored would.
     if (!optionsState_.Restored || optionsState_.Restoring)
         return;
-    TIniFile ini(OptionsFileName);
+    TIniFile ini(OptionsFilePath());
     ini.WriteString(kSection, "FormVersion", kFormVersion);
     WritePlacement(ini, WindowPlacement(), Visible());
     for (const TStoredProp& prop : kStoredProps)

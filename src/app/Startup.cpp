@@ -96,12 +96,17 @@ LRESULT TMainForm::QueryEndSession()
 {
     // Our own shut-down request after the cleanup brings a second query: refusing it again would
     // keep Windows from ever shutting down.
-    if (SessionEnding && !Running())
+    if (SessionEnding && !Running()) {
+        // The cancel of the refused query, if one comes, came before this query: a cancel from
+        // now on calls off this end of the session.
+        queryRefused_ = false;
         return TRUE;
+    }
     SaveOptions(); // the window's own close query: the options are saved
     if (!chkCleanOnShutdown->Checked())
         return TRUE;
     SessionEnding = true;
+    queryRefused_ = true;
     PerformCleanup(false); // ends with ShutDownComputer
     return FALSE;
 }
@@ -112,6 +117,24 @@ void TMainForm::TrayIconContextMenu(int x, int y)
     for (ui::TMenuItem* item : {mnuTrayClean, mnuTrayAnalyze, mnuTrayExit})
         item->Enabled = !Running();
     TrayMenu->Popup(x, y, Handle());
+}
+
+void TMainForm::SessionEnded(bool ending)
+{
+    if (ending) {
+        // The process may be ended at any moment from here on: what a close saves is saved now.
+        ui::Application->Guard([this] { SaveOptions(); });
+        ui::Application->Guard([this] { SaveSettings(); });
+        return;
+    }
+    // The refusal that began the cleanup is answered by one cancel: the shut-down this program then
+    // asks for is still to come. Any other cancel (the user or another program called off the end
+    // of the session) ends the session-ending state, so that a later cleanup shuts nothing down.
+    if (queryRefused_) {
+        queryRefused_ = false;
+        return;
+    }
+    SessionEnding = false;
 }
 
 void TMainForm::TrayIconClick()

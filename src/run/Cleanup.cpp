@@ -400,6 +400,11 @@ void TMainForm::EndCleanup()
     for (IRunView* view : runViews_)
         view->RunEnded(cancelled);
     reportLog_->Close();
+    // The freed space is stored as each real run ends, added to what the settings file holds then
+    // (another copy may have added to it), not only when the program closes in order. Still inside
+    // the run: a file that cannot be written is told about at a later save.
+    if (!SimulateOnly)
+        ui::Application->Guard([this] { SaveSettings(); });
     running_ = false;
 
     if (reportLog_->TakeFailure())

@@ -79,8 +79,11 @@ void TCheckBox::SetChecked(bool checked)
 
 void TCheckBox::HandleCommand(WORD code)
 {
-    if (code == BN_CLICKED)
-        SetChecked(!checked_);
+    if (code != BN_CLICKED)
+        return;
+    if (!checked_ && OnConfirmCheck && !OnConfirmCheck())
+        return;
+    SetChecked(!checked_);
 }
 
 void TRadioButton::GetCreateParams(CreateParams& params)

@@ -282,6 +282,9 @@ public:
     // Changing the state runs the click handling, as a click by the user does.
     void SetChecked(bool checked);
     void HandleCommand(WORD code) override;
+    // Asked before the user's click checks the box; false leaves it unchecked. A change the
+    // program makes (SetChecked: a restore of the stored options) asks nothing.
+    std::function<bool()> OnConfirmCheck;
 
 protected:
     void GetCreateParams(CreateParams& params) override;

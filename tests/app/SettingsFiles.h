@@ -15,10 +15,16 @@
 
 namespace settings_test {
 
-// C:\windows\Kelvaro.ini: the stored options and the placement.
+// %AppData%\Kelvaro\Kelvaro.ini: the stored options and the placement.
 inline std::string OptionsPath()
 {
-    return platform::TIniFile(TMainForm::OptionsFileName).Path();
+    return TMainForm::OptionsFilePath();
+}
+
+// C:\windows\Kelvaro.ini: where older set-ups kept the options.
+inline std::string LegacyOptionsPath()
+{
+    return TMainForm::LegacyOptionsFilePath();
 }
 
 // Kelvaro.ini beside the test program: total, plugin marks, accounts.
@@ -29,7 +35,7 @@ inline std::string SettingsPath()
 
 inline void RemoveSettingsFiles()
 {
-    for (const std::string& path : {OptionsPath(), SettingsPath()}) {
+    for (const std::string& path : {OptionsPath(), LegacyOptionsPath(), SettingsPath()}) {
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(path.c_str());
     }

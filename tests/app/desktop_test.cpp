@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -12,7 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "SettingsFiles.h"
 #include "TestSupport.h"
+#include "app/Instance.h"
 #include "app/Main.h"
 #include "platform/Registry.h"
 #include "run/Status.h"
@@ -134,6 +137,38 @@ TEST_F(Desktop, APressedHotKeyRunsItsActionOnlyWhileItsBoxIsChecked)
     EXPECT_EQ(exits, (std::vector<UINT>{EWX_LOGOFF, EWX_SHUTDOWN}));
 }
 
+// On many layouts AltGr is Ctrl+Alt: AltGr+L types a Polish l with stroke, AltGr+X a z acute,
+// AltGr+C a c acute. A hotkey that comes with the right Alt key down is a character typed.
+TEST_F(Desktop, AHotKeyThatComesWithTheRightAltKeyDownDoesNothing)
+{
+    for (ui::TCheckBox* gate : {form.chkCleanMySystem, form.chkEmergencyBossKey, form.chkMinimizeAllWindows,
+                                form.chkLogoffUser, form.chkShutdownWindows, form.chkHideProgram})
+        gate->SetChecked(true);
+    std::vector<int> asked;
+    bool rightAlt = true;
+    form.KeyDownHook = [&](int key) {
+        asked.push_back(key);
+        return key == VK_RMENU && rightAlt;
+    };
+    ASSERT_FALSE(form.Visible());
+    for (int row : {kClean, kLogoff, kShutdown, kShowHide, kBoss, kMinimize})
+        form.HotKeyPressed(form.HotKeyId(row));
+    EXPECT_TRUE(steps.empty()) << "no cleanup";
+    EXPECT_TRUE(exits.empty()) << "no log-off, no shut-down";
+    EXPECT_FALSE(form.Visible()) << "the window stays as it was";
+    EXPECT_NE(std::find(asked.begin(), asked.end(), VK_RMENU), asked.end());
+
+    // The same keys with the left Alt key: the commands.
+    rightAlt = false;
+    form.HotKeyPressed(form.HotKeyId(kClean));
+    form.HotKeyPressed(form.HotKeyId(kLogoff));
+    form.HotKeyPressed(form.HotKeyId(kShutdown));
+    form.HotKeyPressed(form.HotKeyId(kShowHide));
+    EXPECT_EQ(steps, std::vector<std::string>{"ClearClipboard"});
+    EXPECT_EQ(exits, (std::vector<UINT>{EWX_LOGOFF, EWX_SHUTDOWN}));
+    EXPECT_TRUE(form.Visible());
+}
+
 TEST_F(Desktop, ShowHideKeyWithItsBoxOffOnlyBringsTheProgramBack)
 {
     ASSERT_FALSE(form.Visible());
@@ -182,8 +217,10 @@ TEST_F(Desktop, TheModesMenuItsItemsAndWhereItOpens)
     };
     form.Show();
     form.btnModesClick();
-    EXPECT_EQ(at.x, form.Left() + form.btnModes->Left() + form.btnModes->Width() + 7);
-    EXPECT_EQ(at.y, form.Top() + form.btnModes->Top() + 141);
+    RECT window{};
+    GetWindowRect(form.Handle(), &window);
+    EXPECT_EQ(at.x, window.left + form.btnModes->Left() + form.btnModes->Width() + 7);
+    EXPECT_EQ(at.y, window.top + form.btnModes->Top() + 141);
     choose = "Shutdown Windows";
     form.btnModesClick();
     EXPECT_EQ(exits, (std::vector<UINT>{EWX_LOGOFF, EWX_SHUTDOWN}));
@@ -195,6 +232,50 @@ TEST_F(Desktop, TheModesMenuItsItemsAndWhereItOpens)
     EXPECT_FALSE(form.TrayIcon->Active());
     form.HotKeyPressed(form.HotKeyId(kShowHide));
     EXPECT_TRUE(form.Visible());
+}
+
+// The menu's place is given in 96-DPI pixels from the window's corner; above 96 DPI the window
+// and its controls are larger, and so is the way from the corner to the button.
+TEST(ModesMenu, ItsPlaceScalesWithTheDpi)
+{
+    const struct {
+        int dpi;
+        POINT expected;
+    } cases[] = {
+        {96, {100 + 12 + 90 + 7, 50 + 486 + 141}},
+        {120, {100 + 136, 50 + 784}},
+        {144, {100 + 164, 50 + 941}},
+        {192, {100 + 218, 50 + 1254}},
+    };
+    for (const auto& c : cases) {
+        const POINT at = TMainForm::ModesMenuPoint({100, 50}, 12, 486, 90, c.dpi);
+        EXPECT_EQ(at.x, c.expected.x) << c.dpi;
+        EXPECT_EQ(at.y, c.expected.y) << c.dpi;
+    }
+}
+
+TEST_F(Desktop, TheModesMenuOpensBesideItsButtonAt150Percent)
+{
+    POINT at{};
+    form.PopupMenu->PopupHook = [&](ui::TPopupMenu&, int x, int y) -> ui::TMenuItem* {
+        at = {x, y};
+        return nullptr;
+    };
+    form.Show();
+    const int dpi = ui::Application->Dpi();
+    ui::Application->SetDpi(144); // as on a monitor at 150 %
+    form.btnModesClick();
+    RECT window{}, button{};
+    GetWindowRect(form.Handle(), &window);
+    GetWindowRect(form.btnModes->Handle(), &button);
+    const int left = form.btnModes->Left(), top = form.btnModes->Top(), width = form.btnModes->Width();
+    form.Hide();
+    ui::Application->SetDpi(dpi);
+    EXPECT_EQ(at.x, window.left + MulDiv(left + width + 7, 144, 96));
+    EXPECT_EQ(at.y, window.top + MulDiv(top + 141, 144, 96));
+    // Where that is: just below the button's bottom edge, not up in the page.
+    EXPECT_GT(at.y, button.bottom - (button.bottom - button.top) / 2) << button.top << "-" << button.bottom;
+    EXPECT_LT(at.y, button.bottom + 40) << button.top << "-" << button.bottom;
 }
 
 TEST(Autorun, TheRunValuesData)
@@ -357,10 +438,78 @@ TEST_F(Desktop, TheEndOfTheSession)
     EXPECT_EQ(steps, std::vector<std::string>{"ClearClipboard"});
     EXPECT_EQ(exits, std::vector<UINT>{EWX_SHUTDOWN});
 
+    // The cancel that answers the refusal: the shut-down asked for is still to come.
+    form.SessionEnded(false);
+    EXPECT_TRUE(form.SessionEnding);
+
     // The query that our own request brings: the session may end now, without a second run.
     EXPECT_EQ(form.QueryEndSession(), TRUE);
     EXPECT_EQ(steps.size(), 1u);
     EXPECT_EQ(exits.size(), 1u);
+
+    // That shut-down called off (another program, or the user): a later run shuts nothing down.
+    form.SessionEnded(false);
+    EXPECT_FALSE(form.SessionEnding);
+    form.ScheduleTimerTimer();
+    EXPECT_EQ(steps.size(), 2u);
+    EXPECT_EQ(exits.size(), 1u) << "no shut-down after a cancelled one";
+}
+
+// The session ends: the settings file beside the program is written as at a close, since the
+// process may be ended without one.
+TEST_F(Desktop, TheSettingsAreSavedWhenTheSessionEnds)
+{
+    settings_test::RemoveSettingsFiles();
+    form.Show();
+    form.TotalFreedMB = 12.5L;
+    form.EmailAccounts->Add("me@example.com").SubItems = {"GMail", "secret"};
+    form.chkClearAIM->SetChecked(true);
+    SendMessageA(form.Handle(), WM_ENDSESSION, FALSE, 0);
+    EXPECT_EQ(settings_test::IniValue(settings_test::SettingsPath(), "Accounts", "Login0"), "<missing>")
+        << "a cancelled end saves nothing";
+    SendMessageA(form.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(settings_test::IniValue(settings_test::SettingsPath(), "Settings", "TotalFree"),
+              TMainForm::FormatMegabytes(12.5L));
+    EXPECT_EQ(settings_test::IniValue(settings_test::SettingsPath(), "Accounts", "Login0"), "me@example.com");
+    EXPECT_EQ(settings_test::IniValue(settings_test::OptionsPath(), "Settings", "chkClearAIM_Checked"), "True");
+    form.Hide();
+    form.EmailAccounts->Clear();
+    settings_test::RemoveSettingsFiles();
+}
+
+TEST(Instance, OneCopyPerSession)
+{
+    HANDLE first = instance::ClaimFirstCopy();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(instance::ClaimFirstCopy(), nullptr) << "a second start finds the first";
+    CloseHandle(first);
+    HANDLE again = instance::ClaimFirstCopy();
+    EXPECT_NE(again, nullptr) << "once the first copy has ended, a start is the first again";
+    CloseHandle(again);
+}
+
+// A second start hands its command line to the running copy: the window comes forward, or with
+// "/clean" one cleanup runs and a hidden window stays hidden.
+TEST_F(Desktop, ASecondStartBringsTheRunningCopyForwardOrMakesItClean)
+{
+    auto handle = [&](const std::string& commandLine) {
+        const bool taken = instance::HandToRunningCopy(commandLine, 2000);
+        for (int i = 0; i < 20; ++i)
+            ui::Application->ProcessMessages();
+        return taken;
+    };
+    ASSERT_FALSE(form.Visible()); // hidden, as in stealth or tray mode
+    EXPECT_TRUE(handle(R"("C:\Program Files\Kelvaro\kelvaro.exe" /CLEAN)"));
+    EXPECT_EQ(steps, std::vector<std::string>{"ClearClipboard"});
+    EXPECT_FALSE(form.SimulateOnly);
+    EXPECT_FALSE(form.Visible());
+
+    EXPECT_TRUE(handle(R"("C:\Program Files\Kelvaro\kelvaro.exe")"));
+    EXPECT_TRUE(form.Visible());
+    EXPECT_EQ(steps.size(), 1u) << "no cleanup without the switch";
+    EXPECT_TRUE(handle("kelvaro.exe"));
+    EXPECT_TRUE(form.Visible()) << "a shown window stays shown";
+    form.Hide();
 }
 
 TEST_F(Desktop, ATrayClickShowsTheWindowButNotTheStatusWindow)

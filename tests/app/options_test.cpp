@@ -200,6 +200,7 @@ TEST_F(Options, TheFirstSaveWithDefaultsWritesEveryKeyInOrder)
     auto value = [](const std::string& key) { return IniValue(OptionsPath(), "Settings", key); };
     EXPECT_EQ(value("chkClearCookies_Checked"), "True");
     EXPECT_EQ(value("chkClearOutlookHistory_Checked"), "False");
+    EXPECT_EQ(value("chkClearDateTimeStamp_Checked"), "False");
     EXPECT_EQ(value("lblCurrent_Caption"), "(currently selected 3 passes for each file)");
     EXPECT_EQ(value("editCleanMinutes_Value"), "30");
     EXPECT_EQ(value("ScheduleTimer_Interval"), "1000");
@@ -505,4 +506,47 @@ TEST_F(Options, AFileThatCannotBeWrittenIsReportedOnceAndNeverDuringARun)
     EXPECT_EQ(messages.size(), 1u);
     form.OnStep = nullptr;
     lock.Release();
+}
+
+// A standard user cannot write the Windows folder on Windows Vista and later: the options live in
+// the user's application-data folder. An older set-up's file in the Windows folder is carried over
+// while the new one does not exist, and is then left alone.
+TEST_F(Options, LiveInTheUsersAppDataAndAnOlderSetUpsFileCarriesOver)
+{
+    char appData[MAX_PATH];
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)));
+    const std::string expected = std::string(appData) + "\\Kelvaro\\Kelvaro.ini";
+    EXPECT_EQ(_stricmp(OptionsPath().c_str(), expected.c_str()), 0) << OptionsPath();
+    {
+        TMainForm form;
+        form.Show();
+        form.chkClearAIM->SetChecked(false);
+        form.Hide();
+    }
+    EXPECT_EQ(IniValue(expected, "Settings", "chkClearAIM_Checked"), "False");
+    EXPECT_FALSE(testing_support::Exists(LegacyOptionsPath())) << "nothing is written to the Windows folder";
+
+    // An older set-up: only the Windows folder's file.
+    RemoveSettingsFiles();
+    const std::string legacy = "[Settings]\r\nchkClearAIM_Checked=False\r\nchkRunStealth_Checked=False\r\n"
+                               "[Settings.FilesToErase_Items]\r\nCount=1\r\nItem0=C:\\old\\list.txt\r\n";
+    ASSERT_TRUE(testing_support::WriteText(LegacyOptionsPath(), legacy));
+    {
+        TMainForm form;
+        form.Show();
+        EXPECT_FALSE(form.chkClearAIM->Checked()) << "the old file's options";
+        EXPECT_EQ(form.FilesToErase->Items(), Strings{"C:\\old\\list.txt"});
+        form.chkClearICQ->SetChecked(false);
+        form.Hide();
+    }
+    EXPECT_EQ(IniValue(expected, "Settings", "chkClearICQ_Checked"), "False") << "written to the new file";
+    EXPECT_EQ(IniValue(expected, "Settings.FilesToErase_Items", "Item0"), "C:\\old\\list.txt");
+    EXPECT_EQ(ReadText(LegacyOptionsPath()), legacy) << "the old file is left as it was";
+
+    // From now on the new file is the one read.
+    ASSERT_TRUE(testing_support::WriteText(LegacyOptionsPath(), "[Settings]\r\nchkClearICQ_Checked=True\r\n"));
+    TMainForm form;
+    form.Show();
+    EXPECT_FALSE(form.chkClearICQ->Checked());
+    form.Hide();
 }

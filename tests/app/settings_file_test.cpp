@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "SettingsFiles.h"
+#include "platform/Protect.h"
+#include "webmail/AddAccount.h"
 
 using namespace settings_test;
 using testing_support::ReadText;
@@ -208,4 +210,81 @@ TEST_F(SettingsFile, NoPasswordInClearInEitherFile)
     ASSERT_EQ(form.EmailAccounts->Count(), 3);
     for (size_t i = 0; i < passwords.size(); ++i)
         EXPECT_EQ(form.EmailAccounts->Item(int(i)).SubItems.at(1), passwords[i]);
+}
+
+// kelvaro-cli runs beside the open window: each copy adds what it freed to the stored total, and
+// neither writes back the plugin marks or the accounts that only the other one changed.
+TEST_F(SettingsFile, TwoCopiesAddUpTheirTotalsAndKeepEachOthersChanges)
+{
+    WriteSetting("Settings", "TotalFree", TMainForm::FormatMegabytes(20.5L).c_str());
+    WriteSetting("Plugins", "Plugin0", "0");
+    WriteSetting("Plugins", "Plugin1", "0");
+    WriteSetting("Accounts", "Total", "1");
+    WriteSetting("Accounts", "Login0", "kept@example.com");
+    WriteSetting("Accounts", "Password0", platform::ProtectText("one").value().c_str());
+    WriteSetting("Accounts", "Provider0", "GMail");
+    {
+        TMainForm window;
+        TMainForm console(TMainForm::TMode::Console);
+        for (TMainForm* form : {&window, &console}) {
+            for (const char* name : {"Alpha", "Beta"})
+                form->Plugins->Add(name);
+            form->LoadSettings(); // the marks are read by position, once the list is built
+        }
+        window.Plugins->SetChecked(1, true);
+        AddAccount(window, "new@example.com", "AOL", "two");
+        window.SaveSettings();
+        console.TotalFreedMB += 3; // its cleanup
+        console.SaveSettings();
+        EXPECT_EQ(console.TotalFreedMB, 23.5L) << "the total as stored now";
+        window.TotalFreedMB += 2;
+    } // the console copy ends first, then the window closes
+    EXPECT_EQ(IniValue(SettingsPath(), "Settings", "TotalFree"), TMainForm::FormatMegabytes(25.5L));
+    EXPECT_EQ(SectionLines(SettingsPath(), "Plugins"), (Lines{{"Plugin0", "0"}, {"Plugin1", "1"}}));
+    TMainForm form;
+    ASSERT_EQ(form.EmailAccounts->Count(), 2);
+    EXPECT_EQ(form.EmailAccounts->Item(0).Caption, "kept@example.com");
+    EXPECT_EQ(form.EmailAccounts->Item(1).Caption, "new@example.com");
+    EXPECT_EQ(form.EmailAccounts->Item(1).SubItems, (std::vector<std::string>{"AOL", "two"}));
+}
+
+// Saved when they change, not only at the close: a program that is killed, or a second copy that
+// starts meanwhile, finds them.
+TEST_F(SettingsFile, MarksAndAccountsAreSavedAsTheyChangeAndTheTotalAsARunEnds)
+{
+    TMainForm form;
+    std::vector<std::string> boxes;
+    ui::Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT) {
+        boxes.push_back(text);
+        return IDYES;
+    };
+    form.Plugins->Add("Alpha");
+    form.Plugins->SetChecked(0, true);
+    form.Plugins->OnClickCheck(); // what a click on the mark fires
+    EXPECT_EQ(IniValue(SettingsPath(), "Plugins", "Plugin0"), "1");
+
+    form.AddAccountDialogHook = [](TAddAccountForm& dialog) {
+        dialog.Login->SetText("jane@example.org");
+        dialog.Password->SetText("s3cret");
+        return IDOK;
+    };
+    form.btnAddAccount->OnClick();
+    EXPECT_EQ(IniValue(SettingsPath(), "Accounts", "Total"), "1");
+    EXPECT_EQ(IniValue(SettingsPath(), "Accounts", "Login0"), "jane@example.org");
+    form.btnRemoveAllAccounts->OnClick();
+    EXPECT_EQ(IniValue(SettingsPath(), "Accounts", "Total"), "0");
+
+    // A real run: its freed space is in the file when it ends. An Analyze stores nothing.
+    for (ui::TCheckBox* box : form.SelectAllBoxes())
+        box->SetChecked(false);
+    form.chkClearClipboard->SetChecked(true);
+    form.OnStep = [&](std::string_view step) {
+        if (step == "ClearClipboard")
+            form.AddFreedBytes(3 * 1048576ull);
+    };
+    form.PerformCleanup(false);
+    EXPECT_EQ(IniValue(SettingsPath(), "Settings", "TotalFree"), TMainForm::FormatMegabytes(3));
+    form.PerformCleanup(true);
+    EXPECT_EQ(IniValue(SettingsPath(), "Settings", "TotalFree"), TMainForm::FormatMegabytes(3));
+    EXPECT_EQ(boxes.size(), 1u) << "the question before all accounts are removed";
 }

@@ -46,8 +46,9 @@ check "Add/Remove Programs: EstimatedSize in KB ($size)" '[ -n "$size" ] && [ $(
 
 # --- 2. A cleanup from the installed place -------------------------------------------------------
 mkdir -p "$c/e2e"; echo trace > "$c/e2e/trace.tmp"; echo keep > "$c/e2e/keep.txt"
-kelvaro_options "$c/windows/Kelvaro.ini"
-kelvaro_shred_list "$c/windows/Kelvaro.ini" files 'C:\e2e\trace.tmp'
+options_file=$(kelvaro_options_file)
+kelvaro_options "$options_file"
+kelvaro_shred_list "$options_file" files 'C:\e2e\trace.tmp'
 printf '[Settings]\r\nTotalFreedMB=0\r\n' > "$dir/Kelvaro.ini" # the user's own settings beside the program
 (cd "$c" && "$wine" "$D\\kelvaro-cli.exe" --clean > "$sandbox/clean.out" 2>/dev/null); code=$?
 check "kelvaro-cli --clean from the installed place exits 0 (got $code)" '[ $code = 0 ]'
@@ -64,13 +65,15 @@ check "uninstall removes the Start-menu folder" '[ ! -e "$menu" ]'
 check "uninstall removes the Add/Remove Programs entry" '! "$wine" reg query "$key" >/dev/null 2>&1'
 check "uninstall removes the start-with-Windows value" \
   '! "$wine" reg query "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run" /v Kelvaro >/dev/null 2>&1'
-check "uninstall keeps the options file" '[ -f "$c/windows/Kelvaro.ini" ]'
+check "uninstall keeps the options file" '[ -f "$options_file" ]'
 
 install
+printf '[Settings]\r\n' > "$c/windows/Kelvaro.ini" # where an older set-up kept the options
 check "a second install keeps the settings" 'grep -q TotalFreedMB "$dir/Kelvaro.ini" && [ -s "$dir/kelvaro.exe" ]'
 uninstall /PURGE
 check "uninstall /PURGE leaves nothing" '[ ! -e "$dir" ]'
-check "and takes the options file too" '[ ! -e "$c/windows/Kelvaro.ini" ]'
+check "and takes the options file and its folder too" '[ ! -e "$(dirname "$options_file")" ]'
+check "and an older set-up's options file in the Windows folder" '[ ! -e "$c/windows/Kelvaro.ini" ]'
 
 e2e_host_check
 wineserver -k 2>/dev/null || true

@@ -35,7 +35,7 @@ seed() { # the options file as the window stores it: every cleaner off, the shre
     printf '[Settings.FilesToErase_Items]\r\nCount=2\r\nItem0=C:\\e2e\\plain.txt\r\nItem1=C:\\e2e\\kept.txt\r\n'
     printf '[Settings.DirectoriesToErase_Items]\r\nCount=1\r\nItem0=C:\\e2e\\tree\r\n'
     printf '[Settings.NeverRemove_Items]\r\nCount=1\r\nItem0=C:\\e2e\\kept.txt\r\n'
-  } > "$c/windows/Kelvaro.ini"
+  } > "$options_ini"
 }
 
 # --- 1. --analyze, then --clean -------------------------------------------------------------
@@ -78,7 +78,7 @@ hold() { # holdfile ARGS...: waits until it holds; `release` ends it
 }
 release() { touch "$c/e2e/release"; wait $holder 2>/dev/null; }
 
-hold 'C:\windows\Kelvaro.ini'
+hold "C:\\users\\$(ls "$c/users" | grep -vx Public | head -1)\\AppData\\Roaming\\Kelvaro\\Kelvaro.ini"
 cli --clean; code=$?
 release
 check "a settings file that cannot be read exits 2" '[ $code = 2 ]'

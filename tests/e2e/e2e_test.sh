@@ -25,7 +25,7 @@ seed() { # the options file, as the program stores it: every cleaner off, the tw
     printf '[Settings.FilesToErase_Items]\r\nCount=%s\r\n' "$#"
     local i=0; for f in "$@"; do printf 'Item%s=%s\r\n' $i "$f"; i=$((i+1)); done
     printf '[Settings.DirectoriesToErase_Items]\r\nCount=1\r\nItem0=C:\\e2e\\tree\r\n'
-  } > "$c/windows/Kelvaro.ini"
+  } > "$options_ini"
 }
 
 log_lines() { sed -e 's/\r$//' -e 's/^.* - //' "$c/kelvaro/Log.txt" 2>/dev/null; }

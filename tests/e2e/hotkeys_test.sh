@@ -27,7 +27,7 @@ seed() { # every cleaner off, one listed file; extra "key=value" settings as arg
              chkClearTemporaryBackups; do printf '%s_Checked=False\r\n' "$k"; done
     for kv in "$@"; do printf '%s\r\n' "$kv"; done
     printf '[Settings.FilesToErase_Items]\r\nCount=1\r\nItem0=C:\\e2e\\trace.txt\r\n'
-  } > "$c/windows/Kelvaro.ini"
+  } > "$options_ini"
   mkdir -p "$c/e2e"; echo secret > "$c/e2e/trace.txt"
 }
 keys() { xdotool windowactivate --sync "$KELVARO_WID" 2>/dev/null; xdotool windowfocus --sync "$KELVARO_WID" 2>/dev/null; sleep 0.3; xdotool key --clearmodifiers "$1"; }

@@ -49,7 +49,7 @@ reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\RunMRU' /v a /d
 reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\RunMRU' /v MRUList /d a /f
 reg add 'HKCU\Software\Microsoft\Search Assistant\ACMru\5603' /v 000 /d secret /f
 mkdir -p "$c/kelvaro"
-rm -f "$c/windows/Kelvaro.ini" # the default options
+rm -f "$options_ini" # the default options
 
 state() { # every file of the drive but the program's own folder, and the registry parts used
   (cd "$c" && find . -path ./kelvaro -prune -o -type f -print0 | sort -z | xargs -0 md5sum)

@@ -7,6 +7,7 @@
 # 3. Delete removes the selected shredder entry; the arrows select radio buttons; focus comes back
 #    to Add after the file dialog.
 # 4. Cancel and Escape stop a run within one file; the status window stands over the main window.
+# 5. A second start hands over to the running copy and ends (with /clean the running copy cleans).
 set -u
 src=$1 bin=$2/bin
 source "$src/scripts/lib/drive.sh"
@@ -14,7 +15,7 @@ sandbox=$2/e2e-window-sandbox
 [ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
 source "$src/tests/lib/e2e.sh"
 e2e_sandbox "$sandbox"
-ini="$c/windows/Kelvaro.ini"
+ini=$options_ini
 
 seed() { # every cleaner off; the files listed in $@, the folder C:\e2e\many
   mkdir -p "$c/windows"
@@ -163,6 +164,29 @@ left=$(ls "$c/e2e/many" | wc -l)
 removed=$(log_lines | grep -c 'securely deleted successfully')
 check "Cancel ends the run as cancelled" 'log_lines | grep -q "cancelled by the user"'
 check "Cancel stops within a file ($left of $before)" '[ $left -gt $((before / 2)) ] && [ $((removed + left)) = $before ]'
+kelvaro_stop
+
+# --- 5. A second start --------------------------------------------------------------------------
+# It hands over to the copy that runs and ends: never a second window, whose close would write
+# its stale settings over the first one's. With /clean the running copy cleans.
+rm -rf "$c/e2e/many"; mkdir -p "$c/e2e/many"; echo second > "$c/e2e/second.txt"
+seed 'C:\e2e\second.txt'
+rm -f "$c/kelvaro/Log.txt"
+start
+second() { # second [ARGS...]: a second kelvaro.exe; its exit code, 124 if it had not ended in 60 s
+  timeout 60 "$src/scripts/wine-run.sh" --sandbox "$sandbox" "$bin/kelvaro.exe" "$@" >/dev/null 2>&1
+}
+second; code=$?
+sleep 1
+windows=$(xdotool search --onlyvisible --name '^Kelvaro$' 2>/dev/null | wc -l)
+check "a second start ends by itself (exit $code)" '[ $code = 0 ]'
+check "and opens no second window ($windows shown)" '[ $windows = 1 ]'
+check "and runs no cleanup" '[ ! -e "$c/kelvaro/Log.txt" ] && [ -e "$c/e2e/second.txt" ]'
+second /clean; code=$?
+for i in $(seq 1 60); do log_lines | grep -q 'second.txt' && break; sleep 0.5; done
+check "a second start with /clean ends by itself (exit $code)" '[ $code = 0 ]'
+check "and the running copy cleans" '[ ! -e "$c/e2e/second.txt" ] && log_lines | grep -q "second.txt"'
+check "the first copy still runs" 'kill -0 $KELVARO_PID 2>/dev/null'
 kelvaro_stop
 
 e2e_result

@@ -101,7 +101,7 @@ echo "[${SECONDS}s] Every option and every plugin checked"
 # --- Every option and every plugin checked, the shredder lists filled -------------------------
 plugins=$(ls "$c/kelvaro/Plugins" | wc -l)
 options() { # options SECURE OPTION...: the options file with only these checked ("all": every one)
-  local secure=$1 file="$c/windows/Kelvaro.ini"; shift
+  local secure=$1 file; file=$(kelvaro_options_file); shift
   local checked=("$@")
   [ "${1:-}" = all ] && checked=("${KELVARO_CLEANER_OPTIONS[@]}")
   kelvaro_options "$file" "${checked[@]}"

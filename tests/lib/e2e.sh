@@ -4,7 +4,9 @@
 #   e2e_sandbox DIR [CREATE_OPTIONS...]  makes the sandbox DIR afresh (options as for
 #                                        sandbox.sh create), stops unless it is closed to the
 #                                        host, exports its Wine environment; sets c (its drive
-#                                        C: as a host path) and wine
+#                                        C: as a host path), wine, and options_ini (the options
+#                                        file, %AppData%\Kelvaro\Kelvaro.ini, as a host path; its
+#                                        folder made)
 #   check DESCRIPTION COMMAND            counts whether COMMAND (evaluated) succeeds; FAIL if not
 #   e2e_host_check                       a check that the sandbox still reaches nothing of the host
 #   e2e_result [LABEL]                   prints the tally; succeeds when nothing failed
@@ -20,6 +22,8 @@ e2e_sandbox() {
   "$_e2e_root/scripts/sandbox.sh" check "$dir" || exit 1
   eval "$("$_e2e_root/scripts/sandbox.sh" env "$dir")"
   c="$WINEPREFIX/drive_c"
+  options_ini="$c/users/$(ls "$c/users" | grep -vx Public | head -1)/AppData/Roaming/Kelvaro/Kelvaro.ini"
+  mkdir -p "$(dirname "$options_ini")"
   wine=${KELVARO_WINE:-/usr/lib/wine/wine64}
   # Wine's first start in the new prefix (its server and background programs) happens here, as in
   # wine-run.sh, not alongside the first program a script checks.

@@ -33,7 +33,7 @@ check "plugin-tool enciphers the plugin" '[ -s "$c/kelvaro/Plugins/e2e.plugin" ]
            chkClearAIM chkIE chkNetscape chkOpera chkAOL chkFirefox chkClearDateTimeStamp chkClearScanDiskTemp \
            chkClearScanDiskFragments chkClearSystemSwap chkClearRegistryBackups chkClearThumbnails \
            chkClearTemporaryBackups; do printf '%s_Checked=False\r\n' "$k"; done
-} > "$c/windows/Kelvaro.ini"
+} > "$options_ini"
 printf '[Plugins]\r\nPlugin0=1\r\n' > "$c/kelvaro/Kelvaro.ini"
 
 line='[E2E (test plugin)] This plugin has been activated and the data was cleaned.'

@@ -24,7 +24,10 @@ struct Driver : ::testing::Test {
     {
         form.OnStep = [this](std::string_view name) { steps.emplace_back(name); };
         UncheckEverything();
+        // Select All asks before it turns the time stamps on: yes.
+        ui::Application->MessageBoxHook = [](const std::string&, const std::string&, UINT) { return IDYES; };
     }
+    void TearDown() override { ui::Application->MessageBoxHook = nullptr; }
     void UncheckEverything()
     {
         for (ui::TCheckBox* box : form.SelectAllBoxes())

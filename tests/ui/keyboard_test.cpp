@@ -198,13 +198,17 @@ TEST_F(ShownForm, AltAndTheAccessKeyClicksALetterAloneDoesNot)
     form.chkClearCookies->SetFocus();
     const char key = form.btnSelectAll->AccessKey();
     ASSERT_NE(key, 0);
+    int asked = 0; // Select All asks before it turns the time stamps on
+    ui::Application->MessageBoxHook = [&](const std::string&, const std::string&, UINT) { return ++asked, IDNO; };
     // The letter alone: a stray key never clicks a button.
     Type(char(std::tolower((unsigned char)key)));
     EXPECT_FALSE(form.chkClearICQ->Checked());
     // Alt+letter clicks it.
     MSG msg{GetFocus(), WM_SYSCHAR, WPARAM((unsigned char)key), LPARAM(1) | (LPARAM(1) << 29)};
     ui::Application->Deliver(msg);
+    ui::Application->MessageBoxHook = nullptr;
     EXPECT_TRUE(form.chkClearICQ->Checked());
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(ShownForm, EscapeInTheStatusWindowCancelsAndItStandsOverTheMainWindow)

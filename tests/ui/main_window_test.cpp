@@ -41,6 +41,8 @@ TEST(MainWindow, EachNavigationPanelShowsItsPage)
 TEST(MainWindow, SelectAllAndUnselectAllTouchExactlyTheirBoxes)
 {
     TMainForm form;
+    int asked = 0;
+    ui::Application->MessageBoxHook = [&](const std::string&, const std::string&, UINT) { return ++asked, IDYES; };
     auto boxes = form.SelectAllBoxes();
     ASSERT_EQ(boxes.size(), 34u);
     EXPECT_EQ(std::set<ui::TCheckBox*>(boxes.begin(), boxes.end()).size(), 34u);
@@ -64,6 +66,57 @@ TEST(MainWindow, SelectAllAndUnselectAllTouchExactlyTheirBoxes)
     EXPECT_EQ(bossClicks, 2) << "no change, no click";
     EXPECT_FALSE(form.chkCleanOnStartup->Checked());
     EXPECT_FALSE(form.chkScheduledCleaning->Checked());
+    EXPECT_EQ(asked, 1) << "asked once, before the time stamps were turned on";
+    ui::Application->MessageBoxHook = nullptr;
+}
+
+// Rewriting the dates of every file is off at first and turned on only by the user, who is told
+// what it does: a click asks, and No leaves the box unchecked. A stored choice asks nothing.
+TEST(MainWindow, TheTimeStampOptionAsksBeforeTheUserTurnsItOn)
+{
+    testing_support::ForgetSettings();
+    std::vector<std::string> asked;
+    int answer = IDNO;
+    ui::Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT flags) {
+        asked.push_back(text);
+        EXPECT_EQ(flags & MB_TYPEMASK, UINT(MB_YESNO));
+        return answer;
+    };
+    {
+        TMainForm form;
+        ui::TCheckBox& box = *form.chkClearDateTimeStamp;
+        ASSERT_FALSE(box.Checked());
+        box.HandleCommand(BN_CLICKED); // the user's click
+        EXPECT_FALSE(box.Checked()) << "No leaves it off";
+        ASSERT_EQ(asked.size(), 1u);
+        for (const char* says : {"every file", "every fixed", "Backup", "sorting"})
+            EXPECT_NE(asked[0].find(says), std::string::npos) << says << " in: " << asked[0];
+
+        // Select All with No: every other box is checked, this one is not.
+        form.btnUnselectAllClick();
+        form.btnSelectAllClick();
+        EXPECT_EQ(asked.size(), 2u);
+        EXPECT_FALSE(box.Checked());
+        EXPECT_TRUE(form.chkClearCookies->Checked());
+
+        answer = IDYES;
+        box.HandleCommand(BN_CLICKED);
+        EXPECT_TRUE(box.Checked());
+        EXPECT_EQ(asked.size(), 3u);
+        box.HandleCommand(BN_CLICKED); // off again: nothing to ask
+        EXPECT_FALSE(box.Checked());
+        EXPECT_EQ(asked.size(), 3u);
+        box.HandleCommand(BN_CLICKED);
+        form.Show();
+        form.Hide(); // stored checked
+    }
+    TMainForm form;
+    form.Show();
+    EXPECT_TRUE(form.chkClearDateTimeStamp->Checked()) << "the stored choice";
+    EXPECT_EQ(asked.size(), 4u) << "restoring it asks nothing";
+    form.Hide();
+    ui::Application->MessageBoxHook = nullptr;
+    testing_support::ForgetSettings();
 }
 
 TEST(MainWindow, DefaultsOfTheOptionBoxes)
@@ -71,7 +124,7 @@ TEST(MainWindow, DefaultsOfTheOptionBoxes)
     testing_support::ForgetSettings();
     TMainForm form;
     for (auto* b : form.SelectAllBoxes()) {
-        bool off = b == form.chkClearOutlookHistory || b == form.chkUseSecureDelete;
+        bool off = b == form.chkClearOutlookHistory || b == form.chkUseSecureDelete || b == form.chkClearDateTimeStamp;
         EXPECT_EQ(b->Checked(), !off) << b->Name;
     }
     for (auto* b : {form.chkRunStealth, form.chkCleanOnStartup, form.chkCleanOnShutdown, form.chkAutorun,

@@ -39,7 +39,7 @@ mkdir -p "$c/windows"
            chkClearTemporaryBackups; do printf '%s_Checked=False\r\n' "$k"; done
   for k in chkClearCookies chkClearBrowserHistory chkClearAutoCompleteForms chkClearTrillian chkNetscape chkOpera \
            chkFirefox; do printf '%s_Checked=True\r\n' "$k"; done
-} > "$c/windows/Kelvaro.ini"
+} > "$options_ini"
 
 log_lines() { sed -e 's/\r$//' -e 's/^.* - //' "$c/kelvaro/Log.txt" 2>/dev/null; }
 rm -f "$c/kelvaro/Log.txt"
