@@ -572,6 +572,8 @@ class TMemo : public TControl {
 public:
     using TControl::TControl;
     bool ReadOnly = true;
+    // A read-only memo keeps no Tab: Tab and Shift+Tab move on to the next and the previous tab stop.
+    bool KeyDown(WORD key) override;
 
 protected:
     void GetCreateParams(CreateParams& params) override;

@@ -181,4 +181,22 @@ void TMemo::GetCreateParams(CreateParams& params)
     params.exStyle = WS_EX_CLIENTEDGE;
 }
 
+bool TMemo::KeyDown(WORD key)
+{
+    // A multi-line edit asks the dialog keys for every key, Tab too; one that cannot be typed in
+    // gives Tab back to the window, or the focus could never leave it by keyboard.
+    if (key != VK_TAB || !ReadOnly || !hwnd_ || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
+        return TControl::KeyDown(key);
+    HWND root = GetAncestor(hwnd_, GA_ROOT);
+    HWND next = GetNextDlgTabItem(root, hwnd_, GetKeyState(VK_SHIFT) < 0);
+    if (next && next != hwnd_) {
+        // As the dialog keys do: the focus mark shows from now on, an edit's text is selected.
+        SendMessageA(root, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+        ::SetFocus(next);
+        if (SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+            SendMessageA(next, EM_SETSEL, 0, -1);
+    }
+    return true;
+}
+
 } // namespace ui

@@ -140,6 +140,48 @@ std::string_view TLineStore::Text(int i) const
     return std::prev(next)->second;
 }
 
+// A list view with the focus shows it on an item (the selected one, else the first): with no
+// focused item it would show nothing at all.
+static void MarkFocusedItem(HWND lv)
+{
+    if (SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0) <= 0 || SendMessageA(lv, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED) >= 0)
+        return;
+    const LRESULT selected = SendMessageA(lv, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED);
+    LVITEMA item{};
+    item.stateMask = item.state = LVIS_FOCUSED;
+    SendMessageA(lv, LVM_SETITEMSTATE, WPARAM(selected >= 0 ? selected : 0), LPARAM(&item));
+}
+
+// The focus as it is drawn: a list with items marks its focused item itself; an empty one, which
+// would show nothing, is framed inside its edge (below the column headers) by its custom draw.
+static LRESULT ShowFocus(HWND lv, NMHDR* hdr)
+{
+    if (hdr->code == NM_SETFOCUS || hdr->code == NM_KILLFOCUS) {
+        if (hdr->code == NM_SETFOCUS)
+            MarkFocusedItem(lv);
+        if (SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0) == 0)
+            InvalidateRect(lv, nullptr, TRUE);
+        return 0;
+    }
+    if (hdr->code != NM_CUSTOMDRAW)
+        return 0;
+    auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT)
+        return CDRF_NOTIFYPOSTPAINT;
+    if (cd->nmcd.dwDrawStage == CDDS_POSTPAINT && GetFocus() == lv && SendMessageA(lv, LVM_GETITEMCOUNT, 0, 0) == 0 &&
+        !(SendMessageA(lv, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) {
+        RECT rc;
+        GetClientRect(lv, &rc);
+        RECT header;
+        if (HWND h = HWND(SendMessageA(lv, LVM_GETHEADER, 0, 0)); h && IsWindowVisible(h) && GetWindowRect(h, &header))
+            rc.top += header.bottom - header.top;
+        InflateRect(&rc, -1, -1);
+        if (rc.bottom > rc.top && rc.right > rc.left)
+            DrawFocusRect(cd->nmcd.hdc, &rc);
+    }
+    return CDRF_DODEFAULT;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TListView
 
@@ -368,6 +410,10 @@ LRESULT TListView::HandleNotify(NMHDR* hdr)
         if (OnDblClick)
             OnDblClick();
         break;
+    case NM_SETFOCUS:
+    case NM_KILLFOCUS:
+    case NM_CUSTOMDRAW:
+        return ShowFocus(hwnd_, hdr);
     }
     return 0;
 }
@@ -466,6 +512,8 @@ void TCheckListBox::SetItemIndex(int index)
 
 LRESULT TCheckListBox::HandleNotify(NMHDR* hdr)
 {
+    if (hdr->code == NM_SETFOCUS || hdr->code == NM_KILLFOCUS || hdr->code == NM_CUSTOMDRAW)
+        return ShowFocus(hwnd_, hdr);
     if (hdr->code != LVN_ITEMCHANGED || syncing_)
         return 0;
     auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);

@@ -3,9 +3,12 @@
 // the About box and Help.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "TestSupport.h"
 #include "app/About.h"
@@ -121,6 +124,123 @@ TEST_F(ShownForm, TheNavigationBarIsATabStopMovedByArrows)
     }
     form.NavigationBar->SelectNext(-1);
     EXPECT_EQ(form.Notebook->PageIndex(), 5);
+}
+
+namespace {
+
+// Holds Shift down, as the thread's keyboard state, for the keys pressed meanwhile.
+struct ShiftHeld {
+    ShiftHeld()
+    {
+        GetKeyboardState(saved);
+        BYTE held[256];
+        std::copy(std::begin(saved), std::end(saved), held);
+        held[VK_SHIFT] = held[VK_LSHIFT] = 0x80;
+        SetKeyboardState(held);
+    }
+    ~ShiftHeld() { SetKeyboardState(saved); }
+    BYTE saved[256];
+};
+
+// The pixels of a window's client area as it paints itself.
+std::vector<DWORD> ClientPicture(HWND hwnd)
+{
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), rc.right, -rc.bottom, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    SendMessageA(hwnd, WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    std::vector<DWORD> pixels(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + rc.right * rc.bottom);
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    return pixels;
+}
+
+} // namespace
+
+TEST_F(ShownForm, TabAndShiftTabWalkEveryControlOfThePluginsPage)
+{
+    form.NavigationBar->SetActivePanelIndex(0); // Additional Plugins
+    form.PluginInfo->SetFocus();
+    ASSERT_TRUE(form.PluginInfo->Focused());
+
+    // Tab leaves the information box and, round the window, comes back to it.
+    std::set<HWND> visited;
+    for (int i = 0; i < 40 && (i == 0 || !form.PluginInfo->Focused()); ++i) {
+        Press(VK_TAB);
+        visited.insert(GetFocus());
+    }
+    EXPECT_TRUE(form.PluginInfo->Focused()) << "the walk comes round";
+    EXPECT_GT(visited.size(), 4u) << "Tab left the information box";
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{form.btnSelectAllPlugins, form.btnDeselectAllPlugins,
+                                                                 form.btnDownloadMorePlugins, form.Plugins})
+        EXPECT_TRUE(visited.count(c->Handle())) << c->Name << " is reached by Tab";
+
+    // Shift+Tab goes back the way it came.
+    Press(VK_TAB);
+    const HWND afterInfo = GetFocus();
+    ASSERT_NE(afterInfo, form.PluginInfo->Handle());
+    {
+        ShiftHeld shift;
+        Press(VK_TAB);
+        EXPECT_TRUE(form.PluginInfo->Focused());
+        Press(VK_TAB);
+        EXPECT_TRUE(form.Plugins->Focused()) << "the list stands before the information box";
+    }
+    Press(VK_TAB);
+    EXPECT_TRUE(form.PluginInfo->Focused());
+}
+
+TEST_F(ShownForm, TheReportAndThePluginListMarkAnItemWhenTheyTakeTheFocus)
+{
+    form.Report->AddLine("first line", "now");
+    form.Report->AddLine("second line", "now");
+    form.Plugins->Clear();
+    form.Plugins->Add("First plugin");
+    form.Plugins->Add("Second plugin");
+    const struct {
+        int panel;
+        ui::TControl* list;
+    } lists[] = {{5, form.Report}, {0, form.Plugins}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.list->Name);
+        form.NavigationBar->SetActivePanelIndex(l.panel);
+        form.NavigationBar->SetFocus();
+        LVITEMA none{};
+        none.stateMask = LVIS_FOCUSED; // as after the focused item was removed
+        SendMessageA(l.list->Handle(), LVM_SETITEMSTATE, WPARAM(-1), LPARAM(&none));
+        ASSERT_EQ(SendMessageA(l.list->Handle(), LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED), -1);
+        l.list->SetFocus();
+        ui::Application->ProcessMessages();
+        ASSERT_TRUE(l.list->Focused());
+        EXPECT_EQ(SendMessageA(l.list->Handle(), LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED), 0)
+            << "the focus shows on the first item";
+        EXPECT_EQ(SendMessageA(l.list->Handle(), LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED), -1)
+            << "the focus mark selects nothing";
+    }
+    // A selected item takes the mark, not the first one.
+    form.NavigationBar->SetFocus();
+    LVITEMA item{};
+    item.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
+    SendMessageA(form.Plugins->Handle(), LVM_SETITEMSTATE, WPARAM(-1), LPARAM(&item));
+    item.stateMask = item.state = LVIS_SELECTED;
+    SendMessageA(form.Plugins->Handle(), LVM_SETITEMSTATE, 1, LPARAM(&item));
+    form.Plugins->SetFocus();
+    EXPECT_EQ(SendMessageA(form.Plugins->Handle(), LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED), 1);
+
+    // An empty list has no item to mark: it shows the focus all the same.
+    form.Plugins->Clear();
+    form.NavigationBar->SetFocus();
+    SendMessageA(form.Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    const std::vector<DWORD> unfocused = ClientPicture(form.Plugins->Handle());
+    form.Plugins->SetFocus();
+    EXPECT_NE(ClientPicture(form.Plugins->Handle()), unfocused);
 }
 
 TEST_F(ShownForm, ArrowsSelectRadioButtonsAndDeleteRemovesAShredderEntry)
