@@ -535,15 +535,19 @@ void TMainForm::BuildWindow()
     EmailAccounts->StretchColumn = 1;
     EmailAccounts->SetBounds(12, 94, W, bottom - 94 - 10);
     EmailAccounts->Anchors = akLeft | akTop | akRight | akBottom;
+    // Four buttons share the list's width: the last one ends where the list does.
+    const int accountGap = 8, accountW = (W - 3 * accountGap) / 4;
     int x = 12;
     for (auto [member, name, caption] : {std::tuple{&TMainForm::btnAddAccount, "btnAddAccount", "Add Account"},
                                           std::tuple{&TMainForm::btnEditAccount, "btnEditAccount", "Edit Account"},
                                           std::tuple{&TMainForm::btnRemoveAccount, "btnRemoveAccount", "Remove Account"},
                                           std::tuple{&TMainForm::btnRemoveAllAccounts, "btnRemoveAllAccounts",
                                                      "Remove All Accounts"}}) {
-        this->*member = button(mail, name, caption, x, bottom, 130, nullptr);
+        if (member == &TMainForm::btnRemoveAllAccounts)
+            x = 12 + W - accountW;
+        this->*member = button(mail, name, caption, x, bottom, accountW, nullptr);
         (this->*member)->Anchors = akLeft | akBottom;
-        x += 138;
+        x += accountW + accountGap;
     }
     WB = Make<TPanel>(mail);
     WB->Name = "WB";

@@ -618,12 +618,21 @@ public:
     bool KeyDown(WORD key) override;
     std::function<void()> OnChange;
     static LRESULT CALLBACK NavProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    // Where the header of the panel at this position draws its caption, in client pixels: always
+    // one line, within the header.
+    RECT CaptionRect(size_t position) const;
 
 protected:
     void GetCreateParams(CreateParams& params) override;
 
 private:
     void Paint(HDC dc);
+    // Selects into dc the font the caption at this position is drawn in, given the width it has.
+    // A font made narrower to fit is returned for the caller to delete (nullptr for the bar's own).
+    HFONT SelectCaptionFont(HDC dc, size_t position, int room) const;
+    // The header of the panel at this position and the part of it its caption may take.
+    RECT HeaderRect(size_t position, int clientWidth) const;
+    RECT CaptionRoom(size_t position, int clientWidth) const;
     int PositionOf(int panelIndex) const;
     int HeaderAt(int y) const;
     int HeaderTop(size_t position) const;

@@ -93,6 +93,74 @@ int TNavBar::HeaderAt(int y) const
     return -1;
 }
 
+RECT TNavBar::HeaderRect(size_t position, int clientWidth) const
+{
+    return RECT{0, Sc(HeaderTop(position)), clientWidth, Sc(HeaderTop(position) + kHeaderHeight)};
+}
+
+RECT TNavBar::CaptionRoom(size_t position, int clientWidth) const
+{
+    RECT text = HeaderRect(position, clientWidth);
+    text.left = Sc(36); // beside the icon
+    text.right -= Sc(3);
+    return text;
+}
+
+HFONT TNavBar::SelectCaptionFont(HDC dc, size_t position, int room) const
+{
+    // The active panel's caption is bold. One that its line cannot hold (a long caption at some
+    // scales) is drawn in the same font made narrower, never wrapped onto a second line.
+    const TNavPanel& p = Panels[position];
+    const HFONT font = p.PanelIndex == active_ ? Application->BoldFont() : Application->Font();
+    SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, p.Caption.data(), int(p.Caption.size()), &size);
+    if (size.cx <= room || room <= 0)
+        return nullptr;
+    LOGFONTA lf{};
+    TEXTMETRICA tm{};
+    if (!GetObjectA(font, sizeof lf, &lf) || !GetTextMetricsA(dc, &tm))
+        return nullptr;
+    HFONT made = nullptr;
+    // Widths do not scale exactly with the characters' width: narrower still until it fits.
+    for (int width = std::max<int>(1, tm.tmAveCharWidth * room / size.cx); width >= 1; --width) {
+        lf.lfWidth = width;
+        HFONT next = CreateFontIndirectA(&lf);
+        if (!next)
+            break;
+        SelectObject(dc, next);
+        if (made)
+            DeleteObject(made);
+        made = next;
+        GetTextExtentPoint32A(dc, p.Caption.data(), int(p.Caption.size()), &size);
+        if (size.cx <= room)
+            break;
+    }
+    return made;
+}
+
+RECT TNavBar::CaptionRect(size_t position) const
+{
+    RECT client{0, 0, Sc(width_), Sc(height_)};
+    if (hwnd_)
+        GetClientRect(hwnd_, &client);
+    RECT text = CaptionRoom(position, client.right);
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ old = SelectObject(dc, Application->Font());
+    HFONT made = SelectCaptionFont(dc, position, text.right - text.left);
+    RECT measure = text;
+    DrawTextA(dc, Panels[position].Caption.c_str(), -1, &measure, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+    SelectObject(dc, old);
+    if (made)
+        DeleteObject(made);
+    ReleaseDC(hwnd_, dc);
+    // Centred in the header, as Paint draws it.
+    const int h = measure.bottom - measure.top;
+    measure.top = text.top + (text.bottom - text.top - h) / 2;
+    measure.bottom = measure.top + h;
+    return measure;
+}
+
 void TNavBar::Paint(HDC dc)
 {
     RECT client;
@@ -107,7 +175,7 @@ void TNavBar::Paint(HDC dc)
         bool active = p.PanelIndex == active_;
         if (active)
             activePanel = &p;
-        RECT rc{0, Sc(HeaderTop(i)), client.right, Sc(HeaderTop(i) + kHeaderHeight)};
+        const RECT rc = HeaderRect(i, client.right);
         if (active)
             FillGradient(dc, rc, RGB(255, 219, 117), RGB(247, 184, 64));
         else if (int(i) == hot_)
@@ -117,21 +185,13 @@ void TNavBar::Paint(HDC dc)
         DrawHorizontalLine(dc, rc.left, rc.right, rc.top, RGB(120, 150, 195));
         if (p.DrawIcon)
             p.DrawIcon(dc, Sc(8), rc.top + (rc.bottom - rc.top - Sc(24)) / 2);
-        RECT text = rc;
-        text.left = Sc(38);
-        text.right -= Sc(4);
+        RECT text = CaptionRoom(i, client.right);
         SetTextColor(dc, RGB(21, 44, 84));
-        SelectObject(dc, active ? Application->BoldFont() : Application->Font());
-        // A caption that one line cannot hold (the bold one of the active panel) takes two.
-        RECT measure = text;
-        DrawTextA(dc, p.Caption.c_str(), -1, &measure, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
-        if (measure.bottom - measure.top > (rc.bottom - rc.top) / 2 || measure.right > text.right) {
-            const int h = std::min<int>(measure.bottom - measure.top, rc.bottom - rc.top);
-            text.top = rc.top + (rc.bottom - rc.top - h) / 2;
-            text.bottom = text.top + h;
-            DrawTextA(dc, p.Caption.c_str(), -1, &text, DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOPREFIX);
-        } else {
-            DrawTextA(dc, p.Caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+        HFONT made = SelectCaptionFont(dc, i, text.right - text.left);
+        DrawTextA(dc, p.Caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+        if (made) {
+            SelectObject(dc, Application->Font());
+            DeleteObject(made);
         }
         if (active && GetFocus() == hwnd_) {
             RECT focus = rc;

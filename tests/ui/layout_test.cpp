@@ -180,3 +180,48 @@ TEST(Layout, AMoveToAMonitorOfAnotherDpiLaysTheWindowOutAtItsScale)
         EXPECT_EQ(b.control->Width(), b.width) << b.control->Name;
     form.Hide();
 }
+
+TEST(Layout, TheMailButtonsAndTheNavigationCaptionsFitAtEveryScale)
+{
+    testing_support::ForgetSettings();
+    TMainForm form;
+    form.Show();
+    ASSERT_NE(form.Handle(), nullptr);
+    const int dpi = ui::Application->Dpi();
+    ui::TNavBar* nav = form.NavigationBar;
+    for (int to : {96, 144, 192}) {
+        SCOPED_TRACE(to);
+        if (to != ui::Application->Dpi())
+            MoveToDpi(form, to);
+        ASSERT_EQ(ui::Application->Dpi(), to);
+
+        // "Remove All Accounts" ends within the list above it and stays clear of its neighbour.
+        nav->SetActivePanelIndex(1); // Internet E-Mail Support
+        RECT list, removeAll, removeOne;
+        GetWindowRect(form.EmailAccounts->Handle(), &list);
+        GetWindowRect(form.btnRemoveAllAccounts->Handle(), &removeAll);
+        GetWindowRect(form.btnRemoveAccount->Handle(), &removeOne);
+        EXPECT_LE(removeAll.right, list.right);
+        EXPECT_GT(removeAll.left, removeOne.right);
+
+        // Each caption, drawn bold while its panel is the selected one, keeps to one line of its header.
+        HDC dc = GetDC(nav->Handle());
+        HGDIOBJ old = SelectObject(dc, ui::Application->BoldFont());
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(nav->Handle(), dc);
+        RECT client;
+        GetClientRect(nav->Handle(), &client);
+        for (size_t i = 0; i < nav->Panels.size(); ++i) {
+            SCOPED_TRACE(nav->Panels[i].Caption);
+            nav->SetActivePanelIndex(nav->Panels[i].PanelIndex);
+            const RECT caption = nav->CaptionRect(i);
+            EXPECT_LE(caption.bottom - caption.top, tm.tmHeight) << "one line";
+            EXPECT_LE(caption.right, client.right);
+            EXPECT_GT(caption.right - caption.left, 0);
+        }
+    }
+    MoveToDpi(form, dpi);
+    form.Hide();
+}
