@@ -445,6 +445,9 @@ void TMainForm::BuildWindow()
     checks(settings, kBrowsers, right + 10, 96 + 14 * kRow + 54, 1, colW - 16);
     btnSelectAll = button(settings, "btnSelectAll", "Select All", 12, bottom, 110, [this] { btnSelectAllClick(); });
     btnUnselectAll = button(settings, "btnUnselectAll", "Unselect All", 130, bottom, 110, [this] { btnUnselectAllClick(); });
+    // Both reach beyond the page: the boss key counts among the boxes they set.
+    btnSelectAll->SetHint("Check every box of this page, and \"Emergency boss key (Ctrl+Alt+O)\" on the Advanced page");
+    btnUnselectAll->SetHint("Uncheck every box of this page, and \"Emergency boss key (Ctrl+Alt+O)\" on the Advanced page");
 
     // Page 2, File Shredder.
     TPanel* shredder = pages[2];

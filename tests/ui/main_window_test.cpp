@@ -68,6 +68,19 @@ TEST(MainWindow, SelectAllAndUnselectAllTouchExactlyTheirBoxes)
     EXPECT_FALSE(form.chkScheduledCleaning->Checked());
     EXPECT_EQ(asked, 1) << "asked once, before the time stamps were turned on";
     ui::Application->MessageBoxHook = nullptr;
+
+    // A box of another page that the buttons set is named in their tooltips.
+    int elsewhere = 0;
+    for (auto* b : boxes) {
+        if (b->Parent() == form.btnSelectAll->Parent())
+            continue;
+        ++elsewhere;
+        std::string caption = b->Caption();
+        std::erase(caption, '&');
+        for (ui::TButton* button : {form.btnSelectAll, form.btnUnselectAll})
+            EXPECT_NE(button->Hint().find(caption), std::string::npos) << button->Name << " names " << caption;
+    }
+    EXPECT_EQ(elsewhere, 1) << "the boss key of the Advanced page";
 }
 
 // Rewriting the dates of every file is off at first and turned on only by the user, who is told
