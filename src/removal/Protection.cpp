@@ -115,7 +115,8 @@ bool Exists(const std::string& path)
 bool BelowFolderNamed(const std::string& lowerFolder, std::initializer_list<std::string_view> names)
 {
     for (std::string_view name : names) {
-        const std::string part = "\\" + std::string(name);
+        std::string part(1, '\\');
+        part += name;
         for (size_t at = lowerFolder.find(part); at != std::string::npos; at = lowerFolder.find(part, at + 1)) {
             const size_t end = at + part.size();
             if (end == lowerFolder.size() || lowerFolder[end] == '\\')
