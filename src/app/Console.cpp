@@ -90,15 +90,19 @@ bool Unreadable(const std::string& path)
     return false;
 }
 
-void ListPage(std::string& text, const ui::TWinControl& page)
+void ListPage(std::string& text, const TMainForm& form, const ui::TWinControl& page)
 {
     for (const ui::TControl* c : page.Controls()) {
         if (auto* box = dynamic_cast<const ui::TCheckBox*>(c))
             text += std::string(box->Checked() ? "  [x] " : "  [ ] ") + WithoutAccessKey(box->Caption()) + "\n";
-        else if (auto* radio = dynamic_cast<const ui::TRadioButton*>(c))
-            text += std::string(radio->Checked() ? "  (*) " : "  ( ) ") + WithoutAccessKey(radio->Caption()) + "\n";
-        else if (auto* inner = dynamic_cast<const ui::TWinControl*>(c))
-            ListPage(text, *inner);
+        else if (auto* radio = dynamic_cast<const ui::TRadioButton*>(c)) {
+            text += std::string(radio->Checked() ? "  (*) " : "  ( ) ") + WithoutAccessKey(radio->Caption());
+            // The window reads on into the number field and its label after this button.
+            if (radio == form.radioOnceMinutes)
+                text += " " + std::to_string(form.editCleanMinutes->Value()) + " minutes";
+            text += "\n";
+        } else if (auto* inner = dynamic_cast<const ui::TWinControl*>(c))
+            ListPage(text, form, *inner);
     }
 }
 
@@ -146,7 +150,7 @@ std::string ListOptions(const TMainForm& form)
     } pages[] = {{1, "Settings"}, {2, "File Shredder"}, {3, "Advanced"}};
     for (const auto& p : pages) {
         text += std::string(p.heading) + ":\n";
-        ListPage(text, *form.Notebook->Page(p.page));
+        ListPage(text, form, *form.Notebook->Page(p.page));
         if (p.page == 2) {
             text += "  Passes for each file: " + std::to_string(form.PassCount()) + "\n";
             ListLines(text, "  Files to erase:", form.FilesToErase->Items());

@@ -1,6 +1,7 @@
 // The main window's controls: names, captions, defaults and places of every control.
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <map>
 #include <span>
 #include <tuple>
@@ -193,27 +194,20 @@ void AssignAccessKeys(std::span<TControl* const> controls, std::string& used)
     }
 }
 
-// Where the run of spaces inside a radio button's caption lies, from the button's left edge
-// (model pixels): the text starts after the button's circle; the field keeps a space each side.
-std::pair<int, int> CaptionGap(const std::string& caption)
+// The width a radio button needs for its caption on one line (model pixels): the button's circle,
+// the space after it and the text, wherever the font puts it.
+int RadioWidth(const std::string& caption)
 {
-    const size_t start = caption.find("  ");
-    const size_t end = caption.find_first_not_of(' ', start);
     Application->Initialize();
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, Application->Font());
-    auto width = [dc](const std::string& text) {
-        SIZE size{};
-        GetTextExtentPoint32A(dc, text.data(), int(text.size()), &size);
-        return int(size.cx);
-    };
-    const int before = width(caption.substr(0, start + 1)), gap = width(caption.substr(start + 1, end - start - 2));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, caption.data(), int(caption.size()), &size);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     const int dpi = Application->Dpi();
-    // The circle and the space after it: the system's check-box size plus the button's margin.
-    const int textLeft = MulDiv(GetSystemMetrics(SM_CXMENUCHECK), 96, dpi) + 4;
-    return {textLeft + MulDiv(before, 96, dpi), std::max(MulDiv(gap, 96, dpi), 36)};
+    // The system's check-box size plus the button's margin, and a little room for rounding.
+    return MulDiv(GetSystemMetrics(SM_CXMENUCHECK), 96, dpi) + 4 + MulDiv(size.cx, 96, dpi) + 6;
 }
 
 } // namespace
@@ -502,15 +496,29 @@ void TMainForm::BuildWindow()
     chkScheduledCleaning->SetBounds(24, schedTop + 20, 250, 17);
     keyed[advanced].push_back(chkScheduledCleaning);
     radioOnceDay = radio(advanced, "radioOnceDay", "Clean system once each day", 44, schedTop + 20 + kRow, 260, true);
-    radioOnceHour = radio(advanced, "radioOnceHour", "Clear system once each hour", 44, schedTop + 20 + 2 * kRow, 260, false);
-    radioOnceMinutes = radio(advanced, "radioOnceMinutes", "Clean system once every              minutes", 44,
-                             schedTop + 20 + 3 * kRow, 300, false);
+    radioOnceHour = radio(advanced, "radioOnceHour", "Clean system once each hour", 44, schedTop + 20 + 2 * kRow, 260, false);
+    // The number field follows its radio button, which ends where its caption does: a button over
+    // the field would take its clicks.
+    const int minutesTop = schedTop + 20 + 3 * kRow;
+    const int onceMinutesW = RadioWidth("Clean system once every");
+    radioOnceMinutes =
+        radio(advanced, "radioOnceMinutes", "Clean system once every", 44, minutesTop, onceMinutesW, false);
     editCleanMinutes = Make<TSpinEdit>(advanced);
     editCleanMinutes->Name = "editCleanMinutes";
-    // The number field sits in the gap of its radio button's caption, wherever the font puts it.
-    auto [gapLeft, gapWidth] = CaptionGap(radioOnceMinutes->Caption());
-    editCleanMinutes->SetBounds(44 + gapLeft, schedTop + 18 + 3 * kRow, gapWidth, 20);
+    // 35791 minutes is the longest interval a timer takes (its milliseconds fit 31 bits).
+    editCleanMinutes->MinValue = 1;
+    editCleanMinutes->MaxValue = INT_MAX / 60000;
+    editCleanMinutes->SetBounds(44 + onceMinutesW + 4, minutesTop - 2, 72, 20);
     editCleanMinutes->SetValue(30);
+    editCleanMinutes->OnRefused = [this](const std::string& typed) {
+        Application->MessageDlg("\"" + typed + "\" is not a number of minutes from 1 to " +
+                                    std::to_string(editCleanMinutes->MaxValue) +
+                                    " (the longest interval the schedule takes). The schedule keeps " +
+                                    std::to_string(editCleanMinutes->Value()) + " minutes.",
+                                "Kelvaro", MB_OK | MB_ICONWARNING);
+    };
+    label(advanced, "lblCleanMinutes", "minutes", editCleanMinutes->Left() + editCleanMinutes->Width() + 6,
+          minutesTop + 1, 80);
     // The Never remove list fills the rest of the page; like the page's other groups it keeps its size.
     const int keepTop = schedTop + 4 * kRow + 42, keepListW = W - 24 - 150;
     group(advanced, " Never remove these files and folders... ", 12, keepTop, W, bottom + 25 - keepTop);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <type_traits>
 
 #include "platform/IniFile.h"
@@ -64,10 +65,17 @@ constexpr TStoredProp Position()
 {
     return Prop<M, int, &ui::TTrackBar::Position, &ui::TTrackBar::SetPosition>("Position");
 }
+// A stored number the field does not take is damage: the field keeps the value it has.
+void SetStoredValue(ui::TSpinEdit& edit, int value)
+{
+    if (!edit.InRange(value))
+        throw std::out_of_range("stored value out of range");
+    edit.SetValue(value);
+}
 template <auto M>
 constexpr TStoredProp Value()
 {
-    return Prop<M, int, &ui::TSpinEdit::Value, &ui::TSpinEdit::SetValue>("Value");
+    return Prop<M, int, &ui::TSpinEdit::Value, &SetStoredValue>("Value");
 }
 template <auto M>
 constexpr TStoredProp Enabled()

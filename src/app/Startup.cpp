@@ -70,11 +70,12 @@ void TMainForm::chkScheduledCleaningClick()
         interval = 3600000;
     } else if (radioOnceMinutes->Checked()) {
         const long long minutes = editCleanMinutes->Value();
-        // Beyond 32 bits the product would wrap into some other interval. Switching the schedule
-        // off is always done; switching it on with such a number is refused.
-        if (minutes < 0 || minutes * 60000 > INT_MAX) {
+        // 0 would never fire, and beyond 31 bits of milliseconds the timer would wrap into some
+        // other interval. Switching the schedule off is always done; switching it on with such a
+        // number is refused.
+        if (minutes < 1 || minutes * 60000 > INT_MAX) {
             if (chkScheduledCleaning->Checked())
-                ui::Application->MessageDlg("The number of minutes must lie between 0 and " +
+                ui::Application->MessageDlg("The number of minutes must lie between 1 and " +
                                                 std::to_string(INT_MAX / 60000) + ". The schedule was not changed.",
                                             "Kelvaro", MB_OK | MB_ICONWARNING);
             else

@@ -530,9 +530,15 @@ public:
     using TControl::TControl;
     ~TSpinEdit() override;
     int Value() const { return value_; }
+    // A value outside MinValue..MaxValue is brought to the nearer end.
     void SetValue(int value);
+    // Both 0: any value.
     int MinValue = 0, MaxValue = 0;
+    bool InRange(int value) const { return Clamp(value) == value; }
     std::function<void()> OnChange;
+    // Typed text that is no number in range: the field shows the last good value again, then this
+    // is told the text that was refused.
+    std::function<void(const std::string& typed)> OnRefused;
     void HandleCommand(WORD code) override;
     void CreateHandle() override;
     void DestroyHandle() override;
@@ -544,6 +550,7 @@ protected:
 
 private:
     int Clamp(int v) const;
+    void ShowValue();
     int value_ = 0;
     HWND updown_ = nullptr;
     bool syncing_ = false;

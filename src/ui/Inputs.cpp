@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "platform/IniFile.h"
 #include "ui/ControlParts.h"
 
 namespace ui {
@@ -61,7 +63,8 @@ TSpinEdit::~TSpinEdit()
 void TSpinEdit::GetCreateParams(CreateParams& params)
 {
     params.className = "EDIT";
-    params.style = ES_AUTOHSCROLL | WS_TABSTOP;
+    // Digits only where no value below 0 is taken; pasted text is checked all the same.
+    params.style = ES_AUTOHSCROLL | WS_TABSTOP | (MinValue >= 0 && MaxValue > 0 ? ES_NUMBER : 0);
     params.exStyle = WS_EX_CLIENTEDGE;
 }
 
@@ -118,29 +121,52 @@ void TSpinEdit::SetValue(int value)
         return;
     value_ = value;
     caption_ = std::to_string(value_);
-    if (hwnd_) {
-        syncing_ = true;
-        SetWindowTextA(hwnd_, caption_.c_str());
-        syncing_ = false;
-    }
+    if (hwnd_)
+        ShowValue();
     if (OnChange)
         OnChange();
 }
 
 void TSpinEdit::HandleCommand(WORD code)
 {
-    if (code != EN_CHANGE || syncing_)
+    if (syncing_)
+        return;
+    if (code == EN_KILLFOCUS) {
+        // A field left empty shows the value it keeps.
+        if (GetWindowTextLengthA(hwnd_) == 0)
+            ShowValue();
+        return;
+    }
+    if (code != EN_CHANGE)
         return;
     char buf[32];
-    GetWindowTextA(hwnd_, buf, sizeof buf);
-    char* end = nullptr;
-    long v = std::strtol(buf, &end, 10);
-    if (end == buf)
-        return; // not a number (yet): keep the value
-    value_ = Clamp(int(v));
-    caption_ = buf;
+    const int length = GetWindowTextA(hwnd_, buf, sizeof buf);
+    if (length == 0)
+        return; // cleared to type a new number: the value stays until one is typed
+    const std::string typed(buf, size_t(length));
+    const std::optional<int> v = platform::ParseInteger(typed);
+    if (!v || !InRange(*v)) {
+        ShowValue();
+        SendMessageA(hwnd_, EM_SETSEL, caption_.size(), caption_.size());
+        if (OnRefused)
+            OnRefused(typed);
+        return;
+    }
+    caption_ = typed;
+    if (*v == value_)
+        return;
+    value_ = *v;
     if (OnChange)
         OnChange();
+}
+
+void TSpinEdit::ShowValue()
+{
+    caption_ = std::to_string(value_);
+    syncing_ = true;
+    SetWindowTextA(hwnd_, caption_.c_str());
+    SendMessageA(updown_, UDM_SETPOS32, 0, value_);
+    syncing_ = false;
 }
 
 void TProgressBar::GetCreateParams(CreateParams& params)

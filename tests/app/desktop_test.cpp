@@ -384,30 +384,62 @@ TEST_F(Desktop, TheScheduleTakesItsIntervalAtTheClick)
     form.chkScheduledCleaning->SetChecked(false); // every click takes the interval chosen then
     EXPECT_EQ(form.ScheduleTimer->Interval(), 86400000u);
 
-    // Minutes whose milliseconds do not fit 32 bits, or below zero: refused, timer as it was.
+    // Numbers the field does not take come to its nearer end: the timer always gets an interval
+    // that fires, and never one whose milliseconds do not fit 31 bits.
     form.radioOnceMinutes->SetChecked(true);
-    for (int minutes : {INT_MAX / 60000 + 1, -5}) {
-        form.editCleanMinutes->SetValue(minutes);
-        form.chkScheduledCleaning->SetChecked(true);
-        EXPECT_EQ(form.ScheduleTimer->Interval(), 86400000u) << minutes;
-        EXPECT_FALSE(form.ScheduleTimer->Enabled()) << minutes;
+    for (auto [minutes, taken] : {std::pair{INT_MAX / 60000 + 1, INT_MAX / 60000}, {-5, 1}, {0, 1}}) {
         form.chkScheduledCleaning->SetChecked(false);
-        EXPECT_FALSE(form.ScheduleTimer->Enabled()) << minutes;
+        form.editCleanMinutes->SetValue(minutes);
+        EXPECT_EQ(form.editCleanMinutes->Value(), taken) << minutes;
+        form.chkScheduledCleaning->SetChecked(true);
+        EXPECT_EQ(form.ScheduleTimer->Interval(), unsigned(taken) * 60000u) << minutes;
+        EXPECT_TRUE(form.ScheduleTimer->Enabled()) << minutes;
     }
-    EXPECT_EQ(boxes.size(), 2u) << "one message each time the schedule was switched on";
-    form.editCleanMinutes->SetValue(INT_MAX / 60000);
-    form.chkScheduledCleaning->SetChecked(true);
-    EXPECT_EQ(form.ScheduleTimer->Interval(), unsigned(INT_MAX / 60000) * 60000u);
+    EXPECT_TRUE(boxes.empty());
+}
 
-    // Zero minutes: an interval of 0, which never fires.
-    form.chkScheduledCleaning->SetChecked(false);
-    form.editCleanMinutes->SetValue(0);
+// What is typed into the minutes field: a whole number from 1 to 35791 (the longest interval in
+// minutes a timer takes) is the value; anything else is refused at once with its reason, and the
+// field shows the last good value again.
+TEST_F(Desktop, TheMinutesFieldRefusesWhatTheScheduleCannotTake)
+{
+    form.Show();
+    const HWND field = form.editCleanMinutes->Handle();
+    ASSERT_NE(field, nullptr);
+    auto shown = [field] {
+        char text[64] = "";
+        GetWindowTextA(field, text, sizeof text);
+        return std::string(text);
+    };
+    const struct {
+        const char* typed;
+        int value; // the field's value afterwards
+        bool refused;
+    } cases[] = {
+        {"45", 45, false},   {"0", 45, true},     {"-5", 45, true}, {"abc", 45, true},
+        {"12abc", 45, true}, {"35792", 45, true}, {"1", 1, false},  {"35791", 35791, false},
+        {"", 35791, false}, // cleared to type anew: nothing refused yet
+    };
+    for (const auto& c : cases) {
+        const size_t before = boxes.size();
+        SetWindowTextA(field, c.typed);
+        EXPECT_EQ(form.editCleanMinutes->Value(), c.value) << c.typed;
+        EXPECT_EQ(shown(), c.refused ? std::to_string(c.value) : std::string(c.typed)) << c.typed;
+        ASSERT_EQ(boxes.size(), before + (c.refused ? 1 : 0)) << c.typed;
+        if (c.refused)
+            EXPECT_NE(boxes.back().find("from 1 to 35791"), std::string::npos) << boxes.back();
+    }
+    // A field left empty shows the value it kept.
+    SendMessageA(GetParent(field), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(field), EN_KILLFOCUS), LPARAM(field));
+    EXPECT_EQ(shown(), "35791");
+
+    // The schedule runs on the value typed.
+    form.radioOnceMinutes->SetChecked(true);
     form.chkScheduledCleaning->SetChecked(true);
-    EXPECT_EQ(form.ScheduleTimer->Interval(), 0u);
-    form.ScheduleTimer->OnTimer = [&] { ADD_FAILURE() << "an interval of 0 fired"; };
-    const DWORD until = GetTickCount() + 300;
-    while (GetTickCount() < until)
-        ui::Application->ProcessMessages();
+    EXPECT_EQ(form.ScheduleTimer->Interval(), 35791u * 60000u);
+    EXPECT_TRUE(form.ScheduleTimer->Enabled());
+    form.chkScheduledCleaning->SetChecked(false);
+    form.Hide();
 }
 
 TEST_F(Desktop, AnExpiryRunsOneRealCleanup)

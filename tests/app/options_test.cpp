@@ -321,7 +321,7 @@ TEST_F(Options, ValuesThatDoNotReadAndErrorsLeaveOnePropertyAndTheRestoreGoesOn)
     EXPECT_TRUE(form.chkClearTempFiles->Checked()) << "neither True nor False: left as it is";
     EXPECT_FALSE(form.chkClearRecycleBin->Checked());
     EXPECT_TRUE(form.chkUseSecureDelete->Checked());
-    EXPECT_EQ(form.editCleanMinutes->Value(), 0) << "no number reads as 0";
+    EXPECT_EQ(form.editCleanMinutes->Value(), 30) << "no number: the default stays";
     EXPECT_EQ(form.trackEraseLevel->Position(), 5);
     EXPECT_EQ(form.lblTotalFree->Tag, -4);
     EXPECT_TRUE(form.chkClearCookies->Checked()) << "a failed restore leaves the property as it was";
@@ -337,6 +337,32 @@ TEST_F(Options, ValuesThatDoNotReadAndErrorsLeaveOnePropertyAndTheRestoreGoesOn)
     again.Show();
     EXPECT_EQ(again.lblCurrent->Caption(), "\"quoted\"");
     again.Hide();
+}
+
+// A stored number of minutes the schedule cannot take is damage: the default stays, and the
+// schedule stored as on starts on it without a word.
+TEST_F(Options, ADamagedNumberOfMinutesReadsAsTheDefaultWithoutAMessage)
+{
+    std::vector<std::string> boxes;
+    ui::Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    };
+    for (const char* stored : {"-5", "0", "35792", "2147483647", "half an hour"}) {
+        testing_support::ForgetSettings();
+        WriteOption("radioOnceMinutes_Checked", "True");
+        WriteOption("editCleanMinutes_Value", stored);
+        WriteOption("chkScheduledCleaning_Checked", "True");
+        TMainForm form;
+        form.Show();
+        EXPECT_EQ(form.editCleanMinutes->Value(), 30) << stored;
+        EXPECT_TRUE(form.ScheduleTimer->Enabled()) << stored;
+        EXPECT_EQ(form.ScheduleTimer->Interval(), 1800000u) << stored;
+        form.chkScheduledCleaning->SetChecked(false);
+        form.Hide();
+    }
+    ui::Application->MessageBoxHook = nullptr;
+    EXPECT_EQ(boxes, std::vector<std::string>{});
 }
 
 TEST_F(Options, NoSaveBeforeTheFirstRestore)

@@ -32,6 +32,7 @@ seed() { # the options file as the window stores it: every cleaner off, the shre
              chkClearScanDiskFragments chkClearSystemSwap chkClearRegistryBackups chkClearThumbnails \
              chkClearTemporaryBackups; do printf '%s_Checked=False\r\n' "$k"; done
     printf 'radioNormalDelete_Checked=True\r\nradioSecureErase_Checked=False\r\n'
+    printf 'radioOnceDay_Checked=False\r\nradioOnceMinutes_Checked=True\r\neditCleanMinutes_Value=45\r\n'
     printf '[Settings.FilesToErase_Items]\r\nCount=2\r\nItem0=C:\\e2e\\plain.txt\r\nItem1=C:\\e2e\\kept.txt\r\n'
     printf '[Settings.DirectoriesToErase_Items]\r\nCount=1\r\nItem0=C:\\e2e\\tree\r\n'
     printf '[Settings.NeverRemove_Items]\r\nCount=1\r\nItem0=C:\\e2e\\kept.txt\r\n'
@@ -47,6 +48,8 @@ seed
 cli --list; code=$?
 check "--list exits 0" '[ $code = 0 ]'
 check "--list shows the listed folder" 'grep -qF "C:\\e2e\\tree" "$sandbox/out"'
+check "--list reads the schedule's choices as the window does" \
+  'grep -qxF "  ( ) Clean system once each hour" "$sandbox/out" && grep -qxF "  (*) Clean system once every 45 minutes" "$sandbox/out"'
 check "--list shows the Never remove list" 'grep -A1 -x "  Never remove:" "$sandbox/out" | grep -qxF "  C:\\e2e\\kept.txt"'
 
 cli --analyze; code=$?

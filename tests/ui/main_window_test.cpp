@@ -1,7 +1,9 @@
 // The main window: its pages and navigation, Select All, resizing, and the windows it creates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
 
 #include "TestSupport.h"
 #include "app/Main.h"
@@ -152,6 +154,62 @@ TEST(MainWindow, DefaultsOfTheOptionBoxes)
     EXPECT_FALSE(form.ScheduleTimer->Enabled());
     EXPECT_EQ(form.Caption(), "Kelvaro");
     EXPECT_FALSE(form.ProgressBar->Visible());
+}
+
+// The schedule's minutes field, its arrows and the word after them lie beside the radio button,
+// which ends where its caption does: a click on the field reaches the field.
+TEST(MainWindow, TheMinutesFieldLiesBesideItsRadioButton)
+{
+    testing_support::ForgetSettings();
+    TMainForm form;
+    form.Show();
+    form.NavigationBar->SetActivePanelIndex(2); // Advanced
+    const HWND radio = form.radioOnceMinutes->Handle(), field = form.editCleanMinutes->Handle(),
+               page = GetParent(field);
+    ASSERT_NE(radio, nullptr);
+    ASSERT_NE(field, nullptr);
+    auto rectOf = [page](HWND w) {
+        RECT rc;
+        GetWindowRect(w, &rc);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rc), 2);
+        return rc;
+    };
+    const RECT radioRect = rectOf(radio), fieldRect = rectOf(field);
+    EXPECT_LE(radioRect.right, fieldRect.left);
+    EXPECT_EQ(form.radioOnceMinutes->Caption().find("  "), std::string::npos) << "no blanks held for the field";
+
+    // The caption fits the button on one line.
+    HDC dc = GetDC(radio);
+    HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageA(radio, WM_GETFONT, 0, 0)));
+    const std::string caption = form.radioOnceMinutes->Caption();
+    SIZE text{};
+    GetTextExtentPoint32A(dc, caption.data(), int(caption.size()), &text);
+    SelectObject(dc, old);
+    ReleaseDC(radio, dc);
+    EXPECT_GE(radioRect.right - radioRect.left, GetSystemMetrics(SM_CXMENUCHECK) + text.cx);
+
+    // What a click in the field's middle reaches, and the arrows and the label on its right.
+    const POINT middle{(fieldRect.left + fieldRect.right) / 2, (fieldRect.top + fieldRect.bottom) / 2};
+    EXPECT_EQ(ChildWindowFromPointEx(page, middle, CWP_SKIPINVISIBLE), field);
+    HWND arrows = nullptr, word = nullptr;
+    for (HWND w = GetWindow(page, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        char cls[64] = "", title[64] = "";
+        GetClassNameA(w, cls, sizeof cls);
+        GetWindowTextA(w, title, sizeof title);
+        if (_stricmp(cls, UPDOWN_CLASSA) == 0)
+            arrows = w;
+        if (std::string(title) == "minutes")
+            word = w;
+    }
+    ASSERT_NE(arrows, nullptr);
+    EXPECT_TRUE(IsWindowVisible(arrows));
+    const RECT arrowsRect = rectOf(arrows);
+    EXPECT_LE(radioRect.right, arrowsRect.left);
+    const POINT arrowsMiddle{(arrowsRect.left + arrowsRect.right) / 2, (arrowsRect.top + arrowsRect.bottom) / 2};
+    EXPECT_EQ(ChildWindowFromPointEx(page, arrowsMiddle, CWP_SKIPINVISIBLE), arrows);
+    ASSERT_NE(word, nullptr) << "the word after the field";
+    EXPECT_LE(std::max(fieldRect.right, arrowsRect.right), rectOf(word).left);
+    form.Hide();
 }
 
 TEST(MainWindow, ResizeKeepsTheImageButtonsAndTheMinimumSize)
