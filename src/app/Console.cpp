@@ -248,7 +248,7 @@ int Run(const std::vector<std::string>& args, FILE* out, FILE* err)
     if (simulate)
         fprintf(err, "Found %s MB of privacy traces.\n", TMainForm::FormatMegabytes(form.AnalyzeFreedMB).c_str());
     else
-        fprintf(err, "Freed %s MB.%s\n", TMainForm::FormatMegabytes(form.SessionFreedMB).c_str(),
+        fprintf(err, "Freed %s MB.%s\n", TMainForm::FormatMegabytes(form.RunFreedMB).c_str(),
                 cancelled ? " The cleanup was cancelled." : "");
     return cancelled ? ExitCancelled : ExitCompleted;
 }

@@ -78,6 +78,7 @@ void CleanRegistry(TMainForm& form, const TRegistryCleaner& cleaner)
         std::string line(cleaner.Tag);
         line.append(removed ? cleaner.Removed : cleaner.NotRemoved).append(name).append("\".");
         form.AddReport(line);
+        form.CountItem(removed);
     };
     if (cleaner.Entries == TRegistryCleaner::SubKeys) {
         std::vector<std::string> names = registry.ReadSections();

@@ -154,7 +154,9 @@ void TMainForm::CleanIEIndexDat()
         const std::string path = FoundFiles[i];
         ShowProgress(path);
         // Zero-filled in place (Windows keeps these files open; the overwrite fails then).
-        if (OverwriteFile(path))
+        const bool cleared = OverwriteFile(path);
+        CountItem(cleared);
+        if (cleared)
             AddReport(std::string(kIndexDatTag) + " Cleared file \"" + path + "\".");
         else if (ScheduleDeleteAtReboot(path)) // promised only when the system took the request
             AddReport(std::string(kIndexDatTag) + " File \"" + path + "\" will be deleted on next system reboot.");
@@ -191,7 +193,9 @@ void TMainForm::CleanIEAutoCompleteForms()
             const TItemList items = storage.ListItems(kAutoCompleteForms, kAutoCompleteForms);
             for (int i = 0; i < items.Count(); ++i) {
                 const std::string name = items.Get(i);
-                if (storage.RemoveItem(kAutoCompleteForms, kAutoCompleteForms, name))
+                const bool removed = storage.RemoveItem(kAutoCompleteForms, kAutoCompleteForms, name);
+                CountItem(removed);
+                if (removed)
                     AddReport(std::string(tag) + " Removed item \"" + name + "\" successfully.");
                 else
                     AddReport(std::string(tag) + " Unable to remove item \"" + name + "\".");

@@ -192,6 +192,7 @@ void TMainForm::ClearClipboard()
         CloseClipboard();
     }
     AddReport(cleared ? "[OS Clipboard] Clipboard has been cleared." : "[OS Clipboard] Unable to clear the clipboard.");
+    CountItem(cleared);
 }
 
 bool TMainForm::SetMachineDwordValue(const std::string& key, const std::string& valueName, DWORD value)

@@ -147,8 +147,10 @@ void TMainForm::RunFileRule(const std::string& ruleText)
             return; // nothing there: no line
         if (swept)
             RemoveDirectoryReported(source, texts);
-        else
+        else {
             AddReport(tag + " Unable to remove directory \"" + source + std::string(texts.DirNotRemoved));
+            CountItem(false);
+        }
     } else if (action == "DeleteAllBelow") {
         SweepFolderFiles(source, pattern, true, true, texts);
     } else if (action == "DeleteMatch") {

@@ -476,13 +476,15 @@ bool TMainForm::RemoveFileReported(const std::string& path, const TRemovalTexts&
 {
     if (RemoveFile(path, texts.ForceSecure, true)) {
         AddReport(Line(texts.Tag, " File \"", path, texts.FileRemoved));
+        CountItem(true);
         return true;
     }
-    // Kept: never scheduled for the next start either.
+    // Kept: never scheduled for the next start either. Neither removed nor left behind.
     if (lastKept_) {
         ReportKept(texts.Tag, path, false, *lastKept_);
         return false;
     }
+    CountItem(false);
     // Never scheduled: a delete at the next start would act on what the link leads to.
     if (!SimulateOnly && LeftAsLink(path)) {
         AddReport(Line(texts.Tag, " Unable to remove file \"", path, kLinkLeft));
@@ -502,12 +504,14 @@ bool TMainForm::RemoveDirectoryReported(const std::string& path, const TRemovalT
 {
     if (RemoveDirectoryTree(path)) {
         AddReport(Line(texts.Tag, " Directory \"", path, texts.DirRemoved));
+        CountItem(true);
         return true;
     }
     if (lastKept_) {
         ReportKept(texts.Tag, path, true, *lastKept_);
         return false;
     }
+    CountItem(false);
     AddReport(Line(texts.Tag, " Unable to remove directory \"", path, texts.DirNotRemoved));
     return false;
 }
@@ -532,9 +536,10 @@ bool TMainForm::RemoveFoundItems(const TRemovalTexts& texts)
         if (CancelRequested)
             return false;
         const std::string dir = FoundDirs[i];
-        if (HoldsAny(dir, left))
+        if (HoldsAny(dir, left)) {
             AddReport(Line(texts.Tag, " Unable to remove directory \"", dir, texts.DirNotRemoved));
-        else
+            CountItem(false);
+        } else
             RemoveDirectoryReported(dir, texts);
     }
     if (!texts.Summary.empty())

@@ -214,8 +214,10 @@ bool TMainForm::RunOnce(bool simulate, bool interactive)
     walkRoots_.clear();
     leftFiles_.clear();
     runInteractive_ = interactive;
+    // The session's figure goes on from run to run; the run's own start afresh.
     AnalyzeFreedMB = 0;
-    SessionFreedMB = 0;
+    RunFreedMB = 0;
+    runSummary_ = {.Simulate = simulate};
     SimulateOnly = simulate;
     lastRunSimulated_ = simulate;
     // The Never remove list as it stands now holds for the whole run, whoever started it.
@@ -225,8 +227,10 @@ bool TMainForm::RunOnce(bool simulate, bool interactive)
     Report->Clear();
     Report->EndUpdate();
     reportLog_->Reset();
-    for (IRunView* view : runViews_)
+    for (IRunView* view : runViews_) {
         view->RunStarted(simulate);
+        view->FreedSpaceChanged(simulate, SessionFreedMB, TotalFreedMB, AnalyzeFreedMB);
+    }
 
     RunCleanupSteps();
     EndCleanup();
@@ -251,6 +255,7 @@ void TMainForm::RunCleanupSteps()
         } catch (...) {
             AddReport(std::string("[Kelvaro] ") + name + " stopped with an error: " +
                       ui::ExceptionText(std::current_exception()));
+            CountItem(false); // what the step had still to do stays
             return false;
         }
     };
@@ -397,8 +402,13 @@ void TMainForm::EndCleanup()
     const bool cancelled = CancelRequested;
     if (cancelled)
         AddReport("The scan was cancelled by the user!");
+    runSummary_.Cancelled = cancelled;
+    runSummary_.Space = SimulateOnly ? AnalyzeFreedMB : RunFreedMB;
+    // A run that wrote nothing (nothing selected) leaves the last run's log as it was.
+    if (Report->Count() > 0)
+        AddReport(SummaryLine(runSummary_));
     for (IRunView* view : runViews_)
-        view->RunEnded(cancelled);
+        view->RunEnded(runSummary_);
     reportLog_->Close();
     // The freed space is stored as each real run ends, added to what the settings file holds then
     // (another copy may have added to it), not only when the program closes in order. Still inside

@@ -207,11 +207,42 @@ void TMainForm::AddFreedBytes(unsigned long long size)
     if (SimulateOnly) {
         AnalyzeFreedMB += mb;
     } else {
+        RunFreedMB += mb;
         SessionFreedMB += mb;
         TotalFreedMB += mb;
     }
     for (IRunView* view : runViews_)
         view->FreedSpaceChanged(SimulateOnly, SessionFreedMB, TotalFreedMB, AnalyzeFreedMB);
+}
+
+namespace {
+
+std::string Items(int count, const char* what)
+{
+    return std::to_string(count) + (count == 1 ? " item " : " items ") + what;
+}
+
+} // namespace
+
+std::string TMainForm::SummaryLine(const TRunSummary& run)
+{
+    const char* outcome = run.Cancelled ? "cancelled" : "complete";
+    if (run.Simulate)
+        return std::string("[Kelvaro] Analysis ") + outcome + ": " + FormatMegabytes(run.Space) + " MB found, " +
+               Items(run.Removed, "would be removed") + ", " + Items(run.Left, "would be left") + ".";
+    return std::string("[Kelvaro] Cleanup ") + outcome + ": " + FormatMegabytes(run.Space) + " MB freed, " +
+           Items(run.Removed, "removed") + ", " + Items(run.Left, "left") + ".";
+}
+
+std::string TMainForm::OutcomeText(const TRunSummary& run)
+{
+    if (run.Simulate)
+        return run.Cancelled ? "Analysis cancelled: nothing was removed." : "Analysis complete: nothing was removed.";
+    if (run.Cancelled)
+        return "Cleanup cancelled: " + Items(run.Removed, "removed") + ", " + Items(run.Left, "left") + ".";
+    if (run.Left > 0)
+        return "Cleanup completed: " + Items(run.Left, "left") + ".";
+    return "Cleanup performed successfully.";
 }
 
 void TMainForm::AddRunView(IRunView* view)

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <commctrl.h>
+
 #include "app/Main.h"
 #include "run/Status.h"
 
@@ -15,14 +17,25 @@ std::array<ui::TControl*, 8> ProgressControls(TMainForm& form)
             form.lblCurrentItem,   form.ProgressBar,   form.lblTotalFree,   form.lblTotalNow};
 }
 
+// The captions beside the figure that a real run counts since the program started and an
+// Analyze run counts as found.
+constexpr const char* kFoundCaption = "Space found by this analysis:";
+constexpr const char* kSessionCaption = "Total space freed up this session:";
+constexpr const char* kStatusSessionCaption = "Total space freed up this session only:";
+
 } // namespace
 
-void TWindowRunView::RunStarted(bool)
+void TWindowRunView::RunStarted(bool simulate)
 {
+    TStatusForm& status = *form_.StatusForm;
     form_.SetEnabled(false);
     if (form_.Visible())
-        form_.StatusForm->Show();
+        status.Show();
+    form_.Label31->SetCaption(simulate ? kFoundCaption : kSessionCaption);
+    status.Label5->SetCaption(simulate ? kFoundCaption : kStatusSessionCaption);
+    // Both bars step once an item: started together, they show the same.
     form_.ProgressBar->SetPosition(form_.ProgressBar->Min());
+    status.ProgressBar->SetPosition(status.ProgressBar->Min());
     form_.ProgressBar->Show();
     SetDeferred(true);
 }
@@ -43,28 +56,27 @@ void TWindowRunView::CurrentItem(const std::string& item)
 
 void TWindowRunView::FreedSpaceChanged(bool simulate, Megabytes session, Megabytes total, Megabytes found)
 {
+    // Both windows show the same figures: found (Analyze) or freed this session, and the total.
     TStatusForm& status = *form_.StatusForm;
-    if (simulate) {
-        const std::string text = TMainForm::FormatMegabytes(found) + " MB";
-        form_.lblTotalNow->SetCaption(text);
-        status.lblTotalNow->SetCaption(text);
-        return;
-    }
-    const std::string sessionText = TMainForm::FormatMegabytes(session) + " MB";
+    const std::string nowText = TMainForm::FormatMegabytes(simulate ? found : session) + " MB";
     const std::string totalText = TMainForm::FormatMegabytes(total) + " MB";
-    form_.lblTotalNow->SetCaption(sessionText);
+    form_.lblTotalNow->SetCaption(nowText);
     form_.lblTotalFree->SetCaption(totalText);
-    status.lblTotalNow->SetCaption(sessionText);
+    status.lblTotalNow->SetCaption(nowText);
     status.lblTotalFree->SetCaption(totalText);
 }
 
-void TWindowRunView::RunEnded(bool)
+void TWindowRunView::RunEnded(const TRunSummary& run)
 {
     TStatusForm& status = *form_.StatusForm;
     form_.ProgressBar->Hide();
-    form_.lblCurrentItem->SetCaption("Cleanup performed successfully.");
-    status.lblCurrentItem->SetCaption("Cleanup performed successfully.");
+    const std::string outcome = TMainForm::OutcomeText(run);
+    form_.lblCurrentItem->SetCaption(outcome);
+    status.lblCurrentItem->SetCaption(outcome);
     SetDeferred(false);
+    // The list ends on the run's last line, its summary.
+    if (form_.Report->HandleAllocated() && form_.Report->Count() > 0)
+        SendMessageA(form_.Report->Handle(), LVM_ENSUREVISIBLE, WPARAM(form_.Report->Count() - 1), FALSE);
     form_.Repaint();
     status.Repaint();
     ui::Application->ProcessMessages();

@@ -16,7 +16,7 @@ public:
     void LineAdded(const std::string& message, const std::string& dateTime) override {}
     void CurrentItem(const std::string& item) override;
     void FreedSpaceChanged(bool simulate, Megabytes session, Megabytes total, Megabytes found) override;
-    void RunEnded(bool cancelled) override;
+    void RunEnded(const TRunSummary& run) override;
     void Notice(const std::string& text) override;
 
     // Brings the labels, bars and list on screen up to date now.

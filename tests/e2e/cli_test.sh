@@ -103,7 +103,8 @@ kill -INT $run 2>/dev/null
 wait $run; code=$?
 left=$(ls "$c/e2e/tree" | wc -l)
 check "Ctrl+C exits 3 (got $code)" '[ $code = 3 ]'
-check "Ctrl+C: the run ends with the cancel line" '[ "$(tr -d "\r" < "$sandbox/out" | tail -1)" = "The scan was cancelled by the user!" ]'
+check "Ctrl+C: the cancel line comes last but the summary" '[ "$(tr -d "\r" < "$sandbox/out" | tail -2 | head -1)" = "The scan was cancelled by the user!" ]'
+check "Ctrl+C: the summary line says cancelled" 'tr -d "\r" < "$sandbox/out" | tail -1 | grep -q "^\[Kelvaro\] Cleanup cancelled: .* MB freed, [0-9]* items\? removed, [0-9]* items\? left\.$"'
 check "Ctrl+C: the rest of the files stay ($left left)" '[ "$left" -gt 0 ] && [ -d "$c/e2e/tree" ]'
 
 e2e_host_check

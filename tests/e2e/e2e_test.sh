@@ -45,7 +45,7 @@ kelvaro_start "$sandbox" "$bin/kelvaro.exe"
 kelvaro_window || exit 1
 rm -f "$c/kelvaro/Log.txt"
 kelvaro_click $KELVARO_BTN_QUICKCLEAN
-for i in $(seq 1 100); do log_lines | grep -q 'Directory "C:\\e2e\\tree"' && break; sleep 0.3; done
+for i in $(seq 1 100); do log_lines | grep -q '^\[Kelvaro\] Cleanup complete: ' && break; sleep 0.3; done
 expected='Preparing to remove "C:\e2e\plain.txt"...
 [Secure Erase] File "C:\e2e\plain.txt" securely deleted successfully.
 Preparing to remove "C:\e2e\locked.txt"...
@@ -54,7 +54,9 @@ Preparing to remove "C:\e2e\tree\a\b\c.txt"...
 [Secure Erase] File "C:\e2e\tree\a\b\c.txt" securely deleted successfully.
 Preparing to remove directory "C:\e2e\tree"...
 [Secure Erase] Directory "C:\e2e\tree" removed successfully.'
-check "Log.txt holds the run's lines" '[ "$(log_lines)" = "$expected" ]'
+check "Log.txt holds the run's lines" '[ "$(log_lines | sed \$d)" = "$expected" ]'
+check "and ends with the run's summary" \
+  'log_lines | tail -1 | grep -q "^\[Kelvaro\] Cleanup complete: [0-9.,]* MB freed, 3 items removed, 1 item left\.$"'
 check "each line starts with the date and time" 'grep -qE "^[0-9].* - Preparing" "$c/kelvaro/Log.txt"'
 check "the listed file is gone" '[ ! -e "$c/e2e/plain.txt" ]'
 check "the listed folder is gone" '[ ! -e "$c/e2e/tree" ]'

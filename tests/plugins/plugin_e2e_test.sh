@@ -40,6 +40,7 @@ line='[E2E (test plugin)] This plugin has been activated and the data was cleane
 kelvaro_start "$sandbox" "$bin/kelvaro.exe" /clean
 kelvaro_window || exit 1
 for i in $(seq 1 100); do log_lines | grep -qxF "$line" && break; sleep 0.3; done
+for i in $(seq 1 100); do log_lines | tail -1 | grep -q "^\[Kelvaro\] Cleanup complete: " && break; sleep 0.3; done
 check "the driver logs the plugin's line" 'log_lines | grep -qxF "$line"'
 check "the folder rule removes the matching file" '[ ! -e "$c/e2e/data/a.tmp" ]'
 check "and nothing it does not name" '[ -e "$c/e2e/data/b.txt" ] && [ -e "$c/e2e/data/sub/c.tmp" ] && [ -e "$c/e2e/e2e.ini" ]'
@@ -47,7 +48,8 @@ check "the registry rule removes the matching value" '! "$wine" reg query "HKCU\
 check "and keeps the others" '"$wine" reg query "HKCU\\Software\\KelvaroE2E" /v keep >/dev/null 2>&1'
 check "the drive-root rule is refused with its reason" \
   'log_lines | grep -qF "[E2E] Rule \"Root\" was refused: its Source \"C:\\\" is a drive root."'
-check "the plugin line comes after the plugin's own lines" '[ "$(log_lines | tail -1)" = "$line" ]'
+check "the plugin line comes after the plugin's own lines" '[ "$(log_lines | tail -2 | head -1)" = "$line" ]'
+check "and the run's summary line ends the log" 'log_lines | tail -1 | grep -q "^\[Kelvaro\] Cleanup complete: "'
 check "no deciphered copy is left" '[ ! -e "$c/kelvaro/Tmp.tmp" ]'
 kelvaro_stop
 log_lines > "$sandbox/run.log"

@@ -89,6 +89,18 @@ inline std::vector<std::string> Lines(const TMainForm& form)
     return lines;
 }
 
+// A whole run's lines but the summary line that ends it (checked to be there).
+inline std::vector<std::string> RunLines(const TMainForm& form)
+{
+    std::vector<std::string> lines = Lines(form);
+    const bool summary = !lines.empty() && (lines.back().starts_with("[Kelvaro] Cleanup ") ||
+                                            lines.back().starts_with("[SIMULATED] [Kelvaro] Analysis "));
+    EXPECT_TRUE(summary) << "the run ends with its summary line: " << (lines.empty() ? "no line" : lines.back());
+    if (summary)
+        lines.pop_back();
+    return lines;
+}
+
 // Files scheduled for deletion at the next start (PendingFileRenameOperations), as given to
 // MoveFileExA; and the removal of those below a folder (a test leaves none behind).
 std::vector<std::string> ScheduledDeletions();

@@ -101,7 +101,7 @@ TEST_F(ShredderLists, FilesAndFoldersGoAHeldFileIsScheduled)
     expected.push_back("Preparing to remove directory \"" + tree + "\"...");
     expected.push_back("[Secure Erase] Directory \"" + tree + "\" removed successfully.");
     expected.push_back("[Secure Erase] Directory \"" + missingFolder + "\" was not found.");
-    EXPECT_EQ(Lines(form), expected);
+    EXPECT_EQ(RunLines(form), expected);
 
     const std::vector<std::string> scheduled = ScheduledDeletions();
     EXPECT_TRUE(Contains(scheduled, held));
@@ -137,7 +137,7 @@ TEST_F(ShredderLists, AFolderThatKeepsAHeldFileStays)
                                      : "[Secure Erase] File \"" + f + "\" securely deleted successfully.");
     }
     expected.push_back("[Secure Erase] Unable to remove directory \"" + tree + "\"!");
-    EXPECT_EQ(Lines(form), expected);
+    EXPECT_EQ(RunLines(form), expected);
 
     // Once that file is gone, the next run takes the folder.
     ASSERT_TRUE(DeleteFileA(held.c_str()));
@@ -164,7 +164,7 @@ TEST_F(ShredderLists, ARefusedScheduleIsNeverPromised)
             ASSERT_TRUE(holder.Holding());
             form.PerformCleanup(false);
         }
-        EXPECT_EQ(Lines(form), (std::vector<std::string>{
+        EXPECT_EQ(RunLines(form), (std::vector<std::string>{
                                    "Preparing to remove \"" + held + "\"...",
                                    "[Secure Erase] Unable to remove file \"" + held +
                                        (accepted ? "\". File will be deleted on system reboot."
@@ -205,7 +205,7 @@ TEST_F(ShredderLists, SecureEraseRunsTheShredder)
     expected.push_back("Preparing to remove directory \"" + tree + "\"...");
     expected.push_back("[Secure Erase] Directory \"" + tree + "\" removed successfully.");
     EXPECT_EQ(form.FoundFiles.size(), 2u);
-    EXPECT_EQ(Lines(form), expected);
+    EXPECT_EQ(RunLines(form), expected);
 }
 
 TEST_F(ShredderLists, ALinkInAListedFolderIsNeverFollowed)
@@ -261,7 +261,7 @@ TEST_F(ShredderLists, AnalyzeCountsAndTouchesNothing)
     for (const std::string& f : form.FoundFiles)
         expected.push_back("[SIMULATED] [Secure Erase] File \"" + f + "\" securely deleted successfully.");
     expected.push_back("[SIMULATED] [Secure Erase] Directory \"" + tree + "\" removed successfully.");
-    EXPECT_EQ(Lines(form), expected);
+    EXPECT_EQ(RunLines(form), expected);
     EXPECT_DOUBLE_EQ(double(form.AnalyzeFreedMB), (5000.0 + 4 * 6) / 1048576.0);
     for (const std::string& scheduled : ScheduledDeletions())
         EXPECT_NE(scheduled.rfind(dir.Path(), 0), 0u) << scheduled;

@@ -135,8 +135,15 @@ TEST_F(Analyze, PromptShowsTheFoundTotalAndNoLeavesEveryFile)
     EXPECT_EQ(boxes[0].flags, UINT(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)) << "Enter must keep everything";
     EXPECT_EQ(runs.simulated, std::vector<bool>{true});
     EXPECT_TRUE(testing_support::Exists(big));
-    EXPECT_EQ(Lines(), std::vector<std::string>{"[SIMULATED] [Secure Erase] File \"" + big +
-                                                "\" securely deleted successfully."});
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "[SIMULATED] [Secure Erase] File \"" + big + "\" securely deleted successfully.",
+                           "[SIMULATED] [Kelvaro] Analysis complete: " + form.FormatMegabytes(1.5) +
+                               " MB found, 1 item would be removed, 0 items would be left."}));
+    // Home speaks of what was found; nothing was freed, nothing "performed successfully".
+    EXPECT_EQ(form.Label31->Caption(), "Space found by this analysis:");
+    EXPECT_EQ(form.lblTotalNow->Caption(), form.FormatMegabytes(1.5) + " MB");
+    EXPECT_EQ(form.lblCurrentItem->Caption(), "Analysis complete: nothing was removed.");
+    EXPECT_EQ(form.SessionFreedMB, 0);
 }
 
 TEST_F(Analyze, YesRunsExactlyOneRealCleanup)
@@ -153,7 +160,11 @@ TEST_F(Analyze, YesRunsExactlyOneRealCleanup)
     EXPECT_EQ(form.AnalyzeFreedMB, 0) << "the real run starts its counters afresh";
     EXPECT_EQ(form.SessionFreedMB, 4096 / 1048576.0L);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Preparing to remove \"" + file + "\"...",
-                                                 "[Secure Erase] File \"" + file + "\" securely deleted successfully."}));
+                                                 "[Secure Erase] File \"" + file + "\" securely deleted successfully.",
+                                                 "[Kelvaro] Cleanup complete: " + form.FormatMegabytes(4096 / 1048576.0L) +
+                                                     " MB freed, 1 item removed, 0 items left."}));
+    EXPECT_EQ(form.Label31->Caption(), "Total space freed up this session:");
+    EXPECT_EQ(form.lblCurrentItem->Caption(), "Cleanup performed successfully.");
 }
 
 TEST_F(Analyze, ARefusedAnalysisOffersNoFigure)

@@ -2,6 +2,7 @@
 // a run; one run at a time; errors that escape a step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,7 +10,10 @@
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "run/Report.h"
+#include "run/RunView.h"
 #include "run/Status.h"
+
+#include <commctrl.h>
 
 using testing_support::TempDir;
 
@@ -109,16 +113,18 @@ TEST_F(Driver, NothingSelectedLogsNothingAndKeepsThePreviousLog)
     form.Plugins->Add("Kept (first run)");
     form.Plugins->SetChecked(0, true);
     form.PerformCleanup(false);
-    ASSERT_EQ(form.Report->Count(), 2); // the clipboard's line and the plugin's
+    ASSERT_EQ(form.Report->Count(), 3); // the clipboard's line, the plugin's and the summary
     const std::string log = testing_support::ReadText(form.ReportLog().Path());
 
     form.chkClearClipboard->SetChecked(false);
     form.Plugins->SetChecked(0, false);
     form.SessionFreedMB = 5;
+    form.RunFreedMB = 5;
     form.AnalyzeFreedMB = 5;
     form.PerformCleanup(false);
-    EXPECT_EQ(form.Report->Count(), 0);
-    EXPECT_EQ(form.SessionFreedMB, 0);
+    EXPECT_EQ(form.Report->Count(), 0) << "not even a summary line";
+    EXPECT_EQ(form.SessionFreedMB, 5) << "the session's figure counts since the program started";
+    EXPECT_EQ(form.RunFreedMB, 0);
     EXPECT_EQ(form.AnalyzeFreedMB, 0);
     EXPECT_EQ(testing_support::ReadText(form.ReportLog().Path()), log);
 }
@@ -142,13 +148,16 @@ TEST_F(Driver, CancelSkipsEverythingAfterTheRunningStep)
     form.PerformCleanup(false);
     EXPECT_EQ(steps, std::vector<std::string>{"CleanIECookies"});
     EXPECT_TRUE(testing_support::Exists(kept));
-    EXPECT_EQ(Lines(), std::vector<std::string>{"The scan was cancelled by the user!"});
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "The scan was cancelled by the user!",
+                           "[Kelvaro] Cleanup cancelled: " + TMainForm::FormatMegabytes(0) +
+                               " MB freed, 0 items removed, 0 items left."}));
     // The end of the run, after a cancel too.
     EXPECT_TRUE(form.Enabled());
     EXPECT_TRUE(form.StatusForm->btnCancel->Enabled());
     EXPECT_FALSE(form.ProgressBar->Visible());
-    EXPECT_EQ(form.lblCurrentItem->Caption(), "Cleanup performed successfully.");
-    EXPECT_EQ(form.StatusForm->lblCurrentItem->Caption(), "Cleanup performed successfully.");
+    EXPECT_EQ(form.lblCurrentItem->Caption(), "Cleanup cancelled: 0 items removed, 0 items left.");
+    EXPECT_EQ(form.StatusForm->lblCurrentItem->Caption(), form.lblCurrentItem->Caption());
 
     // The next run starts afresh.
     steps.clear();
@@ -180,7 +189,9 @@ TEST_F(Driver, OneRunAtATime)
     EXPECT_FALSE(enabledInside);
     EXPECT_FALSE(form.SimulateOnly);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"[OS Clipboard] Clipboard has been cleared.",
-                                                 "[P (d)] This plugin has been activated and the data was cleaned."}));
+                                                 "[P (d)] This plugin has been activated and the data was cleaned.",
+                                                 "[Kelvaro] Cleanup complete: " + TMainForm::FormatMegabytes(0) +
+                                                     " MB freed, 1 item removed, 0 items left."}));
     EXPECT_FALSE(form.Running());
 }
 
@@ -195,9 +206,13 @@ TEST_F(Driver, AnErrorInAStepIsLoggedAndTheRunGoesOn)
     };
     form.PerformCleanup(false);
     EXPECT_EQ(steps, (std::vector<std::string>{"ClearClipboard", "CleanAIM"}));
-    ASSERT_EQ(form.Report->Count(), 1);
+    ASSERT_EQ(form.Report->Count(), 2);
     EXPECT_NE(form.Report->Item(0).Caption.find("clipboard is busy"), std::string::npos);
     EXPECT_NE(form.Report->Item(0).Caption.find("ClearClipboard"), std::string::npos);
+    // A step that stopped is no success.
+    EXPECT_EQ(form.Report->Item(1).Caption,
+              "[Kelvaro] Cleanup complete: " + TMainForm::FormatMegabytes(0) + " MB freed, 0 items removed, 1 item left.");
+    EXPECT_EQ(form.lblCurrentItem->Caption(), "Cleanup completed: 1 item left.");
     EXPECT_TRUE(form.Enabled());
     EXPECT_FALSE(form.Running());
 }
@@ -213,8 +228,12 @@ TEST_F(Driver, WebmailProvidersMatchExactly)
     EXPECT_EQ(steps, (std::vector<std::string>{"CleanYahooMailInbox", "CleanGMailInbox", "CleanAOLMailInbox",
                                                "CleanWindowsLiveMailInbox", "CleanHotMailInbox"}));
     // Only the "Yahoo! Mail" account gets a line (the sandbox has no browser: the failure line).
-    ASSERT_EQ(form.Report->Count(), 1) << "an unknown provider is skipped without a line";
+    ASSERT_EQ(form.Report->Count(), 2) << "an unknown provider is skipped without a line";
     EXPECT_NE(form.Report->Item(0).Caption.find("Yahoo! Mail account \"a\""), std::string::npos);
+    // The inbox that could not be emptied is what the run left.
+    EXPECT_EQ(form.Report->Item(1).Caption,
+              "[Kelvaro] Cleanup complete: " + TMainForm::FormatMegabytes(0) + " MB freed, 0 items removed, 1 item left.");
+    EXPECT_EQ(form.StatusForm->lblCurrentItem->Caption(), "Cleanup completed: 1 item left.");
 }
 
 TEST_F(Driver, CheckedPluginsRunAndAreReportedAlsoInAnalyze)
@@ -228,7 +247,9 @@ TEST_F(Driver, CheckedPluginsRunAndAreReportedAlsoInAnalyze)
     EXPECT_EQ(Count("RunPlugin"), 2);
     EXPECT_EQ(Lines(), (std::vector<std::string>{
                            "[SIMULATED] [Alpha (first)] This plugin has been activated and the data was cleaned.",
-                           "[SIMULATED] [Gamma (third)] This plugin has been activated and the data was cleaned."}));
+                           "[SIMULATED] [Gamma (third)] This plugin has been activated and the data was cleaned.",
+                           "[SIMULATED] [Kelvaro] Analysis complete: " + TMainForm::FormatMegabytes(0) +
+                               " MB found, 0 items would be removed, 0 items would be left."}));
     EXPECT_TRUE(form.SimulateOnly) << "the flag keeps its value after the run";
 }
 
@@ -248,9 +269,12 @@ TEST_F(Driver, APluginThatStoppedWithAnErrorIsNotReportedAsCleaned)
         steps.clear();
         form.PerformCleanup(simulate);
         const std::string prefix = simulate ? "[SIMULATED] " : "";
-        EXPECT_EQ(Lines(), (std::vector<std::string>{
-                               prefix + "[Kelvaro] RunPlugin stopped with an error: cannot read the plugin",
-                               prefix + "[Beta (second)] This plugin has been activated and the data was cleaned."}));
+        const std::vector<std::string> lines = Lines();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0], prefix + "[Kelvaro] RunPlugin stopped with an error: cannot read the plugin");
+        EXPECT_EQ(lines[1], prefix + "[Beta (second)] This plugin has been activated and the data was cleaned.");
+        EXPECT_TRUE(lines[2].ends_with(simulate ? "0 items would be removed, 1 item would be left." : "0 items removed, 1 item left."))
+            << lines[2];
     }
 }
 
@@ -262,8 +286,107 @@ TEST_F(Driver, ListedFileThatIsGoneIsReportedNotFound)
     form.FilesToErase->Add(missing);
     for (bool simulate : {true, false}) {
         form.PerformCleanup(simulate);
-        EXPECT_EQ(Lines(), std::vector<std::string>{std::string(simulate ? "[SIMULATED] " : "") +
-                                                    "[Secure Erase] File \"" + missing + "\" was not found."});
+        const std::string prefix = simulate ? "[SIMULATED] " : "";
+        EXPECT_EQ(Lines(), (std::vector<std::string>{
+                               prefix + "[Secure Erase] File \"" + missing + "\" was not found.",
+                               prefix + (simulate ? "[Kelvaro] Analysis complete: " : "[Kelvaro] Cleanup complete: ") +
+                                   TMainForm::FormatMegabytes(0) +
+                                   (simulate ? " MB found, 0 items would be removed, 0 items would be left."
+                                             : " MB freed, 0 items removed, 0 items left.")}));
     }
     EXPECT_EQ(form.FilesToErase->Count(), 1) << "entries stay in the list";
+}
+
+// The end of a run tells what happened: the status on both windows, the labels' captions beside
+// the figure, and the summary line that closes the Report.
+TEST_F(Driver, TheEndOfARunSaysWhatHappened)
+{
+    struct Case {
+        const char* what;
+        bool simulate, holdOne, cancelAfterFirst;
+        const char* status;
+        const char* summary; // after "[Kelvaro] ", with %MB% for the figure
+        const char* caption; // beside lblTotalNow on the Home page
+        const char* statusCaption;
+        int filesLeft;
+    };
+    const Case cases[] = {
+        {"real run, nothing left", false, false, false, "Cleanup performed successfully.",
+         "Cleanup complete: %MB% MB freed, 2 items removed, 0 items left.", "Total space freed up this session:",
+         "Total space freed up this session only:", 0},
+        {"real run, one file left", false, true, false, "Cleanup completed: 1 item left.",
+         "Cleanup complete: %MB% MB freed, 1 item removed, 1 item left.", "Total space freed up this session:",
+         "Total space freed up this session only:", 1},
+        {"cancelled", false, false, true, "Cleanup cancelled: 1 item removed, 0 items left.",
+         "Cleanup cancelled: %MB% MB freed, 1 item removed, 0 items left.", "Total space freed up this session:",
+         "Total space freed up this session only:", 1},
+        {"Analyze", true, false, false, "Analysis complete: nothing was removed.",
+         "Analysis complete: %MB% MB found, 2 items would be removed, 0 items would be left.",
+         "Space found by this analysis:", "Space found by this analysis:", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string first = dir / "first.txt", second = dir / "second.txt";
+        testing_support::WriteText(first, std::string(3000, 'a'));
+        testing_support::WriteText(second, std::string(5000, 'b'));
+        form.FilesToErase->Clear();
+        form.FilesToErase->Add(first);
+        form.FilesToErase->Add(second);
+        // Held without sharing, as a program that has it open would: it stays.
+        HANDLE held = c.holdOne ? CreateFileA(second.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                                : INVALID_HANDLE_VALUE;
+        form.Report->Handle(); // the list on screen, to see where it ends
+        struct CancelAfterFirstLine : IRunView {
+            TMainForm& form;
+            bool armed;
+            CancelAfterFirstLine(TMainForm& f, bool a) : form(f), armed(a) {}
+            void LineAdded(const std::string& line, const std::string&) override
+            {
+                if (armed && line.ends_with("securely deleted successfully."))
+                    form.CancelRequested = true;
+            }
+        } canceller(form, c.cancelAfterFirst);
+        form.AddRunView(&canceller);
+        const Megabytes sessionBefore = form.SessionFreedMB;
+        form.PerformCleanup(c.simulate);
+        form.RemoveRunView(&canceller);
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+
+        const Megabytes figure = c.simulate ? form.AnalyzeFreedMB : form.RunFreedMB;
+        std::string summary = std::string(c.simulate ? "[SIMULATED] " : "") + "[Kelvaro] " + c.summary;
+        summary.replace(summary.find("%MB%"), 4, TMainForm::FormatMegabytes(figure));
+        const std::vector<std::string> lines = Lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), summary);
+        EXPECT_EQ(form.lblCurrentItem->Caption(), c.status);
+        EXPECT_EQ(form.StatusForm->lblCurrentItem->Caption(), c.status);
+        EXPECT_EQ(form.Label31->Caption(), c.caption);
+        EXPECT_EQ(form.StatusForm->Label5->Caption(), c.statusCaption);
+        EXPECT_EQ(int(testing_support::Exists(first)) + int(testing_support::Exists(second)), c.filesLeft);
+        // The figures: what was found, or what this run freed, and the session's, which goes on.
+        if (!c.holdOne)
+            EXPECT_EQ(figure, (c.cancelAfterFirst ? 3000 : 8000) / 1048576.0L);
+        EXPECT_EQ(form.SessionFreedMB, sessionBefore + (c.simulate ? 0 : figure));
+        EXPECT_EQ(form.lblTotalNow->Caption(), TMainForm::FormatMegabytes(c.simulate ? figure : form.SessionFreedMB) + " MB");
+        EXPECT_EQ(form.StatusForm->lblTotalNow->Caption(), form.lblTotalNow->Caption());
+    }
+}
+
+TEST_F(Driver, TheReportEndsOnItsLastLine)
+{
+    TempDir dir;
+    for (int i = 0; i < 60; ++i)
+        form.FilesToErase->Add(dir / ("gone" + std::to_string(i) + ".txt"));
+    form.Show(); // the Home page, with the list at its size
+    const HWND list = form.Report->Handle();
+    form.PerformCleanup(false);
+    form.Hide();
+    ASSERT_EQ(form.Report->Count(), 61);
+    const int top = int(SendMessageA(list, LVM_GETTOPINDEX, 0, 0));
+    const int perPage = int(SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    ASSERT_GT(perPage, 0);
+    ASSERT_LT(perPage, 60) << "the list must be too short for every line";
+    EXPECT_GE(top + perPage, form.Report->Count()) << "top line " << top << ", " << perPage << " lines a page";
 }

@@ -33,7 +33,7 @@ struct Collector : IRunView {
         if (onLine)
             onLine(message);
     }
-    void RunEnded(bool cancelled) override { events.push_back(cancelled ? "end cancelled" : "end"); }
+    void RunEnded(const TRunSummary& run) override { events.push_back(run.Cancelled ? "end cancelled" : "end"); }
     void Notice(const std::string& text) override { notices.push_back(text); }
     std::vector<std::string> notices;
 };
@@ -112,6 +112,8 @@ TEST_F(Engine, RunsWithoutAWindowAndTellsItsViewsWhatLogTxtHolds)
                               "Preparing to remove \"" + trace + "\"...",
                               "[Secure Erase] File \"" + trace + "\" securely deleted successfully.",
                               "[Secure Erase] File \"" + dir / "gone already.txt" + "\" was not found.",
+                              "[Kelvaro] Cleanup complete: " + TMainForm::FormatMegabytes(6 / 1048576.0L) +
+                                  " MB freed, 1 item removed, 0 items left.",
                           }));
     EXPECT_EQ(Joined(view.logLines), Log());
     EXPECT_EQ(view.events, (std::vector<std::string>{"start analyze", "end", "start clean", "end"}));
@@ -197,8 +199,10 @@ TEST_F(Engine, CancelStopsAListedFolderWithinOneFile)
         left += Exists(file);
     EXPECT_EQ(left, 4) << "one file removed, the rest still there";
     EXPECT_TRUE(Exists(tree)) << "the folder would take the unreported files with it";
-    ASSERT_FALSE(view.lines.empty());
-    EXPECT_EQ(view.lines.back(), "The scan was cancelled by the user!");
+    ASSERT_GE(view.lines.size(), 2u);
+    EXPECT_EQ(view.lines.end()[-2], "The scan was cancelled by the user!");
+    EXPECT_EQ(view.lines.back(), "[Kelvaro] Cleanup cancelled: " + TMainForm::FormatMegabytes(6 / 1048576.0L) +
+                                     " MB freed, 1 item removed, 0 items left.");
     EXPECT_EQ(view.events.back(), "end cancelled");
 }
 

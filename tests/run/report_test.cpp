@@ -90,7 +90,7 @@ TEST(Log, AFileThatCannotBeWrittenNeverStopsTheRun)
     form.Plugins->Add("P (d)");
     form.Plugins->SetChecked(0, true);
     form.PerformCleanup(false); // unattended (/clean, schedule): logs one line that cannot reach the file
-    EXPECT_EQ(form.Report->Count(), 1) << "the list keeps the line";
+    EXPECT_EQ(form.Report->Count(), 2) << "the list keeps the line (and the run's summary)";
     EXPECT_TRUE(form.Enabled());
     EXPECT_FALSE(form.Running());
     EXPECT_EQ(boxes, 0) << "nobody is asked anything at the end of an unattended run";
@@ -159,7 +159,7 @@ TEST(FileSize, SizesAbove4GBAndFilesOthersHold)
     CloseHandle(exclusive);
 }
 
-TEST(FreedSpace, RealRunsCountSessionAndTotalAnalyzeCountsApart)
+TEST(FreedSpace, RealRunsCountRunSessionAndTotalAnalyzeCountsApart)
 {
     TempDir dir;
     const std::string mb = dir / "one-megabyte.bin";
@@ -177,32 +177,48 @@ TEST(FreedSpace, RealRunsCountSessionAndTotalAnalyzeCountsApart)
     EXPECT_EQ(form.StatusForm->lblTotalFree->Caption(), eleven);
 
     StartRun(form, true);
-    EXPECT_EQ(form.lblTotalNow->Caption(), one) << "resetting a counter does not refresh its label";
+    const std::string none = TMainForm::FormatMegabytes(0) + " MB";
+    EXPECT_EQ(form.lblTotalNow->Caption(), none) << "an analysis shows what it found from its start";
+    EXPECT_EQ(form.StatusForm->lblTotalNow->Caption(), none);
     form.AddFreedSpace(mb);
     form.AddFreedSpace(mb);
     form.AddFreedSpace(dir / "missing");
     EXPECT_EQ(form.AnalyzeFreedMB, 2);
-    EXPECT_EQ(form.SessionFreedMB, 0);
+    EXPECT_EQ(form.SessionFreedMB, 1) << "analysis frees nothing";
     EXPECT_EQ(form.TotalFreedMB, 11);
     EXPECT_EQ(form.lblTotalNow->Caption(), TMainForm::FormatMegabytes(2) + " MB");
     EXPECT_EQ(form.StatusForm->lblTotalFree->Caption(), eleven) << "analysis leaves the total alone";
+
+    // "This session" is since the program started: a second real run adds to it; the run's own
+    // figure starts afresh. Both windows show the session's figure from the run's start.
+    StartRun(form, false);
+    EXPECT_EQ(form.lblTotalNow->Caption(), one);
+    EXPECT_EQ(form.StatusForm->lblTotalNow->Caption(), one);
+    form.AddFreedSpace(mb);
+    EXPECT_EQ(form.RunFreedMB, 1);
+    EXPECT_EQ(form.SessionFreedMB, 2);
+    EXPECT_EQ(form.TotalFreedMB, 12);
+    EXPECT_EQ(form.lblTotalNow->Caption(), TMainForm::FormatMegabytes(2) + " MB");
+    EXPECT_EQ(form.StatusForm->lblTotalNow->Caption(), form.lblTotalNow->Caption());
+    EXPECT_EQ(form.StatusForm->lblTotalFree->Caption(), form.lblTotalFree->Caption());
 }
 
 TEST(Progress, BarsStepAndStartOverAtTheMaximum)
 {
     TMainForm form;
-    StartRun(form, false);
+    // Where an earlier run left the bars: the next starts both at 0, so that they agree.
     form.StatusForm->ProgressBar->SetPosition(40);
+    form.ProgressBar->SetPosition(95);
+    StartRun(form, false);
+    EXPECT_EQ(form.ProgressBar->Position(), 0);
+    EXPECT_EQ(form.StatusForm->ProgressBar->Position(), 0);
     for (int i = 1; i <= 99; ++i)
         form.ShowProgress("item " + std::to_string(i));
     EXPECT_EQ(form.ProgressBar->Position(), 99);
+    EXPECT_EQ(form.StatusForm->ProgressBar->Position(), 99);
     EXPECT_EQ(form.lblCurrentItem->Caption(), "item 99");
     EXPECT_EQ(form.StatusForm->lblCurrentItem->Caption(), "item 99");
     form.ShowProgress("item 100");
     EXPECT_EQ(form.ProgressBar->Position(), 0) << "the hundredth call falls back to 0";
-    EXPECT_EQ(form.StatusForm->ProgressBar->Position(), (40 + 100) % 100);
-
-    StartRun(form, false);
-    EXPECT_EQ(form.ProgressBar->Position(), 0) << "the main bar starts every run at 0";
-    EXPECT_EQ(form.StatusForm->ProgressBar->Position(), 40) << "the status bar goes on";
+    EXPECT_EQ(form.StatusForm->ProgressBar->Position(), 0);
 }

@@ -245,7 +245,7 @@ TEST_F(Browsers, NetscapeTypedURLsRunTwiceForTypedAndVisited)
     std::vector<std::string> expected = FileRemovedLines("[Netscape Typed URLs]", history);
     expected.push_back(closing);
     expected.push_back(closing); // the second run finds nothing more
-    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(RunLines(), expected);
     EXPECT_FALSE(testing_support::Exists(history));
     EXPECT_TRUE(testing_support::Exists(root / (N + "default\\COOKIES.TXT")));
 }

@@ -45,7 +45,7 @@ log_lines() { sed -e 's/\r$//' -e 's/^.* - //' "$c/kelvaro/Log.txt" 2>/dev/null;
 rm -f "$c/kelvaro/Log.txt"
 kelvaro_start "$sandbox" "$bin/kelvaro.exe" /clean
 kelvaro_window || exit 1
-for i in $(seq 1 100); do log_lines | grep -q 'Directory .*ICQ" removed successfully' && break; sleep 0.3; done
+for i in $(seq 1 100); do log_lines | grep -q '^\[Kelvaro\] Cleanup complete: ' && break; sleep 0.3; done
 
 N="$A\\Netscape\\Navigator\\Profiles\\default" F="$A\\Mozilla\\Firefox\\Profiles\\x1.default"
 T="$P\\Trillian\\users\\default\\logs"
@@ -70,8 +70,10 @@ Preparing to remove \"$T\\ICQ\\kim.log\"...
 [Trillian Chat History] File \"$T\\ICQ\\kim.log\" securely deleted successfully.
 Preparing to remove directory \"$T\\ICQ\"...
 [Trillian Chat History] Directory \"$T\\ICQ\" removed successfully."
-check "Log.txt holds exactly the cleaners' lines" '[ "$(log_lines)" = "$expected" ]'
-[ "$(log_lines)" = "$expected" ] || diff <(echo "$expected") <(log_lines)
+check "Log.txt holds exactly the cleaners' lines" '[ "$(log_lines | sed \$d)" = "$expected" ]'
+[ "$(log_lines | sed \$d)" = "$expected" ] || diff <(echo "$expected") <(log_lines | sed \$d)
+check "and then the run's summary" \
+  'log_lines | tail -1 | grep -q "^\[Kelvaro\] Cleanup complete: [0-9.,]* MB freed, 6 items removed, 0 items left\.$"'
 check "the traces are gone" '[ ! -e "$appdata/Netscape/Navigator/Profiles/default/Cookies.txt" ] &&
   [ ! -e "$appdata/Mozilla/Firefox/Profiles/x1.default/cookies.txt" ] &&
   [ ! -e "$appdata/Mozilla/Firefox/Profiles/x1.default/history.dat" ] && [ ! -e "$pf/Opera/profile/cookies4.dat" ] &&

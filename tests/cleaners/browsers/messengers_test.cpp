@@ -168,7 +168,7 @@ TEST_F(Messengers, AnalyzeReportsAndChangesNothing)
     const std::vector<std::string> before = Tree(root.Path());
     form.PerformCleanup(true);
     EXPECT_EQ(Tree(root.Path()), before);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{
+    EXPECT_EQ(RunLines(), (std::vector<std::string>{
                            "[SIMULATED] [Trillian Chat History] File \"" + logs + "\\ICQ\\kim.log" + kSecurely,
                            "[SIMULATED] [Trillian Chat History] Directory \"" + logs + "\\ICQ\" removed successfully."}));
     EXPECT_DOUBLE_EQ(double(form.AnalyzeFreedMB), 3000.0 / 1048576.0);

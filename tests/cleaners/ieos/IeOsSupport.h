@@ -20,6 +20,7 @@
 namespace ieos_test {
 
 using removal_test::Lines;
+using removal_test::RunLines;
 using testing_support::Exists;
 using testing_support::ReadText;
 using testing_support::TempDir;

@@ -95,7 +95,7 @@ TEST(AnalyzeThenClean, AnalyzeChangesNothingAndTheRealRunMatchesIt)
     };
     const auto before = state();
     form.PerformCleanup(true);
-    const std::vector<std::string> analyzed = Lines(form);
+    const std::vector<std::string> analyzed = RunLines(form);
     EXPECT_TRUE(state() == before) << "the Analyze run changed something";
     EXPECT_TRUE(InCache(url));
     for (const std::string& line : analyzed)

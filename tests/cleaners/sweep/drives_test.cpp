@@ -95,7 +95,9 @@ TEST(SweepDrives, FixedAndNetworkSweptAnalyzeChangesNothingYesCleans)
     std::vector<std::string> lines;
     for (int i = 0; i < form.Report->Count(); ++i)
         lines.push_back(form.Report->Item(i).Caption);
-    EXPECT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_TRUE(lines.back().starts_with("[SIMULATED] [Kelvaro] Analysis complete: ")) << lines.back();
+    lines.pop_back(); // the summary
     for (const std::string& line : lines) {
         EXPECT_TRUE(line.starts_with("[SIMULATED] [Clear ")) << line;
         EXPECT_TRUE(line.find("\"E:\\") != std::string::npos || line.find("\"F:\\") != std::string::npos) << line;
