@@ -81,10 +81,11 @@ bool TMainForm::HoldsLeftFile(const std::string& folder) const
 
 bool TMainForm::RemoveFileOnce(const std::string& path, bool forceSecure, bool countSize)
 {
-    // Every file a cleaner hands over counts towards the freed space, removed or not. In a real
-    // run the exclusive open below tells that the file is itself and no link, so its size can
-    // be read by the path; FileSizeOf's own open (a quarter of a millisecond under Wine, more
-    // than the delete) is needed only when that open fails.
+    // In Analyze every file a cleaner hands over counts towards the space found; in a real run a
+    // file counts towards the freed space once it is gone, never when it was left. The exclusive
+    // open below tells that the file is itself and no link, so its size can be read by the path;
+    // FileSizeOf's own open (a quarter of a millisecond under Wine, more than the delete) is
+    // needed only when that open fails.
     lastKept_.reset();
     const bool real = !removal::IsBlank(path) && !SimulateOnly;
     // A name the code page could not hold comes back with "?" in its place: no such file exists,
@@ -106,6 +107,7 @@ bool TMainForm::RemoveFileOnce(const std::string& path, bool forceSecure, bool c
     if (!real)
         return true;
     const bool plainDelete = radioNormalDelete->Checked() && !forceSecure;
+    unsigned long long bytes = 0; // the file's size, counted once it is gone
     try {
         // The lock test's exclusive open also answers whether the file exists, and for a plain
         // delete it carries the delete itself (marked, done on close): one open instead of an
@@ -121,7 +123,7 @@ bool TMainForm::RemoveFileOnce(const std::string& path, bool forceSecure, bool c
                 return false;
             // The size by the path: asking the handle would cost more than the delete under Wine.
             if (countSize)
-                AddFreedBytes(std::max<LONGLONG>(platform::FileSizeAt(path), 0));
+                bytes = std::max<LONGLONG>(platform::FileSizeAt(path), 0);
             AddReport("Preparing to remove \"" + path + "\"...");
             // Marked for deletion through a handle that nobody else's may share: closing it is
             // the system's promise that the file goes. No test left to make.
@@ -129,8 +131,11 @@ bool TMainForm::RemoveFileOnce(const std::string& path, bool forceSecure, bool c
             const bool marked =
                 plainDelete && SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
             open.reset(); // unlocks the file; if marked, deletes it
-            if (marked)
+            if (marked) {
+                if (countSize)
+                    AddFreedBytes(bytes);
                 return true;
+            }
             if (plainDelete)
                 DeleteFileNormally(path);
             else
@@ -141,9 +146,12 @@ bool TMainForm::RemoveFileOnce(const std::string& path, bool forceSecure, bool c
             return true;
         } else {
             if (countSize)
-                AddFreedSpace(path);
-            if (!FileExists(path))
+                bytes = FileSizeOf(path);
+            if (!FileExists(path)) {
+                if (countSize)
+                    AddFreedBytes(0);
                 return true;
+            }
             if (LinkOnTheWay(path) || (platform::UnderWine() && IsLink(path)))
                 return false;
             AddReport("Preparing to remove \"" + path + "\"...");
@@ -158,7 +166,10 @@ bool TMainForm::RemoveFileOnce(const std::string& path, bool forceSecure, bool c
     } catch (...) {
         // judged by existence alone
     }
-    return !FileExists(path);
+    const bool gone = !FileExists(path);
+    if (countSize)
+        AddFreedBytes(gone ? bytes : 0); // a file left frees nothing (the figures still move on)
+    return gone;
 }
 
 void TMainForm::ShredFile(const std::string& path, int passes, bool extraOption)

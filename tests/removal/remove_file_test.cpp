@@ -57,19 +57,18 @@ const Row kRows[] = {
      .preparingLine = true,
      .gone = true,
      .data = Data::Kept},
-    {.what = "a file another process holds open is left alone",
+    {.what = "a file another process holds open is left alone, and frees nothing",
      .kind = Kind::HeldOpen,
      .result = false,
      .preparingLine = true,
      .data = Data::Kept},
     // Locked where the platform refuses to write it; where it does not (Wine run by root), the
     // plain delete keeps it all the same, as "del" does.
-    {.what = "a read-only file is left alone",
+    {.what = "a read-only file is left alone, and frees nothing",
      .kind = Kind::ReadOnly,
      .result = false,
      .preparingLine = true,
-     .data = Data::Kept,
-     .sizeCounted = true},
+     .data = Data::Kept},
     {.what = "secure erase through kv",
      .kind = Kind::Plain,
      .secureErase = true,
@@ -162,7 +161,7 @@ TEST(RemoveFile, OutcomesByKindOfFileAndSetting)
         } else if (row.data == Data::Erased) {
             EXPECT_EQ(SizeOf(twin), 0u) << "kv should have overwritten and truncated the data";
         }
-        if (row.kind != Kind::HeldOpen) { // a held file cannot be opened to read its size
+        if (row.kind != Kind::HeldOpen || !row.simulate) { // Analyze cannot open a held file to read its size
             const double counted = double(row.simulate ? form->AnalyzeFreedMB : form->SessionFreedMB);
             EXPECT_DOUBLE_EQ(counted, row.sizeCounted ? 3000.0 / 1048576.0 : 0.0);
         }
