@@ -14,6 +14,7 @@
 
 #include "TestSupport.h"
 #include "app/Main.h"
+#include "removal/RemovalSupport.h"
 
 namespace cleaner_test {
 
@@ -89,16 +90,7 @@ struct CleanerFixture : ::testing::Test {
         return lines;
     }
     // A whole run's lines but the summary line that ends it (checked to be there).
-    std::vector<std::string> RunLines() const
-    {
-        std::vector<std::string> lines = Lines();
-        const bool summary = !lines.empty() && (lines.back().starts_with("[Kelvaro] Cleanup ") ||
-                                                lines.back().starts_with("[SIMULATED] [Kelvaro] Analysis "));
-        EXPECT_TRUE(summary) << "the run ends with its summary line: " << (lines.empty() ? "no line" : lines.back());
-        if (summary)
-            lines.pop_back();
-        return lines;
-    }
+    std::vector<std::string> RunLines() const { return removal_test::RunLines(form); }
     // Runs one routine as its own run would: lines and counters start afresh.
     void Run(void (TMainForm::*routine)(), bool simulate = false)
     {
