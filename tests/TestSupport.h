@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <thread>
 
 namespace testing_support {
 
@@ -102,5 +103,33 @@ inline bool Exists(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
+
+// Holds the run lock as another copy's cleanup does, from a thread of its own (a lock belongs to
+// a thread), for as long as it lives.
+class OtherCopysRun {
+public:
+    OtherCopysRun()
+        : thread_([this] {
+              HANDLE mutex = CreateMutexA(nullptr, TRUE, "Local\\Kelvaro.CleanupRun");
+              SetEvent(held_);
+              WaitForSingleObject(release_, INFINITE);
+              ReleaseMutex(mutex);
+              CloseHandle(mutex);
+          })
+    {
+        WaitForSingleObject(held_, INFINITE);
+    }
+    ~OtherCopysRun()
+    {
+        SetEvent(release_);
+        thread_.join();
+        CloseHandle(held_);
+        CloseHandle(release_);
+    }
+
+private:
+    HANDLE held_ = CreateEventA(nullptr, TRUE, FALSE, nullptr), release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread thread_;
+};
 
 } // namespace testing_support

@@ -60,33 +60,6 @@ struct Analyze : ::testing::Test {
 
 const std::string kNothingFound = "No privacy violations have been found for your current settings.";
 
-// Holds the run lock as another copy's cleanup does, from a thread of its own (a lock belongs to
-// a thread), for as long as it lives.
-class OtherCopysRun {
-public:
-    OtherCopysRun()
-        : thread_([this] {
-              HANDLE mutex = CreateMutexA(nullptr, TRUE, "Local\\Kelvaro.CleanupRun");
-              SetEvent(held_);
-              WaitForSingleObject(release_, INFINITE);
-              ReleaseMutex(mutex);
-              CloseHandle(mutex);
-          })
-    {
-        WaitForSingleObject(held_, INFINITE);
-    }
-    ~OtherCopysRun()
-    {
-        SetEvent(release_);
-        thread_.join();
-        CloseHandle(held_);
-        CloseHandle(release_);
-    }
-
-private:
-    HANDLE held_ = CreateEventA(nullptr, TRUE, FALSE, nullptr), release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    std::thread thread_;
-};
 
 } // namespace
 
@@ -183,7 +156,7 @@ TEST_F(Analyze, ARefusedAnalysisOffersNoFigure)
     runs.simulated.clear();
     answer = IDYES;
     {
-        OtherCopysRun other;
+        testing_support::OtherCopysRun other;
         form.btnAnalyzeClick();
     }
     EXPECT_TRUE(runs.simulated.empty());

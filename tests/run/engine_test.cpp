@@ -62,32 +62,6 @@ struct Engine : ::testing::Test {
     }
 };
 
-// Holds the run lock of "another copy" from a thread of its own (a lock belongs to a thread).
-class OtherRun {
-public:
-    OtherRun()
-    {
-        thread_ = std::thread([this] {
-            HANDLE mutex = CreateMutexA(nullptr, TRUE, "Local\\Kelvaro.CleanupRun");
-            SetEvent(held_);
-            WaitForSingleObject(release_, INFINITE);
-            ReleaseMutex(mutex);
-            CloseHandle(mutex);
-        });
-        WaitForSingleObject(held_, INFINITE);
-    }
-    ~OtherRun()
-    {
-        SetEvent(release_);
-        thread_.join();
-        CloseHandle(held_);
-        CloseHandle(release_);
-    }
-
-private:
-    HANDLE held_ = CreateEventA(nullptr, TRUE, FALSE, nullptr), release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    std::thread thread_;
-};
 
 } // namespace
 
@@ -165,7 +139,7 @@ TEST_F(Engine, AnotherCopysRunIsNeverJoined)
     ASSERT_TRUE(WriteText(trace, "secret"));
     form.FilesToErase->Add(trace);
     {
-        OtherRun other;
+        testing_support::OtherCopysRun other;
         EXPECT_TRUE(TMainForm::OtherCopyRunning());
         form.PerformCleanup(false);
         EXPECT_TRUE(form.LastRunRefused());
