@@ -5,6 +5,7 @@
 #   scripts/sandbox.sh check  DIR                               fail unless every drive stays inside
 #   scripts/sandbox.sh env    DIR                               print the environment to use it
 #   scripts/sandbox.sh exec   DIR -- COMMAND...                 run COMMAND with that environment
+#   scripts/sandbox.sh discard DIR                              stop its Wine and delete it
 #
 # A sandbox is DIR/prefix (the WINEPREFIX), DIR/home (HOME and the XDG folders, so Wine writes
 # nothing into the real home) and DIR/drives (the folders behind extra drive letters). Drive Z:
@@ -134,6 +135,19 @@ create() {
   echo "$dir"
 }
 
+# A prefix takes most of a gigabyte; a test run makes one per end-to-end script, so each goes
+# when its script has passed. Only a folder that is a sandbox is deleted.
+discard() {
+  local dir; dir=$(realpath -m "$1")
+  [ -e "$dir" ] || return 0
+  [ -d "$dir/prefix/dosdevices" ] || [ -d "$dir/home" ] || die "$dir is not a sandbox; not deleting it"
+  if [ -d "$dir/prefix" ]; then
+    WINEPREFIX="$dir/prefix" wineserver -k 2>/dev/null || true
+    WINEPREFIX="$dir/prefix" wineserver -w 2>/dev/null || true
+  fi
+  rm -rf "$dir" "$dir.lock" "$dir.copy.lock"
+}
+
 cmd=${1:-}; shift || true
 case "$cmd" in
   create) [ $# -ge 1 ] || die "usage: sandbox.sh create DIR [--map X:=FOLDER[:TYPE]]..."; create "$@" ;;
@@ -141,7 +155,8 @@ case "$cmd" in
   env)    [ $# -eq 1 ] || die "usage: sandbox.sh env DIR"; sandbox_env "$1"
           for v in WINEPREFIX HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR WINEDLLOVERRIDES WINEDEBUG WINEARCH KELVARO_SANDBOX; do
             printf 'export %s=%q\n' "$v" "${!v}"; done ;;
+  discard) [ $# -eq 1 ] || die "usage: sandbox.sh discard DIR"; discard "$1" ;;
   exec)   [ $# -ge 3 ] && [ "$2" = "--" ] || die "usage: sandbox.sh exec DIR -- COMMAND..."
           d=$1; shift 2; check "$d" || die "sandbox check failed"; sandbox_env "$d"; exec "$@" ;;
-  *) die "usage: sandbox.sh create|check|env|exec ..." ;;
+  *) die "usage: sandbox.sh create|check|env|exec|discard ..." ;;
 esac

@@ -13,6 +13,8 @@ check() { if eval "$2"; then passes=$((passes+1)); else echo "FAIL: $1"; fails=$
 
 [ -s "$chm" ] || { echo "FAIL: no help file $chm"; exit 1; }
 rm -rf "$work" "$sandbox"; mkdir -p "$work/chm"
+source "$src/tests/lib/discard.sh"
+discard_sandbox_on_success "$sandbox"
 extract_chmLib "$chm" "$work/chm" >/dev/null
 check "the help file holds its contents" '[ -s "$work/chm/contents.hhc" ] && [ -s "$work/chm/index.hhk" ]'
 

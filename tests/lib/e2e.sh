@@ -6,11 +6,13 @@
 #                                        host, exports its Wine environment; sets c (its drive
 #                                        C: as a host path), wine, and options_ini (the options
 #                                        file, %AppData%\Kelvaro\Kelvaro.ini, as a host path; its
-#                                        folder made)
+#                                        folder made); the sandbox is deleted when the script
+#                                        passes (tests/lib/discard.sh)
 #   check DESCRIPTION COMMAND            counts whether COMMAND (evaluated) succeeds; FAIL if not
 #   e2e_host_check                       a check that the sandbox still reaches nothing of the host
 #   e2e_result [LABEL]                   prints the tally; succeeds when nothing failed
 _e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$_e2e_root/tests/lib/discard.sh"
 fails=0; passes=0
 
 check() { if eval "$2"; then passes=$((passes+1)); else echo "FAIL: $1"; fails=$((fails+1)); fi; }
@@ -20,6 +22,7 @@ e2e_sandbox() {
   rm -rf "$dir"
   "$_e2e_root/scripts/sandbox.sh" create "$dir" "$@" >/dev/null || exit 1
   "$_e2e_root/scripts/sandbox.sh" check "$dir" || exit 1
+  discard_sandbox_on_success "$dir"
   eval "$("$_e2e_root/scripts/sandbox.sh" env "$dir")"
   c="$WINEPREFIX/drive_c"
   options_ini="$c/users/$(ls "$c/users" | grep -vx Public | head -1)/AppData/Roaming/Kelvaro/Kelvaro.ini"

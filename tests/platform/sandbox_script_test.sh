@@ -29,5 +29,14 @@ rm "$tmp/sb/prefix/drive_c/users/u/Desktop"
 mkdir -p "$tmp/extra"; echo "$tmp/extra" > "$tmp/sb/allowed"
 ln -s "$tmp/extra" "$tmp/sb/prefix/dosdevices/e:"
 expect ok "a drive mapped to a folder given with --map"
+
+# discard deletes a sandbox, and nothing that is not one.
+mkdir -p "$tmp/plain"; echo keep > "$tmp/plain/file"
+"$script" discard "$tmp/plain" >/dev/null 2>&1
+if [ -f "$tmp/plain/file" ]; then passes=$((passes+1)); else echo "FAIL: discard deleted a folder that is no sandbox"; fails=$((fails+1)); fi
+mkdir -p "$tmp/outside"; echo keep > "$tmp/outside/file"
+ln -s "$tmp/outside" "$tmp/sb/prefix/dosdevices/f:"
+if "$script" discard "$tmp/sb" && [ ! -e "$tmp/sb" ] && [ -f "$tmp/outside/file" ]; then passes=$((passes+1))
+else echo "FAIL: discard did not delete the sandbox alone"; fails=$((fails+1)); fi
 echo "$passes passed, $fails failed"
 [ $fails = 0 ]

@@ -6,6 +6,8 @@ set -eu
 src=$1 bin=$2/bin
 sandbox=$2/sweep-drives-sandbox
 rm -rf "$sandbox"
+source "$src/tests/lib/discard.sh"
+discard_sandbox_on_success "$sandbox"
 d=$sandbox/drives
 "$src/scripts/sandbox.sh" create "$sandbox" --map "e:=$d/e:hd" --map "f:=$d/f:network" \
   --map "g:=$d/g:cdrom" --map "h:=$d/h:floppy" >/dev/null

@@ -10,6 +10,8 @@ set -u
 src=$1 build=$2 exe=$3
 sandbox=$build/passwords-sandbox
 mkdir -p "$sandbox"
+source "$src/tests/lib/discard.sh"
+discard_sandbox_on_success "$sandbox"
 # A password no earlier run used, with characters that need encoding in a form.
 password="Kv!Zebra-$(date +%s%N | tail -c 9)-q9#Fz"
 commands=$sandbox/browser-command-lines.txt
