@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/Main.h"
-#include "run/Status.h"
+#include "app/Status.h"
 #include "ui/Application.h"
 #include "ui/Menu.h"
 #include "ui/MessageWindow.h"

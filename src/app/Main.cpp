@@ -9,8 +9,8 @@
 #include "app/About.h"
 #include "removal/RecurseDir.h"
 #include "run/Report.h"
-#include "run/Status.h"
-#include "run/WindowView.h"
+#include "app/Status.h"
+#include "app/WindowView.h"
 #include "ui/MessageWindow.h"
 #include "ui/TrayIcon.h"
 #include "webmail/Browser.h"
@@ -25,7 +25,7 @@ constexpr UINT WM_KELVARO_STARTUP = WM_APP + 1;
 TMainForm::TMainForm(TMode mode) : ui::TForm(nullptr), consoleMode_(mode == TMode::Console)
 {
     BuildWindow();
-    reportLog_ = std::make_unique<TReportLog>(ExeFolder() + "Log.txt");
+    Report->ShowLines(&Lines());
     windowView_ = std::make_unique<TWindowRunView>(*this);
     if (!consoleMode_)
         AddRunView(windowView_.get());
@@ -41,6 +41,7 @@ TMainForm::TMainForm(TMode mode) : ui::TForm(nullptr), consoleMode_(mode == TMod
         return HandleWindowMessage(msg, wp, lp, result);
     };
     FormCreate();
+    BindOptions();
 }
 
 TMainForm::~TMainForm()
@@ -48,17 +49,24 @@ TMainForm::~TMainForm()
     FormDestroy();
 }
 
+void TMainForm::ProcessMessages()
+{
+    ui::Application->ProcessMessages();
+}
+
+void TMainForm::TellUser(const std::string& text)
+{
+    ui::Application->MessageDlg(text, ui::Application->Title(), MB_OK);
+}
+
 std::string TMainForm::ExePath()
 {
-    char path[MAX_PATH * 2];
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    return std::string(path, n);
+    return platform::ExePath();
 }
 
 std::string TMainForm::ExeFolder()
 {
-    std::string path = ExePath();
-    return path.substr(0, path.find_last_of('\\') + 1);
+    return platform::ExeFolder();
 }
 
 void TMainForm::FormCreate()

@@ -605,16 +605,4 @@ void TMainForm::BuildWindow()
         AssignAccessKeys(keyed[page], used);
     }
     ActiveControl = NavigationBar;
-
-    // Directory walkers.
-    RecurseDir = std::make_unique<TRecurseDir>();
-    RecurseDir->Mask = "*.*";
-    RecurseDir->OnFileFound = [this](TRecurseDir*, const std::string& f) { RecurseDirFileFound(f); };
-    RecurseDir->OnDirFound = [this](TRecurseDir*, const std::string& d) { RecurseDirDirFound(d); };
-    RecurseDir2 = std::make_unique<TRecurseDir>();
-    RecurseDir2->Mask = "*.*";
-    // A kept folder is met (and reported kept when its turn comes) but never listed: nothing in
-    // it may go, and each of its files would only add a line saying so.
-    for (TRecurseDir* walker : {RecurseDir.get(), RecurseDir2.get()})
-        walker->CanEnter = [this](const std::string& dir) { return !Protection.WhyKept(dir); };
 }

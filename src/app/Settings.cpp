@@ -396,11 +396,6 @@ std::span<const TStoredProp> StoredProps()
 // ---------------------------------------------------------------------------------------------
 // The settings file beside the executable
 
-std::string TMainForm::SettingsFileName()
-{
-    return ExeFolder() + "Kelvaro.ini";
-}
-
 std::vector<bool> TMainForm::PluginMarks() const
 {
     std::vector<bool> marks;

@@ -8,7 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "app/Main.h"
+#include "cleaners/Cleaners.h"
+#include "run/Run.h"
 #include "cleaners/Folders.h"
 #include "platform/ComputerInfo.h"
 #include "platform/IniFile.h"
@@ -162,11 +163,11 @@ size_t CacheFolderEnd(const std::string& root, const std::string& path, const TB
 }
 
 // Removes what the row takes from one walked folder; false when a cancel stopped it.
-bool CleanProfileFolder(TMainForm& form, const TBrowserFiles& row, const TBrowserLayout& layout,
+bool CleanProfileFolder(TRun& form, const TBrowserFiles& row, const TBrowserLayout& layout,
                         const std::string& root)
 {
     form.CollectFoundItems(root, "*.*");
-    const TMainForm::TRemovalTexts files{.Tag = row.tag};
+    const TRun::TRemovalTexts files{.Tag = row.tag};
     const size_t count = form.FoundFiles.size();
     for (size_t i = 0; i < count && i < form.FoundFiles.size(); ++i) {
         if (form.CancelRequested)
@@ -179,7 +180,7 @@ bool CleanProfileFolder(TMainForm& form, const TBrowserFiles& row, const TBrowse
     }
     if (!row.dirTag.empty()) {
         // The cache folders themselves, each once: a folder inside one goes with it.
-        const TMainForm::TRemovalTexts dirs{.Tag = row.dirTag};
+        const TRun::TRemovalTexts dirs{.Tag = row.dirTag};
         for (size_t i = 0; i < form.FoundDirs.size(); ++i) {
             if (form.CancelRequested)
                 return false;
@@ -194,7 +195,7 @@ bool CleanProfileFolder(TMainForm& form, const TBrowserFiles& row, const TBrowse
 // Walks the row's folders, removes every file it takes (and, for Opera's temporary files, every
 // cache folder), then logs the closing line. A cancel stops between two items; the closing line
 // is then left out, since the folders have not been cleaned.
-void CleanBrowserFiles(TMainForm& form, Row which)
+void CleanBrowserFiles(TRun& form, Row which)
 {
     const TBrowserFiles& row = kBrowserFiles[which];
     const TBrowserLayout& layout = kLayouts[int(row.browser)];
@@ -212,36 +213,36 @@ void CleanBrowserFiles(TMainForm& form, Row which)
 
 } // namespace
 
-void TMainForm::CleanNetscapeCookies() { CleanBrowserFiles(*this, NetscapeCookies); }
-void TMainForm::CleanNetscapeHistory() { CleanBrowserFiles(*this, NetscapeHistory); }
-void TMainForm::CleanNetscapeTemporaryFiles() { CleanBrowserFiles(*this, NetscapeTemporaryFiles); }
-void TMainForm::CleanNetscapeTypedURLs() { CleanBrowserFiles(*this, NetscapeTypedURLs); }
-void TMainForm::CleanNetscapeForms() { CleanBrowserFiles(*this, NetscapeForms); }
-void TMainForm::CleanNetscapePasswords() { CleanBrowserFiles(*this, NetscapePasswords); }
-void TMainForm::CleanOperaCookies() { CleanBrowserFiles(*this, OperaCookies); }
-void TMainForm::CleanOperaHistory() { CleanBrowserFiles(*this, OperaHistory); }
-void TMainForm::CleanOperaTemporaryFiles() { CleanBrowserFiles(*this, OperaTemporaryFiles); }
-void TMainForm::CleanOperaTypedURLs() { CleanBrowserFiles(*this, OperaTypedURLs); }
-void TMainForm::CleanOperaVisitedURLs() { CleanBrowserFiles(*this, OperaVisitedURLs); }
-void TMainForm::CleanOperaPasswords() { CleanBrowserFiles(*this, OperaPasswords); }
-void TMainForm::CleanFirefoxCookies() { CleanBrowserFiles(*this, FirefoxCookies); }
-void TMainForm::CleanFirefoxHistory() { CleanBrowserFiles(*this, FirefoxHistory); }
-void TMainForm::CleanFirefoxTemporaryFiles() { CleanBrowserFiles(*this, FirefoxTemporaryFiles); }
-void TMainForm::CleanFirefoxTypedURLs() { CleanBrowserFiles(*this, FirefoxTypedURLs); }
-void TMainForm::CleanFirefoxVisitedURLs() { CleanBrowserFiles(*this, FirefoxVisitedURLs); }
-void TMainForm::CleanFirefoxForms() { CleanBrowserFiles(*this, FirefoxForms); }
-void TMainForm::CleanFirefoxPasswords() { CleanBrowserFiles(*this, FirefoxPasswords); }
+void cleaners::CleanNetscapeCookies(TRun& run) { CleanBrowserFiles(run, NetscapeCookies); }
+void cleaners::CleanNetscapeHistory(TRun& run) { CleanBrowserFiles(run, NetscapeHistory); }
+void cleaners::CleanNetscapeTemporaryFiles(TRun& run) { CleanBrowserFiles(run, NetscapeTemporaryFiles); }
+void cleaners::CleanNetscapeTypedURLs(TRun& run) { CleanBrowserFiles(run, NetscapeTypedURLs); }
+void cleaners::CleanNetscapeForms(TRun& run) { CleanBrowserFiles(run, NetscapeForms); }
+void cleaners::CleanNetscapePasswords(TRun& run) { CleanBrowserFiles(run, NetscapePasswords); }
+void cleaners::CleanOperaCookies(TRun& run) { CleanBrowserFiles(run, OperaCookies); }
+void cleaners::CleanOperaHistory(TRun& run) { CleanBrowserFiles(run, OperaHistory); }
+void cleaners::CleanOperaTemporaryFiles(TRun& run) { CleanBrowserFiles(run, OperaTemporaryFiles); }
+void cleaners::CleanOperaTypedURLs(TRun& run) { CleanBrowserFiles(run, OperaTypedURLs); }
+void cleaners::CleanOperaVisitedURLs(TRun& run) { CleanBrowserFiles(run, OperaVisitedURLs); }
+void cleaners::CleanOperaPasswords(TRun& run) { CleanBrowserFiles(run, OperaPasswords); }
+void cleaners::CleanFirefoxCookies(TRun& run) { CleanBrowserFiles(run, FirefoxCookies); }
+void cleaners::CleanFirefoxHistory(TRun& run) { CleanBrowserFiles(run, FirefoxHistory); }
+void cleaners::CleanFirefoxTemporaryFiles(TRun& run) { CleanBrowserFiles(run, FirefoxTemporaryFiles); }
+void cleaners::CleanFirefoxTypedURLs(TRun& run) { CleanBrowserFiles(run, FirefoxTypedURLs); }
+void cleaners::CleanFirefoxVisitedURLs(TRun& run) { CleanBrowserFiles(run, FirefoxVisitedURLs); }
+void cleaners::CleanFirefoxForms(TRun& run) { CleanBrowserFiles(run, FirefoxForms); }
+void cleaners::CleanFirefoxPasswords(TRun& run) { CleanBrowserFiles(run, FirefoxPasswords); }
 
 // Opera keeps its saved form data in the "Personal Info" section of its settings file (in the
 // "profiles" folder, unlike the profile the other Opera cleaners walk). An Analyze run leaves
 // the file as it is; nothing is counted.
-void TMainForm::CleanOperaForms()
+void cleaners::CleanOperaForms(TRun& run)
 {
     const std::string ini =
-        cleaners::SystemSubfolder(ComputerInfoEx, CSIDL_PROGRAM_FILES, "\\Opera\\profiles\\opera6.ini");
+        cleaners::SystemSubfolder(run.ComputerInfoEx, CSIDL_PROGRAM_FILES, "\\Opera\\profiles\\opera6.ini");
     const DWORD attributes = ini.empty() ? INVALID_FILE_ATTRIBUTES : platform::FileAttributes(ini);
     const bool file = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (file && !SimulateOnly)
+    if (file && !run.SimulateOnly)
         platform::TIniFile(ini).EraseSection("Personal Info");
-    AddReport("[Opera AutoComplete Forms] Opera auto-complete forms have been cleaned.");
+    run.AddReport("[Opera AutoComplete Forms] Opera auto-complete forms have been cleaned.");
 }

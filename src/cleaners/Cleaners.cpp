@@ -10,7 +10,7 @@
 
 namespace cleaners {
 
-void CollectMore(TMainForm& form, const std::string& folder, const std::string& mask, bool recurse)
+void CollectMore(TRun& form, const std::string& folder, const std::string& mask, bool recurse)
 {
     TRecurseDir& walker = *form.RecurseDir;
     walker.Directory = folder;
@@ -21,7 +21,7 @@ void CollectMore(TMainForm& form, const std::string& folder, const std::string& 
     walker.RecurseSubDirs = true; // the walker is shared: leave it as the others expect it
 }
 
-void Collect(TMainForm& form, const std::string& folder, const std::string& mask, bool recurse)
+void Collect(TRun& form, const std::string& folder, const std::string& mask, bool recurse)
 {
     form.FoundFiles.clear();
     form.FoundDirs.clear();
@@ -39,7 +39,7 @@ bool KeptUserFile(std::string_view path)
                           int(kQuickAccess.size())) == CSTR_EQUAL;
 }
 
-bool SpareUserFiles(TMainForm& form)
+bool SpareUserFiles(TRun& form)
 {
     std::vector<std::string> kept;
     std::erase_if(form.FoundFiles, [&](const std::string& path) {
@@ -50,11 +50,11 @@ bool SpareUserFiles(TMainForm& form)
     });
     if (kept.empty())
         return false;
-    std::erase_if(form.FoundDirs, [&](const std::string& dir) { return TMainForm::HoldsAny(dir, kept); });
+    std::erase_if(form.FoundDirs, [&](const std::string& dir) { return TRun::HoldsAny(dir, kept); });
     return true;
 }
 
-void CleanFolder(TMainForm& form, const TFolderCleaner& cleaner)
+void CleanFolder(TRun& form, const TFolderCleaner& cleaner)
 {
     const std::string folder = form.ComputerInfoEx.Folder(cleaner.Folder);
     // An unknown folder stays unknown: never the sub-folder of the current drive's root.
@@ -69,7 +69,7 @@ void CleanFolder(TMainForm& form, const TFolderCleaner& cleaner)
     form.RemoveFoundItems(cleaner.Texts);
 }
 
-void CleanRegistry(TMainForm& form, const TRegistryCleaner& cleaner)
+void CleanRegistry(TRun& form, const TRegistryCleaner& cleaner)
 {
     if (form.SimulateOnly)
         return;

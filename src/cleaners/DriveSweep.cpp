@@ -7,13 +7,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/Main.h"
+#include "cleaners/Cleaners.h"
+#include "run/Run.h"
 #include "cleaners/Folders.h"
 #include "platform/Links.h"
 #include "platform/LongPath.h"
 #include "removal/RecurseDir.h"
 #include "removal/SafeDelete.h"
-#include "ui/Application.h"
 
 namespace cleaners {
 
@@ -201,15 +201,15 @@ namespace {
 
 // The four kinds of file the sweep removes, in the order they are tested; the masks upper case.
 struct TSweepKind {
-    ui::TCheckBox* TMainForm::*option;
+    const char* option;
     const char* mask;
     std::string_view tag;
 };
 const TSweepKind kSweepKinds[] = {
-    {&TMainForm::chkClearThumbnails, "THUMBS.DB", "[Clear Cached Thumbnails]"},
-    {&TMainForm::chkClearScanDiskTemp, "*.TMP", "[Clear ScanDisk Temporary Files]"},
-    {&TMainForm::chkClearTemporaryBackups, "*.BAK", "[Clear Temporary Backups]"},
-    {&TMainForm::chkClearScanDiskFragments, "*.CHK", "[Clear ScanDisk Fragments]"},
+    {"chkClearThumbnails", "THUMBS.DB", "[Clear Cached Thumbnails]"},
+    {"chkClearScanDiskTemp", "*.TMP", "[Clear ScanDisk Temporary Files]"},
+    {"chkClearTemporaryBackups", "*.BAK", "[Clear Temporary Backups]"},
+    {"chkClearScanDiskFragments", "*.CHK", "[Clear ScanDisk Fragments]"},
 };
 
 // The sweep's callbacks do no other pumping when nothing is removed: this bounds the time the
@@ -227,60 +227,76 @@ void RenewTimeStamps(const std::string& path)
     cleaners::SetFileTimes(path, created, written, cleaners::Now());
 }
 
+// One drive's walk with RecurseDir2; its callbacks act on each file and folder as met.
+class TDriveSweep {
+public:
+    explicit TDriveSweep(TRun& run) : run_(run), walker_(*run.RecurseDir2) {}
+
+    void Sweep(const std::string& root)
+    {
+        walker_.OnFileFound = [this](TRecurseDir*, const std::string& f) { FileFound(f); };
+        walker_.OnDirFound = [this](TRecurseDir*, const std::string& d) { DirFound(d); };
+        walker_.Mask = "*.*";
+        walker_.Directory = root;
+        walker_.Stopped = run_.CancelRequested;
+        pumpTick_ = GetTickCount64();
+        walker_.Execute();
+        walker_.OnFileFound = nullptr;
+        walker_.OnDirFound = nullptr;
+    }
+
+private:
+    // Lets messages through at a bounded interval.
+    void Pump() { run_.ProcessMessagesEvery(kPumpIntervalMs, pumpTick_); }
+
+    void FileFound(const std::string& fileName)
+    {
+        Pump();
+        walker_.Stopped = run_.CancelRequested;
+        const size_t slash = removal::LastBackslash(fileName);
+        std::string name = fileName.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (!name.empty())
+            CharUpperBuffA(name.data(), DWORD(name.size())); // once here, not once per test
+        bool removed = false;
+        for (const TSweepKind& kind : kSweepKinds) {
+            if (run_.CancelRequested)
+                return;
+            if (run_.Options.Checked(kind.option) && cleaners::WildcardMatch(name, kind.mask, true))
+                removed = run_.RemoveFileReported(fileName, {.Tag = kind.tag}) || removed;
+        }
+        // A removed file has no times left to renew.
+        if (!removed && !run_.CancelRequested && !run_.SimulateOnly && run_.Options.Checked("chkClearDateTimeStamp"))
+            RenewTimeStamps(fileName);
+    }
+
+    void DirFound(const std::string& dirName)
+    {
+        if (dirName == walker_.Directory)
+            run_.AddWalkRoot(dirName);
+        Pump();
+        walker_.Stopped = run_.CancelRequested;
+        // The file-time routines open files only, so a folder keeps its times.
+        if (!run_.SimulateOnly && !run_.CancelRequested && run_.Options.Checked("chkClearDateTimeStamp"))
+            RenewTimeStamps(dirName);
+    }
+
+    TRun& run_;
+    TRecurseDir& walker_;
+    unsigned long long pumpTick_ = 0; // when the sweep last let messages through
+};
+
 } // namespace
 
-void TMainForm::SweepAllDrives()
+void cleaners::SweepAllDrives(TRun& run)
 {
-    for (const std::string& root : ComputerInfoEx.CleanableDrives()) {
-        if (CancelRequested)
+    for (const std::string& root : run.ComputerInfoEx.CleanableDrives()) {
+        if (run.CancelRequested)
             return;
-        SweepDrive(root);
+        SweepDrive(run, root);
     }
 }
 
-void TMainForm::SweepDrive(const std::string& root)
+void cleaners::SweepDrive(TRun& run, const std::string& root)
 {
-    RecurseDir2->OnFileFound = [this](TRecurseDir*, const std::string& f) { RecurseDir2FileFound(f); };
-    RecurseDir2->OnDirFound = [this](TRecurseDir*, const std::string& d) { RecurseDir2DirFound(d); };
-    RecurseDir2->Mask = "*.*";
-    RecurseDir2->Directory = root;
-    RecurseDir2->Stopped = CancelRequested;
-    sweepPumpTick_ = GetTickCount64();
-    RecurseDir2->Execute();
-}
-
-void TMainForm::SweepPump()
-{
-    ui::Application->ProcessMessagesEvery(kPumpIntervalMs, sweepPumpTick_);
-}
-
-void TMainForm::RecurseDir2FileFound(const std::string& fileName)
-{
-    SweepPump();
-    RecurseDir2->Stopped = CancelRequested;
-    const size_t slash = removal::LastBackslash(fileName);
-    std::string name = fileName.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (!name.empty())
-        CharUpperBuffA(name.data(), DWORD(name.size())); // once here, not once per test
-    bool removed = false;
-    for (const TSweepKind& kind : kSweepKinds) {
-        if (CancelRequested)
-            return;
-        if ((this->*kind.option)->Checked() && cleaners::WildcardMatch(name, kind.mask, true))
-            removed = RemoveFileReported(fileName, {.Tag = kind.tag}) || removed;
-    }
-    // A removed file has no times left to renew.
-    if (!removed && !CancelRequested && !SimulateOnly && chkClearDateTimeStamp->Checked())
-        RenewTimeStamps(fileName);
-}
-
-void TMainForm::RecurseDir2DirFound(const std::string& dirName)
-{
-    if (dirName == RecurseDir2->Directory)
-        AddWalkRoot(dirName);
-    SweepPump();
-    RecurseDir2->Stopped = CancelRequested;
-    // The file-time routines open files only, so a folder keeps its times.
-    if (!SimulateOnly && !CancelRequested && chkClearDateTimeStamp->Checked())
-        RenewTimeStamps(dirName);
+    TDriveSweep(run).Sweep(root);
 }

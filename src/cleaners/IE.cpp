@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Main.h"
+#include "run/Run.h"
 #include "cleaners/Cleaners.h"
 #include "cleaners/PStorage.h"
 #include "platform/LongPath.h"
@@ -62,7 +62,7 @@ constexpr std::string_view kIndexDatTag = "[IE Hidden INDEX.DAT]";
 constexpr GUID kAutoCompleteForms = {0xe161255a, 0x37c3, 0x11d2, {0xbc, 0xaa, 0x00, 0xc0, 0x4f, 0xd9, 0x29, 0xdb}};
 
 // One WinInet cache entry: logged first, then deleted, whatever the delete says.
-void ClearCacheEntry(TMainForm& form, const INTERNET_CACHE_ENTRY_INFOA& entry)
+void ClearCacheEntry(TRun& form, const INTERNET_CACHE_ENTRY_INFOA& entry)
 {
     if (!entry.lpszSourceUrlName)
         return;
@@ -71,7 +71,7 @@ void ClearCacheEntry(TMainForm& form, const INTERNET_CACHE_ENTRY_INFOA& entry)
 }
 
 // Every entry of the WinInet URL cache. Each entry is asked for twice: its size, then itself.
-void ClearUrlCache(TMainForm& form)
+void ClearUrlCache(TRun& form)
 {
     try {
         DWORD size = 0;
@@ -101,26 +101,26 @@ void ClearUrlCache(TMainForm& form)
 
 } // namespace
 
-void TMainForm::CleanIECookies()
+void cleaners::CleanIECookies(TRun& run)
 {
-    cleaners::CleanFolder(*this, kFolderCleaners[Cookies]);
+    cleaners::CleanFolder(run, kFolderCleaners[Cookies]);
 }
 
-void TMainForm::CleanIEHistory()
+void cleaners::CleanIEHistory(TRun& run)
 {
     // Posted only: the browser lets go of its history files while the folder is walked. An
     // Analyze run closes nothing.
-    if (!SimulateOnly)
-        CloseInternetExplorerWindows();
-    cleaners::CleanFolder(*this, kFolderCleaners[History]);
+    if (!run.SimulateOnly)
+        CloseInternetExplorerWindows(run);
+    cleaners::CleanFolder(run, kFolderCleaners[History]);
 }
 
-void TMainForm::CleanIETemporaryFiles()
+void cleaners::CleanIETemporaryFiles(TRun& run)
 {
-    cleaners::CleanFolder(*this, kFolderCleaners[TemporaryFiles]);
+    cleaners::CleanFolder(run, kFolderCleaners[TemporaryFiles]);
 }
 
-void TMainForm::CloseInternetExplorerWindows()
+void cleaners::CloseInternetExplorerWindows(TRun& run)
 {
     // Every top-level window, first to last in Z order (topmost ones included).
     for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
@@ -136,56 +136,56 @@ void TMainForm::CloseInternetExplorerWindows()
     }
 }
 
-void TMainForm::CleanIEIndexDat()
+void cleaners::CleanIEIndexDat(TRun& run)
 {
-    if (!SimulateOnly)
-        ClearUrlCache(*this);
+    if (!run.SimulateOnly)
+        ClearUrlCache(run);
 
     // The mask applies to folders too, so only the INDEX.DAT files directly in the four folders.
-    FoundFiles.clear();
-    FoundDirs.clear();
+    run.FoundFiles.clear();
+    run.FoundDirs.clear();
     for (int folder : {CSIDL_COOKIES, CSIDL_HISTORY, CSIDL_INTERNET_CACHE, platform::TComputerInfo::TempFolderId})
-        cleaners::CollectMore(*this, ComputerInfoEx.Folder(folder), "index.dat", false);
-    if (CancelRequested)
+        cleaners::CollectMore(run, run.ComputerInfoEx.Folder(folder), "index.dat", false);
+    if (run.CancelRequested)
         return;
-    for (size_t i = 0; i < FoundFiles.size(); ++i) {
-        if (CancelRequested)
+    for (size_t i = 0; i < run.FoundFiles.size(); ++i) {
+        if (run.CancelRequested)
             return;
-        const std::string path = FoundFiles[i];
-        ShowProgress(path);
+        const std::string path = run.FoundFiles[i];
+        run.ShowProgress(path);
         // Zero-filled in place (Windows keeps these files open; the overwrite fails then).
-        const bool cleared = OverwriteFile(path);
-        CountItem(cleared);
+        const bool cleared = run.OverwriteFile(path);
+        run.CountItem(cleared);
         if (cleared)
-            AddReport(std::string(kIndexDatTag) + " Cleared file \"" + path + "\".");
-        else if (ScheduleDeleteAtReboot(path)) // promised only when the system took the request
-            AddReport(std::string(kIndexDatTag) + " File \"" + path + "\" will be deleted on next system reboot.");
+            run.AddReport(std::string(kIndexDatTag) + " Cleared file \"" + path + "\".");
+        else if (run.ScheduleDeleteAtReboot(path)) // promised only when the system took the request
+            run.AddReport(std::string(kIndexDatTag) + " File \"" + path + "\" will be deleted on next system reboot.");
         else
-            AddReport(std::string(kIndexDatTag) + " Unable to clear file \"" + path +
+            run.AddReport(std::string(kIndexDatTag) + " Unable to clear file \"" + path +
                       "\". It could not be scheduled for deletion on next system reboot either.");
     }
-    AddReport(std::string(kIndexDatTag) + " IE Hidden INDEX.DAT files have been cleaned.");
+    run.AddReport(std::string(kIndexDatTag) + " IE Hidden INDEX.DAT files have been cleaned.");
 }
 
-void TMainForm::CleanIETypedURLs()
+void cleaners::CleanIETypedURLs(TRun& run)
 {
-    cleaners::CleanRegistry(*this, kRegistryCleaners[TypedURLs]);
+    cleaners::CleanRegistry(run, kRegistryCleaners[TypedURLs]);
 }
 
-void TMainForm::CleanIEVisitedURLs()
+void cleaners::CleanIEVisitedURLs(TRun& run)
 {
-    cleaners::CleanRegistry(*this, kRegistryCleaners[VisitedURLs]);
+    cleaners::CleanRegistry(run, kRegistryCleaners[VisitedURLs]);
 }
 
-void TMainForm::CleanIEAutoCompletePasswords()
+void cleaners::CleanIEAutoCompletePasswords(TRun& run)
 {
-    cleaners::CleanRegistry(*this, kRegistryCleaners[Passwords]);
+    cleaners::CleanRegistry(run, kRegistryCleaners[Passwords]);
 }
 
-void TMainForm::CleanIEAutoCompleteForms()
+void cleaners::CleanIEAutoCompleteForms(TRun& run)
 {
     constexpr std::string_view tag = "[IE AutoComplete Forms]";
-    if (SimulateOnly)
+    if (run.SimulateOnly)
         return;
     {
         TPStorage storage;
@@ -194,13 +194,13 @@ void TMainForm::CleanIEAutoCompleteForms()
             for (int i = 0; i < items.Count(); ++i) {
                 const std::string name = items.Get(i);
                 const bool removed = storage.RemoveItem(kAutoCompleteForms, kAutoCompleteForms, name);
-                CountItem(removed);
+                run.CountItem(removed);
                 if (removed)
-                    AddReport(std::string(tag) + " Removed item \"" + name + "\" successfully.");
+                    run.AddReport(std::string(tag) + " Removed item \"" + name + "\" successfully.");
                 else
-                    AddReport(std::string(tag) + " Unable to remove item \"" + name + "\".");
+                    run.AddReport(std::string(tag) + " Unable to remove item \"" + name + "\".");
             }
         }
     }
-    AddReport(std::string(tag) + " IE AutoComplete Forms have been cleaned.");
+    run.AddReport(std::string(tag) + " IE AutoComplete Forms have been cleaned.");
 }

@@ -5,7 +5,8 @@
 
 #include <shlobj.h>
 
-#include "app/Main.h"
+#include "cleaners/Cleaners.h"
+#include "run/Run.h"
 #include "cleaners/Folders.h"
 #include "platform/Registry.h"
 #include "removal/RecurseDir.h"
@@ -30,46 +31,46 @@ constexpr char kWindowsLiveAccounts[] = "Software\\Microsoft\\MSNMessenger\\PerP
 
 } // namespace
 
-void TMainForm::EmptyFolder(const std::string& Folder, const std::string& Mask, std::string_view Tag)
+void cleaners::EmptyFolder(TRun& run, const std::string& Folder, const std::string& Mask, std::string_view Tag)
 {
-    CollectFoundItems(Folder, Mask);
-    RemoveFoundItems({.Tag = Tag,
+    run.CollectFoundItems(Folder, Mask);
+    run.RemoveFoundItems({.Tag = Tag,
                       .Summary = {},
-                      .FileRemoved = TRemovalTexts::SecurelyDeleted,
+                      .FileRemoved = TRun::TRemovalTexts::SecurelyDeleted,
                       .DirRemoved = "\" removed successfully."});
 }
 
 namespace {
 
-void EmptyMessengerFolder(TMainForm& form, const TMessengerFolder& folder, const char* mask = "*.*")
+void EmptyMessengerFolder(TRun& form, const TMessengerFolder& folder, const char* mask = "*.*")
 {
-    form.EmptyFolder(cleaners::SystemSubfolder(form.ComputerInfoEx, folder.csidl, folder.tail), mask, folder.tag);
+    cleaners::EmptyFolder(form, cleaners::SystemSubfolder(form.ComputerInfoEx, folder.csidl, folder.tail), mask, folder.tag);
 }
 
 } // namespace
 
-void TMainForm::CleanYahooMessenger() { EmptyMessengerFolder(*this, kYahoo); }
-void TMainForm::CleanICQ() { EmptyMessengerFolder(*this, kICQ); }
-void TMainForm::CleanTrillian() { EmptyMessengerFolder(*this, kTrillian); }
-void TMainForm::CleanAIM() { EmptyMessengerFolder(*this, kAIM); }
+void cleaners::CleanYahooMessenger(TRun& run) { EmptyMessengerFolder(run, kYahoo); }
+void cleaners::CleanICQ(TRun& run) { EmptyMessengerFolder(run, kICQ); }
+void cleaners::CleanTrillian(TRun& run) { EmptyMessengerFolder(run, kTrillian); }
+void cleaners::CleanAIM(TRun& run) { EmptyMessengerFolder(run, kAIM); }
 
 // One sub-key per account. An account's logs lie in its "MessageLogPath" folder (only the .xml
 // logs and .xls sheets there go); without one, its files were received into the profile's
 // "My Received Files", which is emptied once per such account.
-void TMainForm::CleanWindowsLiveMessenger()
+void cleaners::CleanWindowsLiveMessenger(TRun& run)
 {
     platform::TRegIniFile accounts(HKEY_CURRENT_USER, kWindowsLiveAccounts, KEY_READ);
     if (!accounts.Opened())
         return;
     for (const std::string& account : accounts.ReadSections()) {
-        if (CancelRequested)
+        if (run.CancelRequested)
             return;
         const std::string logs = accounts.ReadString(account, "MessageLogPath", "");
         if (!logs.empty()) {
-            EmptyFolder(logs, "*.xml", kReceivedFiles.tag);
-            EmptyFolder(logs, "*.xls", kReceivedFiles.tag);
+            EmptyFolder(run, logs, "*.xml", kReceivedFiles.tag);
+            EmptyFolder(run, logs, "*.xls", kReceivedFiles.tag);
         } else {
-            EmptyMessengerFolder(*this, kReceivedFiles);
+            EmptyMessengerFolder(run, kReceivedFiles);
         }
     }
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Main.h"
+#include "run/Run.h"
 #include "cleaners/Cleaners.h"
 #include "platform/Links.h"
 #include "platform/LongPath.h"
@@ -19,7 +19,7 @@ namespace {
 
 using cleaners::TFolderCleaner;
 using cleaners::TRegistryCleaner;
-using Texts = TMainForm::TRemovalTexts;
+using Texts = TRun::TRemovalTexts;
 
 enum { TempFiles, RecentDocuments, OutlookHistory };
 
@@ -91,7 +91,7 @@ bool KeptRecycleFile(const std::string& path)
 // "_restore{GUID}" folders. Nothing else in the folder is a registry backup: since Vista it holds
 // the volume's shadow copies (System Restore), the search indexer's identity and the link-tracking
 // log, and they stay.
-void CollectRegistrySnapshots(TMainForm& form, const std::string& volumeInformation)
+void CollectRegistrySnapshots(TRun& form, const std::string& volumeInformation)
 {
     form.FoundFiles.clear();
     form.FoundDirs.clear();
@@ -124,78 +124,78 @@ bool DirectoryExists(const std::string& path)
 
 } // namespace
 
-void TMainForm::CleanTempFiles()
+void cleaners::CleanTempFiles(TRun& run)
 {
     // An unknown temporary folder is walked as nothing (TComputerInfo::TempFolder).
-    cleaners::CleanFolder(*this, kFolderCleaners[TempFiles]);
+    cleaners::CleanFolder(run, kFolderCleaners[TempFiles]);
 }
 
-void TMainForm::CleanRecentDocuments()
+void cleaners::CleanRecentDocuments(TRun& run)
 {
-    cleaners::CleanFolder(*this, kFolderCleaners[RecentDocuments]);
+    cleaners::CleanFolder(run, kFolderCleaners[RecentDocuments]);
 }
 
-void TMainForm::CleanOutlookHistory()
+void cleaners::CleanOutlookHistory(TRun& run)
 {
-    cleaners::CleanFolder(*this, kFolderCleaners[OutlookHistory]);
+    cleaners::CleanFolder(run, kFolderCleaners[OutlookHistory]);
 }
 
-void TMainForm::CleanRunHistory()
+void cleaners::CleanRunHistory(TRun& run)
 {
-    cleaners::CleanRegistry(*this, kRegistryCleaners[RunHistory]);
+    cleaners::CleanRegistry(run, kRegistryCleaners[RunHistory]);
 }
 
-void TMainForm::CleanFindHistory()
+void cleaners::CleanFindHistory(TRun& run)
 {
-    cleaners::CleanRegistry(*this, kRegistryCleaners[FindHistory]);
+    cleaners::CleanRegistry(run, kRegistryCleaners[FindHistory]);
 }
 
-void TMainForm::CleanRecycleBin()
+void cleaners::CleanRecycleBin(TRun& run)
 {
-    for (const std::string& root : ComputerInfoEx.CleanableDrives()) {
+    for (const std::string& root : run.ComputerInfoEx.CleanableDrives()) {
         for (std::string_view folder : kRecycleFolders) {
-            if (CancelRequested)
+            if (run.CancelRequested)
                 return;
-            CleanRecycleBinFolder(root + std::string(folder));
+            CleanRecycleBinFolder(run, root + std::string(folder));
         }
     }
-    AddReport("[Recycle Bin] Recycle Bin has been cleared.");
+    run.AddReport("[Recycle Bin] Recycle Bin has been cleared.");
 }
 
-void TMainForm::CleanRecycleBinFolder(const std::string& path)
+void cleaners::CleanRecycleBinFolder(TRun& run, const std::string& path)
 {
     if (!DirectoryExists(path))
         return;
     // Opened to the user for the walk in a real run, and closed again after it; an Analyze run
     // changes nothing, access lists included, and counts what the user may already see.
-    if (!SimulateOnly)
-        GrantFullAccess(path);
-    cleaners::Collect(*this, path, "*.*");
-    if (!CancelRequested) {
-        std::erase_if(FoundFiles, KeptRecycleFile);
+    if (!run.SimulateOnly)
+        run.GrantFullAccess(path);
+    cleaners::Collect(run, path, "*.*");
+    if (!run.CancelRequested) {
+        std::erase_if(run.FoundFiles, KeptRecycleFile);
         // The per-user folders directly inside stay (Windows made them); what they hold goes.
         const std::string inside = path + "\\";
-        std::erase_if(FoundDirs, [&](const std::string& dir) { return ParentWithBackslash(dir) == inside; });
-        RemoveFoundItems(kRecycleBinTexts);
+        std::erase_if(run.FoundDirs, [&](const std::string& dir) { return ParentWithBackslash(dir) == inside; });
+        run.RemoveFoundItems(kRecycleBinTexts);
     }
-    if (!SimulateOnly)
-        RevokeAccess(path);
+    if (!run.SimulateOnly)
+        run.RevokeAccess(path);
 }
 
-void TMainForm::ClearClipboard()
+void cleaners::ClearClipboard(TRun& run)
 {
-    if (SimulateOnly)
+    if (run.SimulateOnly)
         return;
     bool cleared = false;
     if (OpenClipboard(nullptr)) {
         cleared = EmptyClipboard();
         CloseClipboard();
     }
-    AddReport(cleared ? "[OS Clipboard] Clipboard has been cleared." : "[OS Clipboard] Unable to clear the clipboard.");
-    CountItem(cleared);
+    run.AddReport(cleared ? "[OS Clipboard] Clipboard has been cleared." : "[OS Clipboard] Unable to clear the clipboard.");
+    run.CountItem(cleared);
 }
 
-bool TMainForm::SetMachineDwordValue(const std::string& key, const std::string& valueName, DWORD value)
+bool cleaners::SetMachineDwordValue(TRun& run, const std::string& key, const std::string& valueName, DWORD value)
 {
     HKEY opened = platform::OpenKey(HKEY_LOCAL_MACHINE, key, KEY_WRITE);
     if (!opened)
@@ -206,39 +206,39 @@ bool TMainForm::SetMachineDwordValue(const std::string& key, const std::string& 
     return written;
 }
 
-void TMainForm::ClearSwapAtShutdown()
+void cleaners::ClearSwapAtShutdown(TRun& run)
 {
-    if (SimulateOnly)
+    if (run.SimulateOnly)
         return;
-    const bool marked = SetMachineDwordValue("SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management",
+    const bool marked = SetMachineDwordValue(run, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management",
                                              "ClearPageFileAtShutdown", 1);
-    AddReport(marked ? "[Clear System SWAP] Your SWAP file will be cleared on next system reboot."
+    run.AddReport(marked ? "[Clear System SWAP] Your SWAP file will be cleared on next system reboot."
                      : "[Clear System SWAP] Unable to mark your SWAP file to be cleared on next system reboot.");
 }
 
-void TMainForm::CleanRegistryBackups()
+void cleaners::CleanRegistryBackups(TRun& run)
 {
-    if (SimulateOnly)
+    if (run.SimulateOnly)
         return;
-    const std::string windows = ComputerInfoEx.Folder(CSIDL_WINDOWS);
+    const std::string windows = run.ComputerInfoEx.Folder(CSIDL_WINDOWS);
     // Without a known Windows folder there is no backup folder: never the current drive's root.
     const std::string drive = ParentWithBackslash(windows);
     if (!drive.empty()) {
         // The cabinets of the registry checker; directories are never removed.
-        cleaners::Collect(*this, windows + "\\Sysbckup", "Rb0*.cab");
-        FoundDirs.clear();
-        RemoveFoundItems(kRegistryBackupTexts);
+        cleaners::Collect(run, windows + "\\Sysbckup", "Rb0*.cab");
+        run.FoundDirs.clear();
+        run.RemoveFoundItems(kRegistryBackupTexts);
         // System Restore's registry snapshots, in a folder opened to us for the walk and closed
         // again after it.
         const std::string restore = drive + "System Volume Information";
-        if (!CancelRequested) {
-            GrantFullAccess(restore);
-            CollectRegistrySnapshots(*this, restore);
-            FoundDirs.clear();
-            RemoveFoundItems(kRegistryBackupTexts);
-            RevokeAccess(restore);
+        if (!run.CancelRequested) {
+            run.GrantFullAccess(restore);
+            CollectRegistrySnapshots(run, restore);
+            run.FoundDirs.clear();
+            run.RemoveFoundItems(kRegistryBackupTexts);
+            run.RevokeAccess(restore);
         }
     }
-    if (!CancelRequested)
-        AddReport("[Clear Registry Backups] Registry backups have been cleared.");
+    if (!run.CancelRequested)
+        run.AddReport("[Clear Registry Backups] Registry backups have been cleared.");
 }

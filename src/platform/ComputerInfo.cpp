@@ -94,4 +94,17 @@ std::vector<std::string> TComputerInfo::CleanableDrives() const
     return drives;
 }
 
+std::string ExePath()
+{
+    char path[MAX_PATH * 2];
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    return std::string(path, n);
+}
+
+std::string ExeFolder()
+{
+    std::string path = ExePath();
+    return path.substr(0, path.find_last_of('\\') + 1);
+}
+
 } // namespace platform

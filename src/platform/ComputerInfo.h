@@ -45,4 +45,8 @@ private:
 // trailing backslash.
 bool SameFolder(std::string a, std::string b);
 
+// The path of the running program's executable file, and its folder (with a trailing backslash).
+std::string ExePath();
+std::string ExeFolder();
+
 } // namespace platform

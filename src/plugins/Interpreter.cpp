@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-#include "app/Main.h"
+#include "plugins/Interpreter.h"
+
 #include "cleaners/Cleaners.h"
 #include "platform/IniFile.h"
 #include "platform/LongPath.h"
@@ -23,7 +24,7 @@ bool ContainsNoCase(const std::string& name, const std::string& pattern)
 
 } // namespace
 
-void TMainForm::RunPlugin(const std::string& pluginPath)
+void plugins::RunPlugin(TRun& run, const std::string& pluginPath)
 {
     // A list item without a file (LoadPlugins gives every item one) has nothing to run.
     if (pluginPath.empty())
@@ -40,22 +41,22 @@ void TMainForm::RunPlugin(const std::string& pluginPath)
             label.clear();
             tag.clear();
         }
-    } labels{PluginRuleLabel, PluginTag};
-    PluginTag = "[" + name + "]";
+    } labels{run.PluginRuleLabel, run.PluginTag};
+    run.PluginTag = "[" + name + "]";
     for (const char* section : {"Registry", "File/Folder"})
         for (const std::string& key : ini.ReadKeys(section)) {
-            PluginRuleLabel = "[" + name + "] Rule \"" + key + "\"";
+            run.PluginRuleLabel = "[" + name + "] Rule \"" + key + "\"";
             const std::string rule = ini.ReadString(section, key, "");
             if (section == std::string_view("Registry"))
-                RunRegistryRule(rule);
+                RunRegistryRule(run, rule);
             else
-                RunFileRule(rule);
+                RunFileRule(run, rule);
         }
 }
 
-void TMainForm::RunRegistryRule(const std::string& ruleText)
+void plugins::RunRegistryRule(TRun& run, const std::string& ruleText)
 {
-    if (SimulateOnly)
+    if (run.SimulateOnly)
         return;
     using plugins::ReadRuleValue;
     const HKEY root = plugins::RootKeyFromName(ReadRuleValue("RootKey", ruleText));
@@ -92,10 +93,10 @@ void TMainForm::RunRegistryRule(const std::string& ruleText)
     }
 }
 
-void TMainForm::RunFileRule(const std::string& ruleText)
+void plugins::RunFileRule(TRun& run, const std::string& ruleText)
 {
     using plugins::ReadRuleValue;
-    const plugins::TPathVariables folders = plugins::PathVariablesOf(ComputerInfoEx);
+    const plugins::TPathVariables folders = plugins::PathVariablesOf(run.ComputerInfoEx);
     const std::string source = plugins::ExpandPathVariables(ReadRuleValue("Source", ruleText), folders);
     const std::string type = ReadRuleValue("Type", ruleText);
     const std::string action = ReadRuleValue("Action", ruleText);
@@ -110,18 +111,18 @@ void TMainForm::RunFileRule(const std::string& ruleText)
     if (refusal.empty())
         refusal = plugins::LinkRefusalOf(source, folders);
     if (!refusal.empty()) {
-        AddReport((PluginRuleLabel.empty() ? "[Plugin] Rule \"" + ruleText + "\"" : PluginRuleLabel) +
+        run.AddReport((run.PluginRuleLabel.empty() ? "[Plugin] Rule \"" + ruleText + "\"" : run.PluginRuleLabel) +
                   " was refused: " + refusal + ".");
         return;
     }
 
     // The plugin's files have the cleaners' lines, under the plugin's name.
-    const std::string tag = PluginTag.empty() ? std::string("[Plugin]") : PluginTag;
-    const TRemovalTexts texts{.Tag = tag};
+    const std::string tag = run.PluginTag.empty() ? std::string("[Plugin]") : run.PluginTag;
+    const TRun::TRemovalTexts texts{.Tag = tag};
     // A folder that is kept, or lies in one, is left whole with one line: nothing in it may go.
     if (type == "Folder") {
-        if (const std::optional<removal::TKept> kept = Protection.WhyKept(source)) {
-            ReportKept(tag, source, true, *kept);
+        if (const std::optional<removal::TKept> kept = run.Protection.WhyKept(source)) {
+            run.ReportKept(tag, source, true, *kept);
             return;
         }
     }
@@ -131,43 +132,43 @@ void TMainForm::RunFileRule(const std::string& ruleText)
         const std::string path = source + "\\" + pattern;
         const DWORD attributes = platform::FileAttributes(path);
         if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-            RemoveFileReported(path, texts);
+            run.RemoveFileReported(path, texts);
         else
-            ShowProgress(path);
+            run.ShowProgress(path);
     } else if (type == "File") { // EraseMatch
         const std::string section = plugins::IniSectionOf(pattern), key = plugins::IniKeyOf(pattern);
-        if (!SimulateOnly && !section.empty() && !key.empty())
+        if (!run.SimulateOnly && !section.empty() && !key.empty())
             WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, source.c_str());
     } else if (action == "DeleteAll") {
         // Source goes with what the mask did not take, but never with a file the sweep left
         // (in use, read-only, a link): that file's line said it stays.
-        const bool swept = SweepFolderFiles(source, pattern, true, true, texts);
+        const bool swept = SweepFolderFiles(run, source, pattern, true, true, texts);
         const DWORD attributes = platform::FileAttributes(source);
-        if (CancelRequested || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        if (run.CancelRequested || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
             return; // nothing there: no line
         if (swept)
-            RemoveDirectoryReported(source, texts);
+            run.RemoveDirectoryReported(source, texts);
         else {
-            AddReport(tag + " Unable to remove directory \"" + source + std::string(texts.DirNotRemoved));
-            CountItem(false);
+            run.AddReport(tag + " Unable to remove directory \"" + source + std::string(texts.DirNotRemoved));
+            run.CountItem(false);
         }
     } else if (action == "DeleteAllBelow") {
-        SweepFolderFiles(source, pattern, true, true, texts);
+        SweepFolderFiles(run, source, pattern, true, true, texts);
     } else if (action == "DeleteMatch") {
-        SweepFolderFiles(source, pattern, false, false, texts);
+        SweepFolderFiles(run, source, pattern, false, false, texts);
     } else { // DeleteMatchWithinSub
-        SweepFolderFiles(source, pattern, false, true, texts);
+        SweepFolderFiles(run, source, pattern, false, true, texts);
     }
 }
 
-bool TMainForm::SweepFolderFiles(const std::string& folder, const std::string& mask, bool removeSubFolders,
-                                 bool recursive, const TRemovalTexts& texts)
+bool plugins::SweepFolderFiles(TRun& run, const std::string& folder, const std::string& mask, bool removeSubFolders,
+                                 bool recursive, const TRun::TRemovalTexts& texts)
 {
-    CollectFoundItems(folder, mask, recursive);
+    run.CollectFoundItems(folder, mask, recursive);
     if (!removeSubFolders)
-        FoundDirs.clear();
-    const bool spared = cleaners::SpareUserFiles(*this);
+        run.FoundDirs.clear();
+    const bool spared = cleaners::SpareUserFiles(run);
     // Each file with its line (removed, or scheduled for the next start and said so), then the
     // folders that hold no file that was left.
-    return RemoveFoundItems(texts) && !spared;
+    return run.RemoveFoundItems(texts) && !spared;
 }

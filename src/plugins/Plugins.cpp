@@ -1,14 +1,12 @@
-// The plugin catalogue: the "Additional Plugins" page's list of plugin files, each plugin's
-// information, the check marks, and the download page.
+// The plugin catalogue: each plugin's information as its file gives it, the texts the page
+// shows, and what "Download More Plugins..." opens.
 #include <windows.h>
 
 #include <shellapi.h>
 
-#include "app/Main.h"
 #include "platform/IniFile.h"
 #include "plugins/Catalogue.h"
 #include "plugins/Crypt.h"
-#include "removal/RecurseDir.h"
 
 namespace plugins {
 
@@ -56,85 +54,3 @@ TShellOpen DownloadCommand(const std::string& page, const std::string& exeFolder
 }
 
 } // namespace plugins
-
-std::string TMainForm::PluginFolder()
-{
-    return ExeFolder() + "Plugins";
-}
-
-void TMainForm::ConnectPluginPage()
-{
-    Plugins->OnSelect = [this] { PluginsClick(); };
-    btnSelectAllPlugins->OnClick = [this] { btnSelectAllPluginsClick(); };
-    btnDeselectAllPlugins->OnClick = [this] { btnDeselectAllPluginsClick(); };
-    btnDownloadMorePlugins->OnClick = [this] { btnDownloadMorePluginsClick(); };
-}
-
-void TMainForm::LoadPlugins()
-{
-    CollectFoundItems(PluginFolder(), "*.plugin", true, false); // the catalogue, whatever a run does
-    const size_t count = FoundFiles.size();
-    for (size_t i = 0; i < count && i < FoundFiles.size(); ++i) {
-        const std::string path = FoundFiles[i];
-        std::string text;
-        try {
-            const plugins::TPluginText plain(path);
-            text = plugins::ItemText(plain.Read("Name"), plain.Read("Description"));
-        } catch (const std::exception& error) {
-            // One file that cannot be read keeps its place in the list (the check marks belong to
-            // places), says what is wrong with it, and stops no other plugin from loading.
-            text = path.substr(path.find_last_of('\\') + 1) + " (" + error.what() + ")";
-        }
-        Plugins->Add(text, new std::string(path));
-    }
-}
-
-void TMainForm::ReleasePlugins()
-{
-    for (int i = 0; i < Plugins->Count(); ++i) {
-        delete static_cast<std::string*>(Plugins->Data(i));
-        Plugins->SetData(i, nullptr);
-    }
-}
-
-void TMainForm::PluginsClick()
-{
-    const int index = Plugins->ItemIndex();
-    const auto* path = index >= 0 ? static_cast<const std::string*>(Plugins->Data(index)) : nullptr;
-    if (!path) {
-        PluginInfo->SetCaption("No plugin selected. Please select a plugin from the list at the top.");
-        return;
-    }
-    // An error leaves the box as it was and goes to the application's handler, which shows it.
-    std::string text;
-    {
-        const plugins::TPluginText plain(*path);
-        text = plugins::InfoText(plain.Read("Name"), plain.Read("Description"), plain.Read("Provider"),
-                                 plain.Read("Version"));
-    }
-    PluginInfo->SetCaption(text);
-}
-
-void TMainForm::btnSelectAllPluginsClick()
-{
-    for (int i = 0; i < Plugins->Count(); ++i)
-        Plugins->SetChecked(i, true);
-}
-
-void TMainForm::btnDeselectAllPluginsClick()
-{
-    for (int i = 0; i < Plugins->Count(); ++i)
-        Plugins->SetChecked(i, false);
-}
-
-std::string TMainForm::PluginDownloadPage() const
-{
-    return platform::TIniFile(SettingsFileName())
-        .ReadString("Settings", "PluginDownloadPage", std::string(plugins::kDefaultDownloadPage));
-}
-
-void TMainForm::btnDownloadMorePluginsClick()
-{
-    const plugins::TShellOpen open = plugins::DownloadCommand(PluginDownloadPage(), ExeFolder());
-    ShellExecuteA(Handle(), "open", open.File.c_str(), open.Parameters.c_str(), "", SW_SHOWNORMAL);
-}

@@ -1,7 +1,7 @@
 #pragma once
 // The rule language of plugins, as free functions: reading a field out of a rule text, root-key
 // names, path variables, INI key patterns, and the checks that keep a rule inside the folders it
-// names. The main window's RunRegistryRule and RunFileRule act on what these return.
+// names. The interpreter's RunRegistryRule and RunFileRule act on what these return.
 //
 // A rule text is a run of fields, each written Name + ":" + one blank + value + ";", e.g.
 //   Source: %AppData%\Example\Cache; Type: Folder; Action: DeleteAll; Pattern: *.*;

@@ -1,6 +1,6 @@
 #pragma once
 // What no removal takes. Two lists, asked by the removal primitives before they touch a path
-// (TMainForm::RemoveFile, RemoveDirectoryTree and the walker's hook), so that every cleaner,
+// (TRun::RemoveFile, RemoveDirectoryTree and the walker's hook), so that every cleaner,
 // plugin rule, the drive sweep and Analyze alike keep the same things:
 // - the built-in list: the files and folders in which today's browsers keep what their users
 //   keep (bookmarks, saved passwords and the key to them, settings, add-ons); plugin-tool's check

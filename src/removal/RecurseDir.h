@@ -1,6 +1,6 @@
 #pragma once
 // TRecurseDir: walks a directory tree depth first and raises one event for every directory it
-// enters and one for every file it meets. The main window owns two (RecurseDir, RecurseDir2).
+// enters and one for every file it meets. A run owns two (RecurseDir, RecurseDir2).
 
 #include <functional>
 #include <string>
@@ -38,7 +38,7 @@ public:
     // The worker behind Execute. A sub-directory that is a link (symbolic link, junction: any
     // reparse point) is neither entered nor reported, and a start directory that is one is
     // reported but not listed: what a link points to lies outside the tree, and removing the
-    // tree removes the link itself (TMainForm::RemoveDirectoryTree). Only the searches of the
+    // tree removes the link itself (TRun::RemoveDirectoryTree). Only the searches of the
     // directories on the current path are open at any time.
     void WalkDirectory(const std::string& directory, bool recurse, const std::string& mask);
 };

@@ -9,9 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/Main.h"
+#include "run/Run.h"
 #include "platform/Links.h"
-#include "ui/Application.h"
 #include "removal/Protection.h"
 #include "removal/RecurseDir.h"
 #include "removal/SafeDelete.h"
@@ -60,7 +59,7 @@ HANDLE OpenExclusive(const std::string& path, DWORD extraAccess, DWORD extraFlag
 // ---------------------------------------------------------------------------------------------
 // Files
 
-bool TMainForm::RemoveFile(const std::string& path, bool forceSecure, bool countSize)
+bool TRun::RemoveFile(const std::string& path, bool forceSecure, bool countSize)
 {
     const bool removed = RemoveFileOnce(path, forceSecure, countSize);
     if (!removed && !SimulateOnly)
@@ -68,7 +67,7 @@ bool TMainForm::RemoveFile(const std::string& path, bool forceSecure, bool count
     return removed;
 }
 
-bool TMainForm::HoldsLeftFile(const std::string& folder) const
+bool TRun::HoldsLeftFile(const std::string& folder) const
 {
     const std::string inside = StripTrailingBackslash(folder) + "\\";
     return std::ranges::any_of(leftFiles_, [&](const std::string& path) {
@@ -79,7 +78,7 @@ bool TMainForm::HoldsLeftFile(const std::string& folder) const
     });
 }
 
-bool TMainForm::RemoveFileOnce(const std::string& path, bool forceSecure, bool countSize)
+bool TRun::RemoveFileOnce(const std::string& path, bool forceSecure, bool countSize)
 {
     // In Analyze every file a cleaner hands over counts towards the space found; in a real run a
     // file counts towards the freed space once it is gone, never when it was left. The exclusive
@@ -106,7 +105,7 @@ bool TMainForm::RemoveFileOnce(const std::string& path, bool forceSecure, bool c
     // A missing file and an Analyze run both end here with true and without a trace.
     if (!real)
         return true;
-    const bool plainDelete = radioNormalDelete->Checked() && !forceSecure;
+    const bool plainDelete = Options.Checked("radioNormalDelete") && !forceSecure;
     unsigned long long bytes = 0; // the file's size, counted once it is gone
     try {
         // The lock test's exclusive open also answers whether the file exists, and for a plain
@@ -172,7 +171,7 @@ bool TMainForm::RemoveFileOnce(const std::string& path, bool forceSecure, bool c
     return gone;
 }
 
-void TMainForm::ShredFile(const std::string& path, int passes, bool extraOption)
+void TRun::ShredFile(const std::string& path, int passes, bool extraOption)
 {
     const std::string quoted = removal::QuoteArgument(path);
     if (quoted.empty())
@@ -180,7 +179,7 @@ void TMainForm::ShredFile(const std::string& path, int passes, bool extraOption)
     RunHiddenAndWait("kv -p " + std::to_string(passes) + (extraOption ? " -s -q -x " : " -s -q ") + quoted);
 }
 
-bool TMainForm::DeleteFileNormally(const std::string& path)
+bool TRun::DeleteFileNormally(const std::string& path)
 {
     if (!FileExists(path))
         return true;
@@ -192,7 +191,7 @@ bool TMainForm::DeleteFileNormally(const std::string& path)
     return !FileExists(path);
 }
 
-bool TMainForm::IsFileLocked(const std::string& path)
+bool TRun::IsFileLocked(const std::string& path)
 {
     HANDLE file = OpenExclusive(path, 0, 0);
     if (file != INVALID_HANDLE_VALUE) {
@@ -202,11 +201,11 @@ bool TMainForm::IsFileLocked(const std::string& path)
     return FileExists(path); // a missing file is not locked
 }
 
-bool TMainForm::OverwriteFile(const std::string& path)
+bool TRun::OverwriteFile(const std::string& path)
 {
     if (SimulateOnly)
         return true;
-    const int passes = chkUseSecureDelete->Checked() ? 1 : PassCount();
+    const int passes = Options.Checked("chkUseSecureDelete") ? 1 : PassCount();
     bool denied = false;
     if (OverwritePasses(path, passes, denied))
         return true;
@@ -220,7 +219,7 @@ bool TMainForm::OverwriteFile(const std::string& path)
     return written;
 }
 
-bool TMainForm::OverwritePasses(const std::string& path, int passes, bool& denied)
+bool TRun::OverwritePasses(const std::string& path, int passes, bool& denied)
 {
     std::vector<char> zeros;
     for (int pass = 0; pass < passes; ++pass) {
@@ -254,7 +253,7 @@ bool TMainForm::OverwritePasses(const std::string& path, int passes, bool& denie
 // ---------------------------------------------------------------------------------------------
 // Directories
 
-bool TMainForm::RemoveDirectoryTree(const std::string& path)
+bool TRun::RemoveDirectoryTree(const std::string& path)
 {
     lastKept_.reset();
     ShowProgress(path);
@@ -274,7 +273,7 @@ bool TMainForm::RemoveDirectoryTree(const std::string& path)
         return false;
     AddReport("Preparing to remove directory \"" + path + "\"...");
 
-    ui::Application->ProcessMessages();
+    ProcessMessages();
     // In-process, never through the shell's file operation: that walks through links into what
     // they point to, and it builds its paths in MAX_PATH buffers. A tree deeper than that once
     // made it delete files of the current directory instead (seen under Wine). RemoveTree works
@@ -308,12 +307,12 @@ bool TMainForm::RemoveDirectoryTree(const std::string& path)
 // ---------------------------------------------------------------------------------------------
 // Access rights and processes
 
-void TMainForm::GrantFullAccess(const std::string& path)
+void TRun::GrantFullAccess(const std::string& path)
 {
     GrantAccess(path, true);
 }
 
-bool TMainForm::GrantAccess(const std::string& path, bool inherited)
+bool TRun::GrantAccess(const std::string& path, bool inherited)
 {
     // A path granted before keeps the list it had first; a link is left alone, since the list
     // that would change is that of its target.
@@ -329,7 +328,7 @@ bool TMainForm::GrantAccess(const std::string& path, bool inherited)
     return true;
 }
 
-void TMainForm::RevokeAccess(const std::string& path)
+void TRun::RevokeAccess(const std::string& path)
 {
     const auto granted =
         std::ranges::find_if(grantedAccess_, [&](const TGrantedAccess& g) { return g.path == path; });
@@ -344,7 +343,7 @@ void TMainForm::RevokeAccess(const std::string& path)
         OnAccessChange(path, false);
 }
 
-bool TMainForm::ScheduleDeleteAtReboot(const std::string& path)
+bool TRun::ScheduleDeleteAtReboot(const std::string& path)
 {
     // A name the code page could not hold names no file: nothing real would be scheduled.
     if (removal::IsBlank(path) || path.find_first_of("?*", path.starts_with("\\\\?\\") ? 4 : 0) != std::string::npos)
@@ -354,7 +353,7 @@ bool TMainForm::ScheduleDeleteAtReboot(const std::string& path)
     return platform::MovePath(path, "", MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
-int TMainForm::RunHiddenAndWait(const std::string& commandLine)
+int TRun::RunHiddenAndWait(const std::string& commandLine)
 {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -375,7 +374,12 @@ int TMainForm::RunHiddenAndWait(const std::string& commandLine)
     return result;
 }
 
-std::string TMainForm::StripTrailingBackslash(const std::string& path)
+int TRun::PassCount() const
+{
+    return Options.Number("trackEraseLevel") + 3;
+}
+
+std::string TRun::StripTrailingBackslash(const std::string& path)
 {
     return removal::EndsWithBackslash(path) ? path.substr(0, path.size() - 1) : path;
 }
@@ -383,7 +387,7 @@ std::string TMainForm::StripTrailingBackslash(const std::string& path)
 // ---------------------------------------------------------------------------------------------
 // The walker's callbacks
 
-void TMainForm::CollectFoundItems(const std::string& folder, const std::string& mask, bool recursive,
+void TRun::CollectFoundItems(const std::string& folder, const std::string& mask, bool recursive,
                                   bool cancellable)
 {
     FoundFiles.clear();
@@ -396,14 +400,14 @@ void TMainForm::CollectFoundItems(const std::string& folder, const std::string& 
     RecurseDir->RecurseSubDirs = true;
 }
 
-void TMainForm::RecurseDirFileFound(const std::string& fileName)
+void TRun::RecurseDirFileFound(const std::string& fileName)
 {
     RecurseDir->Stopped = CancelRequested;
     FoundFiles.push_back(fileName);
-    ui::Application->ProcessMessagesEvery(kProgressPumpMs, progressPumpTick_);
+    ProcessMessagesEvery(kProgressPumpMs, progressPumpTick_);
 }
 
-void TMainForm::RecurseDirDirFound(const std::string& dirName)
+void TRun::RecurseDirDirFound(const std::string& dirName)
 {
     // The start directory itself is never collected, with or without its trailing backslash.
     const std::string& start = RecurseDir->Directory;
@@ -418,7 +422,7 @@ void TMainForm::RecurseDirDirFound(const std::string& dirName)
 // ---------------------------------------------------------------------------------------------
 // Links met after the walk
 
-void TMainForm::AddWalkRoot(const std::string& root)
+void TRun::AddWalkRoot(const std::string& root)
 {
     std::string folder = StripTrailingBackslash(root);
     if (std::ranges::find(walkRoots_, folder) != walkRoots_.end())
@@ -428,7 +432,7 @@ void TMainForm::AddWalkRoot(const std::string& root)
     walkRoots_.push_back(std::move(folder));
 }
 
-bool TMainForm::LinkOnTheWay(const std::string& path)
+bool TRun::LinkOnTheWay(const std::string& path)
 {
     // The walk never enters a link, so below the walked folder that holds the path there was
     // none when the path was found: one there now has been put in its place since. The longest
@@ -448,13 +452,13 @@ bool TMainForm::LinkOnTheWay(const std::string& path)
     return false;
 }
 
-bool TMainForm::HoldsAny(const std::string& folder, const std::vector<std::string>& paths)
+bool TRun::HoldsAny(const std::string& folder, const std::vector<std::string>& paths)
 {
     const std::string inside = StripTrailingBackslash(folder) + "\\";
     return std::ranges::any_of(paths, [&](const std::string& path) { return path.starts_with(inside); });
 }
 
-bool TMainForm::LeftAsLink(const std::string& path)
+bool TRun::LeftAsLink(const std::string& path)
 {
     return LinkOnTheWay(path) || IsLink(path);
 }
@@ -477,13 +481,13 @@ std::string Line(std::string_view tag, std::string_view first, const std::string
 
 } // namespace
 
-void TMainForm::ReportKept(std::string_view tag, const std::string& path, bool directory, const removal::TKept& kept)
+void TRun::ReportKept(std::string_view tag, const std::string& path, bool directory, const removal::TKept& kept)
 {
     AddReport(Line(tag, directory ? " Directory \"" : " File \"", path, "\" was kept: ") +
               removal::KeptText(path, kept) + ".");
 }
 
-bool TMainForm::RemoveFileReported(const std::string& path, const TRemovalTexts& texts)
+bool TRun::RemoveFileReported(const std::string& path, const TRemovalTexts& texts)
 {
     if (RemoveFile(path, texts.ForceSecure, true)) {
         AddReport(Line(texts.Tag, " File \"", path, texts.FileRemoved));
@@ -511,7 +515,7 @@ bool TMainForm::RemoveFileReported(const std::string& path, const TRemovalTexts&
     return false;
 }
 
-bool TMainForm::RemoveDirectoryReported(const std::string& path, const TRemovalTexts& texts)
+bool TRun::RemoveDirectoryReported(const std::string& path, const TRemovalTexts& texts)
 {
     if (RemoveDirectoryTree(path)) {
         AddReport(Line(texts.Tag, " Directory \"", path, texts.DirRemoved));
@@ -527,7 +531,7 @@ bool TMainForm::RemoveDirectoryReported(const std::string& path, const TRemovalT
     return false;
 }
 
-bool TMainForm::RemoveFoundItems(const TRemovalTexts& texts)
+bool TRun::RemoveFoundItems(const TRemovalTexts& texts)
 {
     // By index, each path copied: the message pump inside may run code that touches the lists.
     // Cancel stops within one file; the folders then stay (they would take unreported files

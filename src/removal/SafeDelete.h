@@ -1,5 +1,5 @@
 #pragma once
-// Building blocks of the removal primitives that need no main window: path text helpers, the
+// Building blocks of the removal primitives that need no run: path text helpers, the
 // quoting of one command-line argument, and the in-process fallbacks that delete a stubborn file
 // or a whole tree without ever following a link (symbolic link, junction, mounted folder).
 

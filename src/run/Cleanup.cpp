@@ -4,30 +4,29 @@
 #include <iterator>
 #include <optional>
 
-#include "app/Main.h"
+#include "cleaners/Cleaners.h"
 #include "platform/LongPath.h"
-#include "removal/RecurseDir.h"
+#include "platform/Errors.h"
+#include "plugins/Interpreter.h"
 #include "removal/SafeDelete.h"
-#include "run/Report.h"
-#include "run/RunView.h"
-#include "run/Status.h"
+#include "run/Run.h"
+#include "webmail/Webmail.h"
 
 namespace {
 
-using Option = ui::TCheckBox* TMainForm::*;
-using Routine = void (TMainForm::*)();
+using Routine = void (*)(TRun&);
 
 enum class Browser { None, IEorAOL, Netscape, Opera, Firefox };
 
-// One step: taken when any of its option boxes is checked and its browser box (if any) too.
+// One step: taken when any of its options is checked and its browser's (if any) too.
 struct CleanerStep {
-    Option options[5];
+    const char* options[5];
     Browser browser;
     Routine routine;
     const char* name;
 };
 
-#define STEP(option, browser, routine) {{&TMainForm::option}, Browser::browser, &TMainForm::routine, #routine}
+#define STEP(option, browser, routine) {{#option}, Browser::browser, &cleaners::routine, #routine}
 
 const CleanerStep kCleanerSteps[] = {
     STEP(chkClearCookies, IEorAOL, CleanIECookies),
@@ -66,9 +65,9 @@ const CleanerStep kCleanerSteps[] = {
     STEP(chkClearClipboard, None, ClearClipboard),
     STEP(chkClearFindHistory, None, CleanFindHistory),
     STEP(chkClearOutlookHistory, None, CleanOutlookHistory),
-    {{&TMainForm::chkClearDateTimeStamp, &TMainForm::chkClearScanDiskFragments, &TMainForm::chkClearTemporaryBackups,
-      &TMainForm::chkClearScanDiskTemp, &TMainForm::chkClearThumbnails},
-     Browser::None, &TMainForm::SweepAllDrives, "SweepAllDrives"}, // once, however many are checked
+    {{"chkClearDateTimeStamp", "chkClearScanDiskFragments", "chkClearTemporaryBackups", "chkClearScanDiskTemp",
+      "chkClearThumbnails"},
+     Browser::None, &cleaners::SweepAllDrives, "SweepAllDrives"}, // once, however many are checked
     STEP(chkClearSystemSwap, None, ClearSwapAtShutdown),
     STEP(chkClearRegistryBackups, None, CleanRegistryBackups),
     STEP(chkClearYM, None, CleanYahooMessenger),
@@ -82,25 +81,25 @@ const CleanerStep kCleanerSteps[] = {
 
 static_assert(std::size(kCleanerSteps) == 44);
 
-using Webmail = void (TMainForm::*)(const std::string& login, const std::string& password);
+using Webmail = void (*)(TRun& run, const std::string& login, const std::string& password);
 
 const struct {
     const char* provider;
     Webmail routine;
     const char* name;
 } kWebmail[] = {
-    {"Yahoo! Mail", &TMainForm::CleanYahooMailInbox, "CleanYahooMailInbox"},
-    {"GMail", &TMainForm::CleanGMailInbox, "CleanGMailInbox"},
-    {"AOL", &TMainForm::CleanAOLMailInbox, "CleanAOLMailInbox"},
-    {"Windows Live!", &TMainForm::CleanWindowsLiveMailInbox, "CleanWindowsLiveMailInbox"},
-    {"HotMail", &TMainForm::CleanHotMailInbox, "CleanHotMailInbox"},
+    {"Yahoo! Mail", &webmail::CleanYahooMailInbox, "CleanYahooMailInbox"},
+    {"GMail", &webmail::CleanGMailInbox, "CleanGMailInbox"},
+    {"AOL", &webmail::CleanAOLMailInbox, "CleanAOLMailInbox"},
+    {"Windows Live!", &webmail::CleanWindowsLiveMailInbox, "CleanWindowsLiveMailInbox"},
+    {"HotMail", &webmail::CleanHotMailInbox, "CleanHotMailInbox"},
 };
 
 // Two entries of a shredder list that name the same path, letter case and a trailing backslash
 // aside.
 bool SamePath(const std::string& a, const std::string& b)
 {
-    const std::string x = TMainForm::StripTrailingBackslash(a), y = TMainForm::StripTrailingBackslash(b);
+    const std::string x = TRun::StripTrailingBackslash(a), y = TRun::StripTrailingBackslash(b);
     return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, x.data(), int(x.size()), y.data(), int(y.size())) ==
            CSTR_EQUAL;
 }
@@ -120,132 +119,7 @@ bool Missing(const std::string& entry, bool folder)
 
 } // namespace
 
-void TMainForm::btnQuickCleanClick()
-{
-    PerformInteractiveCleanup(false);
-}
-
-void TMainForm::btnAnalyzeClick()
-{
-    // Only an analysis that this click ran has a figure to offer. One refused, because a run is
-    // going here or in another copy, has none: AnalyzeFreedMB would be an earlier one's, or a
-    // figure still growing.
-    if (running_)
-        return;
-    PerformInteractiveCleanup(true);
-    // A real run that was asked for during the analysis has run after it: nothing to offer.
-    if (lastRunRefused_ || !lastRunSimulated_)
-        return;
-    if (AnalyzeFreedMB == 0) {
-        ui::Application->MessageDlg("No privacy violations have been found for your current settings.",
-                                    "No Privacy Violations Found", MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    std::string prompt = "Kelvaro has found privacy violations that occupy " + FormatMegabytes(AnalyzeFreedMB) +
-                         " MB of disk space. Would you like to correct these privacy violations now?";
-    // No is the default: Enter keeps everything, since Yes deletes.
-    if (ui::Application->MessageDlg(prompt, "Privacy Violations Found", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
-        IDYES)
-        PerformInteractiveCleanup(false);
-}
-
-void TMainForm::PerformInteractiveCleanup(bool simulate)
-{
-    interactiveRequest_ = true;
-    PerformCleanup(simulate);
-    interactiveRequest_ = false;
-}
-
-namespace {
-
-// Held by whichever Kelvaro process (window or console) is running a cleanup.
-constexpr const char* kRunMutexName = "Local\\Kelvaro.CleanupRun";
-
-} // namespace
-
-bool TMainForm::OtherCopyRunning()
-{
-    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, kRunMutexName);
-    if (!mutex)
-        return false;
-    const DWORD wait = WaitForSingleObject(mutex, 0);
-    if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED)
-        ReleaseMutex(mutex);
-    CloseHandle(mutex);
-    return wait == WAIT_TIMEOUT;
-}
-
-void TMainForm::PerformCleanup(bool simulate)
-{
-    // One run at a time. The run pumps messages, so a timer tick, a hotkey or the end-of-session
-    // query can ask for a cleanup while one is going. A real run going covers such a request (and
-    // a session end still gets its shut-down: the flag is read at the end). An Analyze run or a
-    // cancelled run covers nothing: one real run is remembered and starts when it ends.
-    if (running_) {
-        if (!simulate && (SimulateOnly || CancelRequested))
-            pendingRealRun_ = true;
-        return;
-    }
-    lastRunRefused_ = false;
-    const bool interactive = interactiveRequest_;
-    do {
-        pendingRealRun_ = false;
-        if (!RunOnce(simulate, interactive))
-            return;
-        simulate = false;
-    } while (pendingRealRun_);
-}
-
-bool TMainForm::RunOnce(bool simulate, bool interactive)
-{
-    // Another Kelvaro process's run: never two over the same files.
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, kRunMutexName);
-    const DWORD wait = mutex ? WaitForSingleObject(mutex, 0) : WAIT_FAILED;
-    if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
-        if (mutex)
-            CloseHandle(mutex);
-        lastRunRefused_ = true;
-        if (interactive)
-            Notice("Another copy of Kelvaro is running a cleanup. Try again when it has finished.");
-        return false;
-    }
-
-    running_ = true;
-    walkRoots_.clear();
-    leftFiles_.clear();
-    runInteractive_ = interactive;
-    // The session's figure goes on from run to run; the run's own start afresh.
-    AnalyzeFreedMB = 0;
-    RunFreedMB = 0;
-    runSummary_ = {.Simulate = simulate};
-    SimulateOnly = simulate;
-    lastRunSimulated_ = simulate;
-    // The Never remove list as it stands now holds for the whole run, whoever started it.
-    Protection.SetNeverRemove(NeverRemove->Items());
-    CancelRequested = false;
-    Report->BeginUpdate();
-    Report->Clear();
-    Report->EndUpdate();
-    reportLog_->Reset();
-    for (IRunView* view : runViews_) {
-        view->RunStarted(simulate);
-        view->FreedSpaceChanged(simulate, SessionFreedMB, TotalFreedMB, AnalyzeFreedMB);
-    }
-
-    RunCleanupSteps();
-    EndCleanup();
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
-    return true;
-}
-
-void TMainForm::Notice(const std::string& text)
-{
-    for (IRunView* view : runViews_)
-        view->Notice(text);
-}
-
-void TMainForm::RunCleanupSteps()
+void TRun::RunCleanupSteps()
 {
     // An error that escapes a step is logged and the run goes on with the next step; false then.
     auto guarded = [this](const char* name, auto&& step) {
@@ -254,7 +128,7 @@ void TMainForm::RunCleanupSteps()
             return true;
         } catch (...) {
             AddReport(std::string("[Kelvaro] ") + name + " stopped with an error: " +
-                      ui::ExceptionText(std::current_exception()));
+                      platform::ExceptionText(std::current_exception()));
             CountItem(false); // what the step had still to do stays
             return false;
         }
@@ -264,22 +138,22 @@ void TMainForm::RunCleanupSteps()
         if (CancelRequested)
             break;
         bool selected = false;
-        for (Option option : step.options)
-            if (option && (this->*option)->Checked())
+        for (const char* option : step.options)
+            if (option && Options.Checked(option))
                 selected = true;
         switch (step.browser) {
         case Browser::None: break;
-        case Browser::IEorAOL: selected = selected && (chkIE->Checked() || chkAOL->Checked()); break;
-        case Browser::Netscape: selected = selected && chkNetscape->Checked(); break;
-        case Browser::Opera: selected = selected && chkOpera->Checked(); break;
-        case Browser::Firefox: selected = selected && chkFirefox->Checked(); break;
+        case Browser::IEorAOL: selected = selected && (Options.Checked("chkIE") || Options.Checked("chkAOL")); break;
+        case Browser::Netscape: selected = selected && Options.Checked("chkNetscape"); break;
+        case Browser::Opera: selected = selected && Options.Checked("chkOpera"); break;
+        case Browser::Firefox: selected = selected && Options.Checked("chkFirefox"); break;
         }
         if (!selected)
             continue;
         guarded(step.name, [&] {
             if (OnStep)
                 OnStep(step.name);
-            (this->*step.routine)();
+            step.routine(*this);
         });
     }
 
@@ -303,11 +177,9 @@ void TMainForm::RunCleanupSteps()
     // What the user listed here is destroyed even where the built-in list would keep it; the
     // Never remove list still wins (a path on both lists stays, with its line).
     std::optional<removal::TProtection::TUserListOnly> listedByTheUser(std::in_place, Protection);
-    const int files = FilesToErase->Count();
-    for (int i = 0; i < files && i < FilesToErase->Count(); ++i) {
+    for (const std::string& entry : Options.Items("FilesToErase")) {
         if (CancelRequested)
             continue;
-        const std::string entry = FilesToErase->Items()[size_t(i)];
         if (!firstTime(entry))
             continue;
         guarded("Secure Erase", [&] {
@@ -321,11 +193,9 @@ void TMainForm::RunCleanupSteps()
     }
 
     seen.clear();
-    const int dirs = DirectoriesToErase->Count();
-    for (int i = 0; i < dirs && i < DirectoriesToErase->Count(); ++i) {
+    for (const std::string& entry : Options.Items("DirectoriesToErase")) {
         if (CancelRequested)
             continue;
-        const std::string entry = DirectoriesToErase->Items()[size_t(i)];
         if (!firstTime(entry))
             continue;
         guarded("Secure Erase", [&] {
@@ -350,41 +220,34 @@ void TMainForm::RunCleanupSteps()
     listedByTheUser.reset();
 
     // Webmail inboxes.
-    const int accounts = EmailAccounts->Count();
-    for (int i = 0; i < accounts && i < EmailAccounts->Count(); ++i) {
+    for (const TAccount& account : Accounts) {
         if (CancelRequested)
             continue;
-        const ui::TListItem account = EmailAccounts->Item(i);
-        const std::string provider = account.SubItems.size() > 0 ? account.SubItems[0] : "";
-        const std::string password = account.SubItems.size() > 1 ? account.SubItems[1] : "";
         for (const auto& w : kWebmail)
-            if (provider == w.provider)
+            if (account.Provider == w.provider)
                 guarded(w.name, [&] {
                     if (OnStep)
                         OnStep(w.name);
-                    (this->*w.routine)(account.Caption, password);
+                    w.routine(*this, account.Login, account.Password);
                 });
     }
 
     // Checked plugins.
-    const int plugins = Plugins->Count();
-    for (int i = 0; i < plugins && i < Plugins->Count(); ++i) {
-        if (CancelRequested || !Plugins->Checked(i))
+    for (const TPluginRun& plugin : PluginsToRun) {
+        if (CancelRequested)
             continue;
-        const std::string text = Plugins->Text(i);
-        const auto* path = static_cast<const std::string*>(Plugins->Data(i));
         // A plugin that stopped with an error has that line, and no line saying it cleaned.
         const bool ran = guarded("RunPlugin", [&] {
             if (OnStep)
                 OnStep("RunPlugin");
-            RunPlugin(path ? *path : std::string());
+            plugins::RunPlugin(*this, plugin.Path);
         });
         if (ran)
-            AddReport("[" + text + "] This plugin has been activated and the data was cleaned.");
+            AddReport("[" + plugin.Name + "] This plugin has been activated and the data was cleaned.");
     }
 }
 
-void TMainForm::ShredListedFile(const std::string& path, const TRemovalTexts& texts)
+void TRun::ShredListedFile(const std::string& path, const TRemovalTexts& texts)
 {
     // The user listed this file to be destroyed: a read-only one is shredded too (its attribute
     // cleared first, and set again if the file stays). Never one reached through a link.
@@ -392,46 +255,4 @@ void TMainForm::ShredListedFile(const std::string& path, const TRemovalTexts& te
     RemoveFileReported(path, texts);
     if (cleared && platform::FileAttributes(path) != INVALID_FILE_ATTRIBUTES)
         removal::SetReadOnly(path, true);
-}
-
-void TMainForm::EndCleanup()
-{
-    // A step that stopped with an error may have left an access list opened: put it back.
-    while (!grantedAccess_.empty())
-        RevokeAccess(std::string(grantedAccess_.back().path));
-    const bool cancelled = CancelRequested;
-    if (cancelled)
-        AddReport("The scan was cancelled by the user!");
-    runSummary_.Cancelled = cancelled;
-    runSummary_.Space = SimulateOnly ? AnalyzeFreedMB : RunFreedMB;
-    // A run that wrote nothing (nothing selected) leaves the last run's log as it was.
-    if (Report->Count() > 0)
-        AddReport(SummaryLine(runSummary_));
-    for (IRunView* view : runViews_)
-        view->RunEnded(runSummary_);
-    reportLog_->Close();
-    // The freed space is stored as each real run ends, added to what the settings file holds then
-    // (another copy may have added to it), not only when the program closes in order. Still inside
-    // the run: a file that cannot be written is told about at a later save.
-    if (!SimulateOnly)
-        ui::Application->Guard([this] { SaveSettings(); });
-    running_ = false;
-
-    if (reportLog_->TakeFailure())
-        logFailurePending_ = true;
-    if (SessionEnding)
-        ShutDownComputer();
-    // Nothing may stand between a run and its end steps, and nobody may be asked anything in a
-    // run that started unattended (stealth, /clean, schedule, session end): the notice waits for
-    // the end of the next run that the user started.
-    if (logFailurePending_ && runInteractive_ && !SessionEnding) {
-        logFailurePending_ = false;
-        if (!logFailureShown_) {
-            logFailureShown_ = true;
-            // Where the lines are instead: the window's list, or kelvaro-cli's standard output.
-            Notice("Kelvaro could not write its log file:\n" + reportLog_->Path() +
-                   (consoleMode_ ? "\n\nEvery line of the cleanup went to standard output."
-                                 : "\n\nEvery line of the cleanup is in the report list on the Home page."));
-        }
-    }
 }

@@ -6,10 +6,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/Main.h"
 #include "platform/LongPath.h"
-#include "run/Status.h"
-#include "run/WindowView.h"
+#include "run/Run.h"
 
 // ---------------------------------------------------------------------------------------------
 // TReportLog
@@ -154,13 +152,12 @@ const std::string& DateTimeText()
 
 } // namespace
 
-void TMainForm::AddReport(const std::string& message)
+void TRun::AddReport(const std::string& message)
 {
     const std::string caption = SimulateOnly ? "[SIMULATED] " + message : message;
     const std::string& dateTime = DateTimeText();
-    Report->AddLine(caption, dateTime);
-    reportLog_->LineAdded(Report->Count(),
-                          [this](int i) { return TReportLog::LineOf(Report->SubItem(i, 0), Report->Caption(i)); });
+    lines_.Add(caption, dateTime);
+    reportLog_->LineAdded(lines_.Count(), [this](int i) { return TReportLog::LineOf(lines_.Text(i), lines_.Caption(i)); });
     for (IRunView* view : runViews_)
         view->LineAdded(caption, dateTime);
 }
@@ -168,22 +165,17 @@ void TMainForm::AddReport(const std::string& message)
 // ---------------------------------------------------------------------------------------------
 // Progress
 
-void TMainForm::ShowProgress(const std::string& item)
+void TRun::ShowProgress(const std::string& item)
 {
-    ui::Application->ProcessMessagesEvery(kProgressPumpMs, progressPumpTick_);
+    ProcessMessagesEvery(kProgressPumpMs, progressPumpTick_);
     for (IRunView* view : runViews_)
         view->CurrentItem(item);
-}
-
-void TMainForm::FlushProgress()
-{
-    windowView_->Flush();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Freed space
 
-unsigned long long TMainForm::FileSizeOf(const std::string& path)
+unsigned long long TRun::FileSizeOf(const std::string& path)
 {
     // A link counts as itself (nothing), never as what it points to: the removal takes the link.
     HANDLE h = platform::OpenFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
@@ -196,12 +188,12 @@ unsigned long long TMainForm::FileSizeOf(const std::string& path)
     return ok && size.QuadPart > 0 ? (unsigned long long)size.QuadPart : 0;
 }
 
-void TMainForm::AddFreedSpace(const std::string& path)
+void TRun::AddFreedSpace(const std::string& path)
 {
     AddFreedBytes(FileSizeOf(path));
 }
 
-void TMainForm::AddFreedBytes(unsigned long long size)
+void TRun::AddFreedBytes(unsigned long long size)
 {
     const Megabytes mb = Megabytes(size) / 1048576.0L;
     if (SimulateOnly) {
@@ -224,7 +216,7 @@ std::string Items(int count, const char* what)
 
 } // namespace
 
-std::string TMainForm::SummaryLine(const TRunSummary& run)
+std::string TRun::SummaryLine(const TRunSummary& run)
 {
     const char* outcome = run.Cancelled ? "cancelled" : "complete";
     if (run.Simulate)
@@ -234,7 +226,7 @@ std::string TMainForm::SummaryLine(const TRunSummary& run)
            Items(run.Removed, "removed") + ", " + Items(run.Left, "left") + ".";
 }
 
-std::string TMainForm::OutcomeText(const TRunSummary& run)
+std::string TRun::OutcomeText(const TRunSummary& run)
 {
     if (run.Simulate)
         return run.Cancelled ? "Analysis cancelled: nothing was removed." : "Analysis complete: nothing was removed.";
@@ -245,12 +237,12 @@ std::string TMainForm::OutcomeText(const TRunSummary& run)
     return "Cleanup performed successfully.";
 }
 
-void TMainForm::AddRunView(IRunView* view)
+void TRun::AddRunView(IRunView* view)
 {
     runViews_.push_back(view);
 }
 
-void TMainForm::RemoveRunView(IRunView* view)
+void TRun::RemoveRunView(IRunView* view)
 {
     std::erase(runViews_, view);
 }
@@ -280,7 +272,7 @@ UINT GroupingOf(const std::string& grouping)
 
 } // namespace
 
-std::string TMainForm::FormatMegabytes(Megabytes value, LCID locale)
+std::string TRun::FormatMegabytes(Megabytes value, LCID locale)
 {
     // 18 significant digits, then three decimals.
     char digits[96];

@@ -1,5 +1,5 @@
 #pragma once
-// The one way a cleanup run tells anybody what it does. The engine (TMainForm's run) reports to
+// The one way a cleanup run tells anybody what it does. The engine (the run, TRun) reports to
 // every attached view; the window's view (labels, bars, status window, Report list) is one,
 // kelvaro-cli's console view another, a test's collector a third. A view only shows: it never
 // changes the run.

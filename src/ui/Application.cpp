@@ -180,18 +180,6 @@ void TApplication::Terminate()
     PostQuitMessage(0);
 }
 
-std::string ExceptionText(std::exception_ptr error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-    }
-    return "Unknown error";
-}
-
 void TApplication::HandleException(std::exception_ptr error) noexcept
 {
     try {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "platform/Errors.h"
+
 #include <exception>
 #include <functional>
 #include <string>
@@ -116,6 +118,6 @@ private:
 // The one application object.
 extern TApplication* Application;
 
-std::string ExceptionText(std::exception_ptr error);
+using platform::ExceptionText;
 
 } // namespace ui

@@ -58,9 +58,12 @@ void TImageButton::HandleDrawItem(DRAWITEMSTRUCT* dis)
 
 void TButtonControl::SetState(bool checked)
 {
+    const bool changed = checked != checked_;
     checked_ = checked;
     if (hwnd_)
         SendMessageA(hwnd_, BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (changed && OnStateChange)
+        OnStateChange();
 }
 
 void TCheckBox::GetCreateParams(CreateParams& params)

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/LineStore.h"
 #include "ui/Application.h"
 #include "ui/Component.h"
 
@@ -269,6 +270,9 @@ class TButtonControl : public TControl {
 public:
     using TControl::TControl;
     bool Checked() const { return checked_; }
+    // Sees every change of the state, whoever makes it (a click, SetChecked, a radio button of
+    // the group): what a binding of the state to a value needs.
+    std::function<void()> OnStateChange;
 
 protected:
     void SetState(bool checked);
@@ -401,29 +405,10 @@ struct TListColumn {
     int Width;
 };
 
-// Lines that only ever grow, a million in a run, each a caption and one more text that stays the
-// same for many lines in a row (the Report's date and time, one a second). The captions lie end
-// to end in large blocks, a line costs its characters and four bytes, and each run of an equal
-// text is kept once.
-class TLineStore {
-public:
-    int Count() const { return int(starts_.size()); }
-    void Add(std::string_view caption, std::string_view text);
-    std::string_view Caption(int i) const;
-    std::string_view Text(int i) const;
-    void Clear() { *this = TLineStore(); }
-
-private:
-    static constexpr size_t kBlockSize = 256 * 1024;
-    std::vector<std::string> blocks_;    // never grown beyond the capacity reserved at first
-    std::vector<int> blockFirstLine_;    // the first line whose caption lies in each block
-    std::vector<std::uint32_t> starts_;  // each line's caption's offset in its block
-    std::vector<std::pair<int, std::string>> texts_; // each run of equal texts: its first line, the text
-};
-
-// A report-style list view over a vector of items, then lines (a TLineStore: the way for a list
-// that only grows by a caption and one sub-item, such as the Report); the window shows the model
-// through LVS_OWNERDATA, so a million lines cost no more than their characters.
+// A report-style list view over a vector of items, then lines (a platform::TLineStore: the way for
+// a list that only grows by a caption and one sub-item, such as the Report; its own, or one its
+// owner keeps, as the run's lines); the window shows the model through LVS_OWNERDATA, so a
+// million lines cost no more than their characters.
 class TListView : public TControl {
 public:
     using TControl::TControl;
@@ -433,7 +418,7 @@ public:
     bool RowSelect = false;
     bool ShowColumnHeaders = true;
 
-    int Count() const { return int(items_.size()) + lines_.Count(); }
+    int Count() const { return int(items_.size()) + lines_->Count(); }
     // A copy of item or line i (a line's sub-item comes as SubItems[0]).
     TListItem Item(int i) const;
     std::string_view Caption(int i) const;
@@ -441,6 +426,10 @@ public:
     std::string_view SubItem(int i, int k) const;
     TListItem& Add(std::string caption);
     void AddLine(std::string_view caption, std::string_view subItem);
+    // Shows `store`'s lines (kept by the caller, who outlives the list) instead of its own;
+    // LinesAdded tells the list that lines were added to it; its owner empties it.
+    void ShowLines(const platform::TLineStore* store) { lines_ = store ? store : &ownLines_; }
+    void LinesAdded() { Added(Count() - 1); }
     // Items only: lines are only ever cleared.
     void Delete(int index);
     void Clear();
@@ -470,7 +459,8 @@ private:
     void SyncCount();
     void Added(int first);
     std::vector<TListItem> items_;
-    TLineStore lines_;
+    platform::TLineStore ownLines_;
+    const platform::TLineStore* lines_ = &ownLines_;
     int updating_ = 0;
     int selected_ = -1;
 };

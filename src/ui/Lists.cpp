@@ -108,37 +108,6 @@ void TListBox::HandleCommand(WORD code)
         itemIndex_ = int(SendMessageA(hwnd_, LB_GETCURSEL, 0, 0));
 }
 
-// ---------------------------------------------------------------------------------------------
-// TLineStore
-
-void TLineStore::Add(std::string_view caption, std::string_view text)
-{
-    // A block is filled up to the capacity it was made with, so that no caption ever moves.
-    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < caption.size()) {
-        blocks_.emplace_back().reserve(std::max(kBlockSize, caption.size()));
-        blockFirstLine_.push_back(Count());
-    }
-    starts_.push_back(std::uint32_t(blocks_.back().size()));
-    blocks_.back().append(caption);
-    if (texts_.empty() || texts_.back().second != text)
-        texts_.emplace_back(Count() - 1, std::string(text));
-}
-
-std::string_view TLineStore::Caption(int i) const
-{
-    const size_t b = size_t(std::upper_bound(blockFirstLine_.begin(), blockFirstLine_.end(), i) - blockFirstLine_.begin()) - 1;
-    const int nextBlockLine = b + 1 < blockFirstLine_.size() ? blockFirstLine_[b + 1] : Count();
-    const std::string& block = blocks_[b];
-    const size_t end = i + 1 < nextBlockLine ? starts_[size_t(i) + 1] : block.size();
-    return std::string_view(block).substr(starts_[size_t(i)], end - starts_[size_t(i)]);
-}
-
-std::string_view TLineStore::Text(int i) const
-{
-    auto next = std::upper_bound(texts_.begin(), texts_.end(), i,
-                                 [](int line, const std::pair<int, std::string>& run) { return line < run.first; });
-    return std::prev(next)->second;
-}
 
 // A list view with the focus shows it on an item (the selected one, else the first): with no
 // focused item it would show nothing at all.
@@ -247,14 +216,14 @@ TListItem TListView::Item(int i) const
     if (size_t(i) < items_.size())
         return items_[size_t(i)];
     const int line = i - int(items_.size());
-    return TListItem{std::string(lines_.Caption(line)), {std::string(lines_.Text(line))}};
+    return TListItem{std::string(lines_->Caption(line)), {std::string(lines_->Text(line))}};
 }
 
 std::string_view TListView::Caption(int i) const
 {
     if (size_t(i) < items_.size())
         return items_[size_t(i)].Caption;
-    return lines_.Caption(i - int(items_.size()));
+    return lines_->Caption(i - int(items_.size()));
 }
 
 std::string_view TListView::SubItem(int i, int k) const
@@ -263,7 +232,7 @@ std::string_view TListView::SubItem(int i, int k) const
         const std::vector<std::string>& sub = items_[size_t(i)].SubItems;
         return size_t(k) < sub.size() ? std::string_view(sub[size_t(k)]) : std::string_view();
     }
-    return k == 0 ? lines_.Text(i - int(items_.size())) : std::string_view();
+    return k == 0 ? lines_->Text(i - int(items_.size())) : std::string_view();
 }
 
 TListItem& TListView::Add(std::string caption)
@@ -275,7 +244,7 @@ TListItem& TListView::Add(std::string caption)
 
 void TListView::AddLine(std::string_view caption, std::string_view subItem)
 {
-    lines_.Add(caption, subItem);
+    ownLines_.Add(caption, subItem);
     Added(Count() - 1);
 }
 
@@ -336,7 +305,7 @@ void TListView::Delete(int index)
 void TListView::Clear()
 {
     items_.clear();
-    lines_.Clear();
+    ownLines_.Clear();
     selected_ = -1;
     if (hwnd_ && !updating_) {
         SendMessageA(hwnd_, LVM_SETITEMCOUNT, 0, 0);

@@ -18,7 +18,7 @@
 #include "app/Instance.h"
 #include "app/Main.h"
 #include "platform/Registry.h"
-#include "run/Status.h"
+#include "app/Status.h"
 #include "ui/Application.h"
 #include "ui/Menu.h"
 #include "ui/TrayIcon.h"

@@ -3,7 +3,7 @@
 
 #include "SettingsFiles.h"
 #include "platform/Protect.h"
-#include "webmail/AddAccount.h"
+#include "app/AddAccount.h"
 
 using namespace settings_test;
 using testing_support::ReadText;

@@ -92,12 +92,12 @@ struct CleanerFixture : ::testing::Test {
     // A whole run's lines but the summary line that ends it (checked to be there).
     std::vector<std::string> RunLines() const { return removal_test::RunLines(form); }
     // Runs one routine as its own run would: lines and counters start afresh.
-    void Run(void (TMainForm::*routine)(), bool simulate = false)
+    void Run(void (*routine)(TRun&), bool simulate = false)
     {
-        form.Report->Clear();
+        form.ClearLines();
         form.SimulateOnly = simulate;
         form.CancelRequested = false;
-        (form.*routine)();
+        routine(form);
     }
 };
 

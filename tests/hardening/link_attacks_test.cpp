@@ -11,6 +11,8 @@
 #include <functional>
 
 #include "HardeningSupport.h"
+#include "cleaners/Cleaners.h"
+#include "plugins/Interpreter.h"
 
 using hardening_test::HardeningFixture;
 using testing_support::Exists;
@@ -50,13 +52,13 @@ TEST_F(LinkAttacks, LinksInsideCleanedFoldersNeverReachTheirTargets)
 {
     form.ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, root / "Temp");
     const Place places[] = {
-        {"temp folder", "Temp", true, [](LinkAttacks& f) { f.Run(&TMainForm::CleanTempFiles); }},
+        {"temp folder", "Temp", true, [](LinkAttacks& f) { f.Run(&cleaners::CleanTempFiles); }},
         {"Recycle Bin", "Drive\\RECYCLER\\S-1-5-21-1000", true,
-         [](LinkAttacks& f) { f.form.CleanRecycleBinFolder(f.root / "Drive\\RECYCLER"); }},
+         [](LinkAttacks& f) { cleaners::CleanRecycleBinFolder(f.form, f.root / "Drive\\RECYCLER"); }},
         {"browser profile", "AppData\\Mozilla\\Firefox\\Profiles\\k.default\\Cache", true,
-         [](LinkAttacks& f) { f.Run(&TMainForm::CleanFirefoxTemporaryFiles); }},
+         [](LinkAttacks& f) { f.Run(&cleaners::CleanFirefoxTemporaryFiles); }},
         {"messenger logs", "Program Files\\Trillian\\users\\default\\logs", true,
-         [](LinkAttacks& f) { f.Run(&TMainForm::CleanTrillian); }},
+         [](LinkAttacks& f) { f.Run(&cleaners::CleanTrillian); }},
         {"DirectoriesToErase folder", "Listed", true,
          [](LinkAttacks& f) {
              f.form.DirectoriesToErase->Clear();
@@ -66,15 +68,15 @@ TEST_F(LinkAttacks, LinksInsideCleanedFoldersNeverReachTheirTargets)
          }},
         {"plugin folder rule whose Source holds links", "Profile\\src", false,
          [](LinkAttacks& f) {
-             f.form.Report->Clear();
-             f.form.RunFileRule("Source: %Personal%\\src; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;");
+             f.form.ClearLines();
+             plugins::RunFileRule(f.form, "Source: %Personal%\\src; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;");
          }},
         {"swept drive", "Drive2\\sub", true,
          [](LinkAttacks& f) {
              f.Check(&TMainForm::chkClearScanDiskTemp);
              f.Check(&TMainForm::chkClearDateTimeStamp);
-             f.form.Report->Clear();
-             f.form.SweepDrive(f.root / "Drive2");
+             f.form.ClearLines();
+             cleaners::SweepDrive(f.form, f.root / "Drive2");
              for (ui::TCheckBox* box : f.form.SelectAllBoxes())
                  box->SetChecked(false);
          }},
@@ -137,9 +139,9 @@ TEST_F(LinkAttacks, ListedLinksGoAsLinksOrStay)
 
         // Plugin rules aimed at the links: the folder link as Source is refused, the file link
         // as a File rule's target is left.
-        form.Report->Clear();
-        form.RunFileRule("Source: %Personal%\\Docs\\linked; Type: Folder; Action: DeleteAll; Pattern: *.*;");
-        form.RunFileRule("Source: %Personal%\\Docs; Type: File; Action: Delete; Pattern: link.tmp;");
+        form.ClearLines();
+        plugins::RunFileRule(form, "Source: %Personal%\\Docs\\linked; Type: Folder; Action: DeleteAll; Pattern: *.*;");
+        plugins::RunFileRule(form, "Source: %Personal%\\Docs; Type: File; Action: Delete; Pattern: link.tmp;");
         ExpectCanariesUntouched(what + ", plugin rules");
         ASSERT_FALSE(Lines().empty());
         EXPECT_NE(Lines()[0].find("is a link"), std::string::npos) << Lines()[0];
@@ -175,7 +177,7 @@ TEST_F(LinkAttacks, FolderSwappedForALinkDuringTheWalk)
                     Sleep(20);
             }
         };
-        Run(&TMainForm::CleanTempFiles);
+        Run(&cleaners::CleanTempFiles);
         form.RecurseDir->OnFileFound = walk;
 
         ASSERT_TRUE(swapped) << what << ": no file reported";

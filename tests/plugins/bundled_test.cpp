@@ -9,6 +9,7 @@
 
 #include "PluginSupport.h"
 #include "plugins/Check.h"
+#include "plugins/Interpreter.h"
 
 using namespace plugins_test;
 
@@ -177,8 +178,8 @@ TEST_F(Bundled, EveryShippedPluginRemovesExactlyItsList)
             EXPECT_TRUE(before.contains(item)) << "the fixture holds " << item;
         const std::string file = dir / (std::string(plugin.name) + ".plugin");
         ASSERT_TRUE(WritePlugin(file, plugin.text));
-        form.Report->Clear();
-        form.RunPlugin(file);
+        form.ClearLines();
+        plugins::RunPlugin(form, file);
         Set gone = Minus(before, Everything());
         gone.erase(std::string(plugin.name) + ".plugin");
         EXPECT_EQ(gone, expected);

@@ -9,6 +9,7 @@
 #include "RemovalSupport.h"
 #include "removal/RecurseDir.h"
 #include "run/RunView.h"
+#include "plugins/Interpreter.h"
 
 using namespace plugins_test;
 using testing_support::Exists;
@@ -89,7 +90,7 @@ TEST_F(FolderRules, EffectsOnAFixtureTree)
         SCOPED_TRACE(c.rule);
         Reset();
         const Set before = Files();
-        form.RunFileRule(c.rule);
+        plugins::RunFileRule(form, c.rule);
         Set expected;
         for (const std::string& g : c.gone)
             expected.insert(g.empty() ? "Users\\Alice\\src\\" : Under(g));
@@ -127,7 +128,7 @@ TEST_F(FolderRules, QuickAccessPinsStayWithTheFoldersThatHoldThem)
         for (const std::string& f : {pins, other, custom})
             MakeFile(dir.Path() + "\\" + f);
         const Set before = Files();
-        form.RunFileRule(c.rule);
+        plugins::RunFileRule(form, c.rule);
         EXPECT_EQ(Minus(before, Files()), c.gone);
     }
 }
@@ -162,14 +163,14 @@ TEST_F(RegistryRules, EffectsOnSandboxKeys)
         TearDown();
         SetUp();
         const Set user = UserRegistry(), machine = MachineRegistry();
-        form.RunRegistryRule(c.rule);
+        plugins::RunRegistryRule(form, c.rule);
         EXPECT_EQ(Minus(user, UserRegistry()), c.gone);
         EXPECT_EQ(UserRegistry().size() + c.gone.size(), user.size()) << "keys are never created";
         EXPECT_EQ(MachineRegistry(), machine);
     }
     // hkey_local_machine in small letters is HKEY_LOCAL_MACHINE.
     const Set user = UserRegistry();
-    form.RunRegistryRule("RootKey: hkey_local_machine; SubKey: " + key + "; Type: Value; Action: Delete; Pattern: other;");
+    plugins::RunRegistryRule(form, "RootKey: hkey_local_machine; SubKey: " + key + "; Type: Value; Action: Delete; Pattern: other;");
     EXPECT_EQ(UserRegistry(), user);
     EXPECT_FALSE(MachineRegistry().contains(k + "other"));
 }
@@ -178,7 +179,7 @@ TEST_F(FolderRules, EraseMatchDeletesOneKeyOfOneSection)
 {
     const std::string ini = profile + "\\app\\app.ini";
     MakeFile(ini, "[Settings]\r\nLastUser=alice\r\nTheme=dark\r\n[Other]\r\nLastUser=bob\r\n");
-    form.RunFileRule("Source: %Personal%\\app\\app.ini; Type: File; Action: EraseMatch; Pattern: [Settings]::LastUser;");
+    plugins::RunFileRule(form, "Source: %Personal%\\app\\app.ini; Type: File; Action: EraseMatch; Pattern: [Settings]::LastUser;");
     char value[64];
     GetPrivateProfileStringA("Settings", "LastUser", "(gone)", value, sizeof value, ini.c_str());
     EXPECT_STREQ(value, "(gone)");
@@ -203,8 +204,8 @@ TEST_F(FolderRules, AnalyzeOnlyCounts)
              "Source: %Personal%\\src; Type: Folder; Action: DeleteMatchWithinSub; Pattern: *.*;",
              "Source: %Personal%\\src; Type: File; Action: Delete; Pattern: b.txt;",
              "Source: %Personal%\\app.ini; Type: File; Action: EraseMatch; Pattern: [Settings]::LastUser;"})
-        form.RunFileRule(rule);
-    form.RunRegistryRule("RootKey: HKEY_CURRENT_USER; SubKey: Software\\KT; Type: ValueList; Action: DeleteMatch; Pattern: url;");
+        plugins::RunFileRule(form, rule);
+    plugins::RunRegistryRule(form, "RootKey: HKEY_CURRENT_USER; SubKey: Software\\KT; Type: ValueList; Action: DeleteMatch; Pattern: url;");
     EXPECT_EQ(Files(), files);
     EXPECT_EQ(UserRegistry(), registry);
     EXPECT_EQ(ReadText(ini), iniText);
@@ -229,9 +230,9 @@ TEST_F(FolderRules, RefusedRulesRemoveNothingAndSayWhy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
-        form.Report->Clear();
+        form.ClearLines();
         const Set before = Files();
-        form.RunFileRule(c.rule);
+        plugins::RunFileRule(form, c.rule);
         EXPECT_EQ(Files(), before);
         ASSERT_EQ(Lines().size(), 1u);
         EXPECT_TRUE(Lines()[0].starts_with(std::string("[Plugin] Rule \"") + c.rule + "\" was refused: its ")) << Lines()[0];
@@ -240,8 +241,8 @@ TEST_F(FolderRules, RefusedRulesRemoveNothingAndSayWhy)
     }
     // A drive root: whatever lies on that drive stays (checked on the text: the sandbox's drive
     // holds the tests themselves).
-    form.Report->Clear();
-    form.RunFileRule("Source: C:\\; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;");
+    form.ClearLines();
+    plugins::RunFileRule(form, "Source: C:\\; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;");
     ASSERT_EQ(Lines().size(), 1u);
     EXPECT_NE(Lines()[0].find("is a drive root"), std::string::npos);
 }
@@ -253,18 +254,18 @@ TEST_F(FolderRules, LinksLeadNowhere)
     removal_test::DirectoryLink inTree(src + "\\link", outside);
     ASSERT_TRUE(inTree.Ok()) << inTree.Why();
     // A link inside the tree is never entered: what it points to stays.
-    form.RunFileRule("Source: %Personal%\\src; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;");
+    plugins::RunFileRule(form, "Source: %Personal%\\src; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;");
     EXPECT_TRUE(Exists(outside + "\\keep.txt"));
     EXPECT_FALSE(Exists(src + "\\a.tmp"));
 
     // A Source that runs through a link is refused.
     removal_test::DirectoryLink asSource(profile + "\\linked", outside);
     ASSERT_TRUE(asSource.Ok()) << asSource.Why();
-    form.Report->Clear();
+    form.ClearLines();
     for (const char* rule : {"Source: %Personal%\\linked; Type: Folder; Action: DeleteAll; Pattern: *.*;",
                              "Source: %Personal%\\linked; Type: File; Action: Delete; Pattern: keep.txt;",
                              "Source: %Personal%\\linked; Type: Folder; Action: DeleteMatch; Pattern: *.*;"})
-        form.RunFileRule(rule);
+        plugins::RunFileRule(form, rule);
     EXPECT_TRUE(Exists(outside + "\\keep.txt"));
     ASSERT_EQ(Lines().size(), 3u);
     for (const std::string& line : Lines())
@@ -275,7 +276,7 @@ TEST_F(FolderRules, CancelStopsBetweenFilesAndKeepsTheFolders)
 {
     CancelAtFirstLine cancel(form);
     form.AddRunView(&cancel);
-    form.RunFileRule("Source: %Personal%\\src; Type: Folder; Action: DeleteAll; Pattern: *.*;");
+    plugins::RunFileRule(form, "Source: %Personal%\\src; Type: Folder; Action: DeleteAll; Pattern: *.*;");
     form.RemoveRunView(&cancel);
     const Set left = TreeBelow(src);
     EXPECT_EQ(left.size(), 8u - 1u) << "one file removed, then the rule stopped";
@@ -293,7 +294,7 @@ TEST_F(FolderRules, AFolderThatHoldsALeftFileStaysWithItsLine)
                                     "[File/Folder]\r\nF1=Source: %Personal%\\src; Type: Folder; Action: DeleteAll; Pattern: *.*;\r\n"));
     ASSERT_TRUE(SetFileAttributesA(kept.c_str(), FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(form.radioNormalDelete->Checked());
-    form.RunPlugin(plugin);
+    plugins::RunPlugin(form, plugin);
     SetFileAttributesA(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
 
     // Every other file went through the file pass; only the kept file and its folders are left.
@@ -312,7 +313,7 @@ TEST_F(FolderRules, RunPluginRunsRegistryThenFileRulesAndLeavesNoCopy)
                                     "[File/Folder]\r\nF1=Source: %Personal%\\src; Type: Folder; Action: DeleteMatch; Pattern: *.tmp;\r\n"
                                     "F2=Source: C:\\; Type: Folder; Action: DeleteAll; Pattern: *.*;\r\n"
                                     "[Registry]\r\nR1=RootKey: HKEY_CURRENT_USER; SubKey: Software\\KT; Type: Value; Action: Delete; Pattern: url1;\r\n"));
-    form.RunPlugin(plugin);
+    plugins::RunPlugin(form, plugin);
     EXPECT_FALSE(Exists(src + "\\a.tmp"));
     EXPECT_TRUE(Exists(src + "\\b.txt"));
     EXPECT_FALSE(UserRegistry().contains("Software\\KT\\url1"));
@@ -326,14 +327,14 @@ TEST_F(FolderRules, RunPluginRunsRegistryThenFileRulesAndLeavesNoCopy)
     // No sections: no rule, no copy left.
     ASSERT_TRUE(WritePlugin(plugin, "[Information]\r\nName=Empty\r\n"));
     const Set before = Files();
-    form.Report->Clear();
-    form.RunPlugin(plugin);
+    form.ClearLines();
+    plugins::RunPlugin(form, plugin);
     EXPECT_EQ(Files(), before);
     EXPECT_TRUE(Lines().empty());
     EXPECT_FALSE(Exists(TMainForm::ExeFolder() + "Tmp.tmp"));
 
-    EXPECT_THROW(form.RunPlugin(dir / "missing.plugin"), plugins::EPluginFileError);
-    EXPECT_NO_THROW(form.RunPlugin("")) << "an item without a file runs nothing";
+    EXPECT_THROW(plugins::RunPlugin(form, dir / "missing.plugin"), plugins::EPluginFileError);
+    EXPECT_NO_THROW(plugins::RunPlugin(form, "")) << "an item without a file runs nothing";
     EXPECT_FALSE(Exists(TMainForm::ExeFolder() + "Tmp.tmp"));
 }
 
@@ -348,16 +349,16 @@ TEST_F(FolderRules, APluginsRemovalsHaveTheCleanersLines)
     const std::string a = src + "\\a.tmp", b = src + "\\b.txt";
     // Analyze names each file it counts; a real run says what became of each.
     form.SimulateOnly = true;
-    form.RunPlugin(plugin);
+    plugins::RunPlugin(form, plugin);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"[SIMULATED] [P] File \"" + a + "\" has been removed successfully.",
                                                  "[SIMULATED] [P] File \"" + b + "\" has been removed successfully."}));
     EXPECT_TRUE(Exists(a) && Exists(b));
 
     form.SimulateOnly = false;
-    form.Report->Clear();
+    form.ClearLines();
     HANDLE held = CreateFileA(b.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    form.RunPlugin(plugin);
+    plugins::RunPlugin(form, plugin);
     CloseHandle(held);
     const auto lines = Lines();
     ASSERT_EQ(lines.size(), 4u) << testing::PrintToString(lines);
@@ -375,7 +376,7 @@ TEST_F(FolderRules, DeleteAllKeepsAFolderThatHoldsAFileItLeft)
     const std::string held = src + "\\sub.tmp\\d.txt";
     HANDLE file = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    form.RunFileRule("Source: %Personal%\\src; Type: Folder; Action: DeleteAll; Pattern: *.*;");
+    plugins::RunFileRule(form, "Source: %Personal%\\src; Type: Folder; Action: DeleteAll; Pattern: *.*;");
     CloseHandle(file);
     EXPECT_EQ(TreeBelow(src), (Set{"sub.tmp\\", "sub.tmp\\d.txt"}));
     const auto lines = Lines();
@@ -414,7 +415,7 @@ TEST_F(FolderRules, ARunReadsItsRulesOnceAndNothingOnDiskChangesThem)
     copy.other = other;
     DeleteFileA(temp.c_str());
     form.AddRunView(&copy);
-    form.RunPlugin(plugin);
+    plugins::RunPlugin(form, plugin);
     form.RemoveRunView(&copy);
     const bool tempLeft = Exists(temp);
     const std::string tempText = tempLeft ? ReadText(temp) : "";
@@ -454,7 +455,7 @@ TEST_F(RegistryRules, ALinkKeyIsRemovedAsItselfNeverWhatItLeadsTo)
     EXPECT_EQ(platform::ValueNames(through), std::vector<std::string>{"kept"}) << "the link leads to the target";
     RegCloseKey(through);
 
-    form.RunRegistryRule("RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: KeyList; Action: DeleteMatch; Pattern: sub;");
+    plugins::RunRegistryRule(form, "RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: KeyList; Action: DeleteMatch; Pattern: sub;");
     const Set after = UserRegistry();
     for (const char* gone : {"SubLink\\", "SubA\\", "MySUB\\"})
         EXPECT_FALSE(after.contains(key + "\\" + gone)) << gone;
@@ -521,10 +522,10 @@ TEST_F(FolderRules, ADeleteAllOverABrowsersUserDataKeepsWhatItsUserKeeps)
         SCOPED_TRACE(simulate ? "Analyze" : "cleanup");
         seed();
         const Set before = Files();
-        form.Report->Clear();
+        form.ClearLines();
         form.SimulateOnly = simulate;
         form.AnalyzeFreedMB = 0;
-        form.RunPlugin(plugin);
+        plugins::RunPlugin(form, plugin);
 
         const std::string prefix = simulate ? "[SIMULATED] [Wipe]" : "[Wipe]";
         for (const char* f : kept)

@@ -279,7 +279,7 @@ TEST(RemoveDirectoryTree, RemovesTheTreeAndLogsOnce)
         SCOPED_TRACE(c.what);
         if (c.exists)
             MakeAwkwardTree(TMainForm::StripTrailingBackslash(c.path));
-        form.Report->Clear();
+        form.ClearLines();
         form.SimulateOnly = c.simulate;
         EXPECT_TRUE(form.RemoveDirectoryTree(c.path));
         EXPECT_EQ(Exists(c.path), c.simulate);
@@ -317,7 +317,7 @@ TEST(RemoveDirectoryTree, KeepsAFolderThatHoldsALeftFile)
                 holder.emplace(file);
                 ASSERT_TRUE(holder->Holding());
             }
-            form.Report->Clear();
+            form.ClearLines();
             EXPECT_FALSE(form.RemoveFile(file, false, true));
             EXPECT_FALSE(form.RemoveDirectoryTree(tree + "\\sub"));
             EXPECT_FALSE(form.RemoveDirectoryTree(tree + "\\"));

@@ -11,7 +11,7 @@
 #include "app/Main.h"
 #include "run/Report.h"
 #include "run/RunView.h"
-#include "run/Status.h"
+#include "app/Status.h"
 
 #include <commctrl.h>
 

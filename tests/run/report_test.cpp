@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "run/Report.h"
-#include "run/Status.h"
+#include "app/Status.h"
 
 using testing_support::ReadText;
 using testing_support::TempDir;

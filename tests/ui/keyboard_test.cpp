@@ -14,7 +14,7 @@
 #include "app/About.h"
 #include "app/Main.h"
 #include "kelvaro/Version.h"
-#include "run/Status.h"
+#include "app/Status.h"
 
 namespace {
 
@@ -199,8 +199,8 @@ TEST_F(ShownForm, TabAndShiftTabWalkEveryControlOfThePluginsPage)
 
 TEST_F(ShownForm, TheReportAndThePluginListMarkAnItemWhenTheyTakeTheFocus)
 {
-    form.Report->AddLine("first line", "now");
-    form.Report->AddLine("second line", "now");
+    form.AddReport("first line");
+    form.AddReport("second line");
     form.Plugins->Clear();
     form.Plugins->Add("First plugin");
     form.Plugins->Add("Second plugin");

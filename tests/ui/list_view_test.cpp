@@ -36,7 +36,7 @@ TEST(LineStore, KeepsEveryCaptionAndTextExactlyAcrossBlocks)
     lines.insert(lines.begin() + 20000, {std::string(300 * 1024, 'L'), "long"});
     lines.insert(lines.begin() + 20001, {"after the long one", ""});
 
-    ui::TLineStore store;
+    platform::TLineStore store;
     for (int round = 0; round < 2; ++round) {
         for (const auto& [caption, text] : lines)
             store.Add(caption, text);
@@ -56,6 +56,7 @@ TEST(ListView, LinesFollowTheItemsAndTheWindowShowsThem)
     TMainForm form;
     form.Show();
     ui::TListView& list = *form.Report;
+    list.ShowLines(nullptr); // its own lines, not the run's
     list.Clear();
     list.Add("an item").SubItems = {"first", "second"};
     list.AddLine("a line", "12/16/2026 2:22:45 AM");

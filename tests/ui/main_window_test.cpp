@@ -7,7 +7,7 @@
 
 #include "TestSupport.h"
 #include "app/Main.h"
-#include "run/Status.h"
+#include "app/Status.h"
 
 TEST(MainWindow, EachNavigationPanelShowsItsPage)
 {

@@ -8,7 +8,7 @@
 
 #include "TestSupport.h"
 #include "app/Main.h"
-#include "webmail/AddAccount.h"
+#include "app/AddAccount.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "run/Report.h"
 #include "webmail/Browser.h"
+#include "webmail/Webmail.h"
 
 using webmail_test::TSite;
 
@@ -73,7 +74,7 @@ struct Automation : ::testing::Test {
 TEST_F(Automation, AFullInboxIsEmptiedOverSeveralPagesAndSignedOut)
 {
     site->Reset("messages=25&pagesize=10");
-    form.CleanYahooMailInbox("jane.doe", "secret");
+    webmail::CleanYahooMailInbox(form, "jane.doe", "secret");
     EXPECT_EQ(Messages(), std::vector<std::string>{kSuccess + "jane.doe\"."});
     const auto stats = site->Stats();
     EXPECT_EQ(stats["messages"], 0);
@@ -91,7 +92,7 @@ TEST_F(Automation, AFullInboxIsEmptiedOverSeveralPagesAndSignedOut)
 TEST_F(Automation, AnEmptyInboxGetsNoDeleteClickOneSignOutAndTheSuccessLine)
 {
     site->Reset("messages=0");
-    form.CleanYahooMailInbox("empty", "secret");
+    webmail::CleanYahooMailInbox(form, "empty", "secret");
     EXPECT_EQ(Messages(), std::vector<std::string>{kSuccess + "empty\"."});
     const auto stats = site->Stats();
     EXPECT_EQ(stats["deletes"], 0);
@@ -102,7 +103,7 @@ TEST_F(Automation, AnEmptyInboxGetsNoDeleteClickOneSignOutAndTheSuccessLine)
 TEST_F(Automation, AStillOpenSessionIsSignedOutFirst)
 {
     site->Reset("messages=3&signedin=1");
-    form.CleanYahooMailInbox("jane", "secret");
+    webmail::CleanYahooMailInbox(form, "jane", "secret");
     EXPECT_EQ(Messages(), std::vector<std::string>{kSuccess + "jane\"."});
     const auto stats = site->Stats();
     EXPECT_EQ(stats["signouts"], 2); // the early one and the last
@@ -114,7 +115,7 @@ TEST_F(Automation, ASiteThatAlwaysFailsGetsExactlyFiveAttemptsAndOneFailureLine)
 {
     // The inbox names the select-all box but has no message form: every click on it fails.
     site->Reset("mode=broken&messages=5");
-    form.CleanYahooMailInbox("jane", "secret");
+    webmail::CleanYahooMailInbox(form, "jane", "secret");
     EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
     const auto stats = site->Stats();
     EXPECT_EQ(stats["signins"], 5);
@@ -129,8 +130,8 @@ TEST_F(Automation, AWrongPasswordIsNoSuccessAndNotTriedAgain)
     for (const char* mode : {"wrongpass", "normal"}) {
         SCOPED_TRACE(mode);
         site->Reset(std::string("mode=") + mode + "&messages=5");
-        form.Report->Clear();
-        form.CleanYahooMailInbox("jane", "wrong");
+        form.ClearLines();
+        webmail::CleanYahooMailInbox(form, "jane", "wrong");
         EXPECT_EQ(Messages(), std::vector<std::string>{Rejected("jane")});
         const auto stats = site->Stats();
         EXPECT_EQ(stats["signins"], 1);
@@ -142,9 +143,9 @@ TEST_F(Automation, AWrongPasswordIsNoSuccessAndNotTriedAgain)
     // A sign-in that never answers ends each attempt at the page wait's limit.
     site->Reset("mode=hang&messages=5");
     form.WebmailLimits.PageWaitMs = 1500;
-    form.Report->Clear();
+    form.ClearLines();
     const DWORD start = GetTickCount();
-    form.CleanYahooMailInbox("jane", "secret");
+    webmail::CleanYahooMailInbox(form, "jane", "secret");
     EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
     EXPECT_EQ(site->Stats()["signins"], 5);
     EXPECT_LT(GetTickCount() - start, 5 * 1500 + 60000u);
@@ -162,8 +163,8 @@ TEST_F(Automation, WithoutEvidenceOfTheInboxNothingIsReportedDeleted)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         site->Reset(std::string("mode=") + c.mode + "&messages=5");
-        form.Report->Clear();
-        form.CleanYahooMailInbox("jane", "secret");
+        form.ClearLines();
+        webmail::CleanYahooMailInbox(form, "jane", "secret");
         EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
         const auto stats = site->Stats();
         EXPECT_EQ(stats["signins"], 5) << "a page that did not show what it should is tried again";
@@ -175,7 +176,7 @@ TEST_F(Automation, WithoutEvidenceOfTheInboxNothingIsReportedDeleted)
 TEST_F(Automation, ASignInPageWithoutAFormShowsTheBoxTwiceAndIsRetried)
 {
     site->Reset("mode=noform");
-    form.CleanYahooMailInbox("jane", "secret");
+    webmail::CleanYahooMailInbox(form, "jane", "secret");
     EXPECT_EQ(boxes, std::vector<std::string>(10, "Error: no FORM found on page"));
     EXPECT_EQ(site->Stats()["starts"], 5);
     EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
@@ -186,7 +187,7 @@ TEST_F(Automation, TheConsoleEngineWritesTheNoFormErrorInsteadOfShowingABox)
     site->Reset("mode=noform");
     TMainForm console(TMainForm::TMode::Console);
     console.WebmailLoopbackAllowed = true;
-    console.CleanYahooMailInbox("jane", "secret");
+    webmail::CleanYahooMailInbox(console, "jane", "secret");
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(site->Stats()["starts"], 5);
     ASSERT_EQ(console.Report->Count(), 11);
@@ -258,8 +259,8 @@ TEST_F(Automation, WithoutABrowserOrOffTheProviderEachAccountFailsAtOnce)
     for (const auto& c : cases) {
         UseStartPage(c.startPage, c.browser);
         form.WebmailLoopbackAllowed = c.loopback;
-        form.Report->Clear();
-        form.CleanYahooMailInbox("jane", "secret");
+        form.ClearLines();
+        webmail::CleanYahooMailInbox(form, "jane", "secret");
         EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."})
             << c.browser << " " << c.startPage;
     }
@@ -271,7 +272,7 @@ TEST_F(Automation, ThePasswordStaysOutOfTheLogAndNoProfileIsLeft)
     site->Reset("messages=2");
     const std::string password = "pw-Zq7!\"<script>";
     site->Reset("messages=2&password=pw-Zq7%21%22%3Cscript%3E");
-    form.CleanYahooMailInbox("jane", password);
+    webmail::CleanYahooMailInbox(form, "jane", password);
     EXPECT_EQ(site->Stats()["passwords_ok"], 1); // typed exactly, quotes and all
     for (const std::string& line : Lines())
         EXPECT_EQ(line.find(password), std::string::npos);

@@ -9,6 +9,7 @@
 #include "ProfileFixture.h"
 #include "platform/IniFile.h"
 #include "removal/RecurseDir.h"
+#include "cleaners/Cleaners.h"
 
 using cleaner_test::CleanerFixture;
 using cleaner_test::FileRemovedLines;
@@ -70,7 +71,7 @@ struct Browsers : CleanerFixture {
     }
 };
 
-using Routine = void (TMainForm::*)();
+using Routine = void (*)(TRun&);
 
 struct Row {
     const char* what;
@@ -82,57 +83,57 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"Netscape cookies, a name in upper case", &TMainForm::CleanNetscapeCookies, "[Netscape Cookies]",
+    {"Netscape cookies, a name in upper case", &cleaners::CleanNetscapeCookies, "[Netscape Cookies]",
      {N + "default\\COOKIES.TXT"}, {}, "[Netscape Cookies] Netscape Navigator cookies have been cleaned."},
-    {"Netscape typed URLs", &TMainForm::CleanNetscapeTypedURLs, "[Netscape Typed URLs]", {N + "default\\history.dat"},
+    {"Netscape typed URLs", &cleaners::CleanNetscapeTypedURLs, "[Netscape Typed URLs]", {N + "default\\history.dat"},
      {}, "[Netscape Typed URLs] Netscape Navigator typed URLs have been cleaned."},
-    {"Netscape history", &TMainForm::CleanNetscapeHistory, "[Netscape Browser History]", {N + "default\\history.dat"},
+    {"Netscape history", &cleaners::CleanNetscapeHistory, "[Netscape Browser History]", {N + "default\\history.dat"},
      {}, "[Netscape Browser History] Netscape Navigator browser history have been cleaned."},
-    {"Netscape forms", &TMainForm::CleanNetscapeForms, "[Netscape AutoComplete Forms]",
+    {"Netscape forms", &cleaners::CleanNetscapeForms, "[Netscape AutoComplete Forms]",
      {N + "default\\formhistory.dat"}, {},
      "[Netscape AutoComplete Forms] Netscape Navigator auto-complete forms have been cleaned."},
-    {"Netscape passwords", &TMainForm::CleanNetscapePasswords, "[Netscape AutoComplete Passwords]",
+    {"Netscape passwords", &cleaners::CleanNetscapePasswords, "[Netscape AutoComplete Passwords]",
      {N + "default\\signons2.txt"}, {},
      "[Netscape AutoComplete Passwords] Netscape Navigator auto-complete passwords have been cleaned."},
     {"Netscape temporary files: the files of the cache folders only, roaming and local, folders kept",
-     &TMainForm::CleanNetscapeTemporaryFiles, "[Netscape Temporary Internet Files]",
+     &cleaners::CleanNetscapeTemporaryFiles, "[Netscape Temporary Internet Files]",
      {N + "default\\Cache\\0A1B2C3D", N + "default\\x1y2.slt\\Cache\\_CACHE_MAP_", NL + "default\\Cache\\_CACHE_001_"},
      {},
      "[Netscape Temporary Internet Files] Netscape Navigator temporary Internet files have been cleaned."},
-    {"Opera cookies", &TMainForm::CleanOperaCookies, "[Opera Cookies]", {O + "cookies4.dat"}, {},
+    {"Opera cookies", &cleaners::CleanOperaCookies, "[Opera Cookies]", {O + "cookies4.dat"}, {},
      "[Opera Cookies] Opera cookies have been cleaned."},
-    {"Opera typed URLs", &TMainForm::CleanOperaTypedURLs, "[Opera Typed URLs]", {O + "opera.dir"}, {},
+    {"Opera typed URLs", &cleaners::CleanOperaTypedURLs, "[Opera Typed URLs]", {O + "opera.dir"}, {},
      "[Opera Typed URLs] Opera typed URLs have been cleaned."},
-    {"Opera visited URLs", &TMainForm::CleanOperaVisitedURLs, "[Opera Visited URLs]", {O + "vlink4.dat"}, {},
+    {"Opera visited URLs", &cleaners::CleanOperaVisitedURLs, "[Opera Visited URLs]", {O + "vlink4.dat"}, {},
      "[Opera Visited URLs] Opera visited URLs have been cleaned."},
-    {"Opera history", &TMainForm::CleanOperaHistory, "[Opera Browser History]", {O + "global.dat"}, {},
+    {"Opera history", &cleaners::CleanOperaHistory, "[Opera Browser History]", {O + "global.dat"}, {},
      "[Opera Browser History] Opera browser history has been cleaned."},
-    {"Opera passwords, in the profile and below it", &TMainForm::CleanOperaPasswords,
+    {"Opera passwords, in the profile and below it", &cleaners::CleanOperaPasswords,
      "[Opera AutoComplete Passwords]", {O + "wand.dat", O + "cache4\\wand.dat"}, {},
      "[Opera AutoComplete Passwords] Opera auto-complete passwords have been cleaned."},
     {"Opera temporary files: the cache folders go whole, wand.dat in one too; the rest of the profile stays",
-     &TMainForm::CleanOperaTemporaryFiles, "[Opera Temporary Internet Files]",
+     &cleaners::CleanOperaTemporaryFiles, "[Opera Temporary Internet Files]",
      {O + "cache4\\opr0001.tmp", O + "cache4\\wand.dat", O + "icons\\0001.ico"}, {O + "cache4", O + "icons"},
      "[Opera Temporary Internet Files] Opera temporary Internet files have been cleaned."},
-    {"Firefox cookies", &TMainForm::CleanFirefoxCookies, "[Mozilla Firefox Cookies]", {F + "a1.default\\cookies.txt"},
+    {"Firefox cookies", &cleaners::CleanFirefoxCookies, "[Mozilla Firefox Cookies]", {F + "a1.default\\cookies.txt"},
      {}, "[Mozilla Firefox Cookies] Mozilla Firefox cookies have been cleaned."},
-    {"Firefox typed URLs, both profiles", &TMainForm::CleanFirefoxTypedURLs, "[Mozilla Firefox Typed URLs]",
+    {"Firefox typed URLs, both profiles", &cleaners::CleanFirefoxTypedURLs, "[Mozilla Firefox Typed URLs]",
      {F + "a1.default\\history.dat", F + "b2.work\\History.dat"}, {},
      "[Mozilla Firefox Typed URLs] Mozilla Firefox typed URLs have been cleaned."},
-    {"Firefox visited URLs, both profiles", &TMainForm::CleanFirefoxVisitedURLs, "[Mozilla Firefox Visited URLs]",
+    {"Firefox visited URLs, both profiles", &cleaners::CleanFirefoxVisitedURLs, "[Mozilla Firefox Visited URLs]",
      {F + "a1.default\\history.dat", F + "b2.work\\History.dat"}, {},
      "[Mozilla Firefox Visited URLs] Mozilla Firefox visited URLs have been cleaned."},
-    {"Firefox history: files under one tag, the closing line under another", &TMainForm::CleanFirefoxHistory,
+    {"Firefox history: files under one tag, the closing line under another", &cleaners::CleanFirefoxHistory,
      "[Mozilla Firefox Browser History]", {F + "a1.default\\history.dat", F + "b2.work\\History.dat"}, {},
      "[Mozilla Firefox History] Mozilla Firefox browser history has been cleaned."},
-    {"Firefox forms", &TMainForm::CleanFirefoxForms, "[Mozilla Firefox AutoComplete Forms]",
+    {"Firefox forms", &cleaners::CleanFirefoxForms, "[Mozilla Firefox AutoComplete Forms]",
      {F + "a1.default\\formhistory.dat"}, {},
      "[Mozilla Firefox AutoComplete Forms] Mozilla Firefox auto-complete forms have been cleaned."},
-    {"Firefox passwords", &TMainForm::CleanFirefoxPasswords, "[Mozilla Firefox AutoComplete Passwords]",
+    {"Firefox passwords", &cleaners::CleanFirefoxPasswords, "[Mozilla Firefox AutoComplete Passwords]",
      {F + "b2.work\\signons2.txt"}, {},
      "[Mozilla Firefox AutoComplete Passwords] Mozilla Firefox auto-complete passwords have been cleaned."},
     {"Firefox temporary files: the files of the cache folders only, roaming and local, folders kept",
-     &TMainForm::CleanFirefoxTemporaryFiles, "[Mozilla Firefox Temporary Internet Files]",
+     &cleaners::CleanFirefoxTemporaryFiles, "[Mozilla Firefox Temporary Internet Files]",
      {F + "a1.default\\Cache\\_CACHE_001_", F + "b2.work\\OfflineCache\\index.sqlite",
       FL + "a1.default\\cache2\\entries\\0A1B2C", FL + "a1.default\\cache2\\index",
       FL + "a1.default\\startupCache\\startupCache.8.little"},
@@ -196,7 +197,7 @@ TEST_F(Browsers, MissingProfileFoldersGiveOnlyTheClosingLines)
     // A system folder the system does not know: nothing is walked, not even the tail alone on
     // the current drive.
     form.ComputerInfoEx.SetFolder(CSIDL_APPDATA, "");
-    Run(&TMainForm::CleanFirefoxCookies);
+    Run(&cleaners::CleanFirefoxCookies);
     EXPECT_EQ(Lines(), std::vector<std::string>{kRows[12].finalLine});
     EXPECT_EQ(form.RecurseDir->Directory, "");
 }
@@ -207,7 +208,7 @@ TEST_F(Browsers, OperaFormsDeleteOnlyThePersonalInfoSection)
     const std::string ini = root / "Program Files\\Opera\\profiles\\opera6.ini";
 
     // No settings file: the closing line, and nothing created.
-    Run(&TMainForm::CleanOperaForms);
+    Run(&cleaners::CleanOperaForms);
     EXPECT_EQ(Lines(), std::vector<std::string>{closing});
     EXPECT_FALSE(testing_support::Exists(ini));
     EXPECT_FALSE(testing_support::Exists(root / "Program Files\\Opera"));
@@ -218,11 +219,11 @@ TEST_F(Browsers, OperaFormsDeleteOnlyThePersonalInfoSection)
     const std::string decoy = Make("Program Files\\Opera\\profile\\opera6.ini", text);
     Make("Program Files\\Opera\\profiles\\opera6.ini", text);
 
-    Run(&TMainForm::CleanOperaForms, true); // Analyze: unchanged
+    Run(&cleaners::CleanOperaForms, true); // Analyze: unchanged
     EXPECT_EQ(Lines(), std::vector<std::string>{"[SIMULATED] " + closing});
     EXPECT_EQ(testing_support::ReadText(ini), text);
 
-    Run(&TMainForm::CleanOperaForms);
+    Run(&cleaners::CleanOperaForms);
     EXPECT_EQ(Lines(), std::vector<std::string>{closing});
     EXPECT_EQ(testing_support::ReadText(decoy), text);
     platform::TIniFile after(ini);

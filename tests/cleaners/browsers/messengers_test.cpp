@@ -6,6 +6,7 @@
 
 #include "ProfileFixture.h"
 #include "platform/Registry.h"
+#include "cleaners/Cleaners.h"
 
 using cleaner_test::CleanerFixture;
 using cleaner_test::FileRemovedLines;
@@ -38,17 +39,17 @@ TEST_F(Messengers, FixedFoldersAreEmptiedAndKept)
 {
     struct Case {
         const char* what;
-        void (TMainForm::*routine)();
+        void (*routine)(TRun&);
         std::string folder; // relative to the fixture root
         std::string tag;
     };
     const Case cases[] = {
-        {"Yahoo!", &TMainForm::CleanYahooMessenger, "Program Files\\Yahoo!\\Messenger\\Profiles",
+        {"Yahoo!", &cleaners::CleanYahooMessenger, "Program Files\\Yahoo!\\Messenger\\Profiles",
          "[Yahoo! Messenger Chat History]"},
-        {"ICQ", &TMainForm::CleanICQ, "AppData\\ICQLite\\HistoryDB", "[ICQ Chat History]"},
-        {"Trillian", &TMainForm::CleanTrillian, "Program Files\\Trillian\\users\\default\\logs",
+        {"ICQ", &cleaners::CleanICQ, "AppData\\ICQLite\\HistoryDB", "[ICQ Chat History]"},
+        {"Trillian", &cleaners::CleanTrillian, "Program Files\\Trillian\\users\\default\\logs",
          "[Trillian Chat History]"},
-        {"AIM", &TMainForm::CleanAIM, "Profile\\My Documents\\AIMLogger", "[AIM Chat History]"},
+        {"AIM", &cleaners::CleanAIM, "Profile\\My Documents\\AIMLogger", "[AIM Chat History]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,7 +73,7 @@ TEST_F(Messengers, TrillianTwoLevelsDeeperFolderAfterTheShallowerOne)
     const std::string tag = "[Trillian Chat History]";
     Make("Program Files\\Trillian\\users\\default\\logs\\ICQ\\kim.log");
     Make("Program Files\\Trillian\\users\\default\\logs\\ICQ\\Query\\kim-2.log");
-    Run(&TMainForm::CleanTrillian);
+    Run(&cleaners::CleanTrillian);
     // Every file first, then the folders, the shallower first: it takes the deeper one with it,
     // which is then reported removed without being prepared.
     const std::vector<std::string> lines = Lines();
@@ -118,7 +119,7 @@ TEST_F(WindowsLive, NoAccountsKeyChangesNothing)
 {
     ASSERT_NE(scratch, nullptr);
     Make("Profile\\My Documents\\My Received Files\\photo.jpg");
-    Run(&TMainForm::CleanWindowsLiveMessenger);
+    Run(&cleaners::CleanWindowsLiveMessenger);
     EXPECT_EQ(Lines(), std::vector<std::string>{});
     EXPECT_EQ(Tree(received), std::vector<std::string>{"photo.jpg"});
 }
@@ -133,7 +134,7 @@ TEST_F(WindowsLive, MessageLogFolderLosesOnlyXmlLogsAndXlsSheets)
     Make("Logs\\Sheet.XLS");
     Make("Profile\\My Documents\\My Received Files\\photo.jpg");
     Account("kim@example.com", logs.c_str());
-    Run(&TMainForm::CleanWindowsLiveMessenger);
+    Run(&cleaners::CleanWindowsLiveMessenger);
     EXPECT_EQ(Lines(), Joined(FileRemovedLines(tag, logs + "\\Contact.xml", kSecurely),
                               FileRemovedLines(tag, logs + "\\Sheet.XLS", kSecurely)))
         << "the .xml walk first, then the .xls walk";
@@ -148,7 +149,7 @@ TEST_F(WindowsLive, TwoAccountsWithoutLogFolderEmptyReceivedFilesTwice)
     Make("Profile\\My Documents\\My Received Files\\Album\\cat.png");
     Account("a@example.com", nullptr);
     Account("b@example.com", "");
-    Run(&TMainForm::CleanWindowsLiveMessenger);
+    Run(&cleaners::CleanWindowsLiveMessenger);
     // The first pass empties it; the second finds nothing and logs nothing.
     const std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 6u);

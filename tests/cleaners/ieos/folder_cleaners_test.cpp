@@ -4,6 +4,7 @@
 
 #include "IeOsSupport.h"
 #include "removal/RecurseDir.h"
+#include "cleaners/Cleaners.h"
 
 using namespace ieos_test;
 
@@ -11,7 +12,7 @@ namespace {
 
 struct Row {
     const char* tag;
-    void (TMainForm::*cleaner)();
+    void (*cleaner)(TRun&);
     int folder;                         // the system folder pointed at the fixture's "F"
     std::vector<std::string> entries;   // below "F"
     std::vector<std::string> files;     // the files that go, below "F"
@@ -21,34 +22,34 @@ struct Row {
 
 const Row kRows[] = {
     // Only names ending in ".txt", and only folders named so are entered.
-    {"[IE & AOL Cookies]", &TMainForm::CleanIECookies, CSIDL_COOKIES,
+    {"[IE & AOL Cookies]", &cleaners::CleanIECookies, CSIDL_COOKIES,
      {"a@site.txt", "B@OTHER.TXT", "index.dat", "sub\\c.txt", "old.txt\\d.txt", "old.txt\\e.dat"},
      {"a@site.txt", "B@OTHER.TXT", "old.txt\\d.txt"},
      {"old.txt"},
      "IE & AOL cookies have been cleaned."},
-    {"[IE Browser History]", &TMainForm::CleanIEHistory, CSIDL_HISTORY,
+    {"[IE Browser History]", &cleaners::CleanIEHistory, CSIDL_HISTORY,
      {"desktop.ini", "History.IE5\\index.dat", "History.IE5\\MSHist01\\index.dat", "empty\\"},
      {"desktop.ini", "History.IE5\\index.dat", "History.IE5\\MSHist01\\index.dat"},
      {"History.IE5", "History.IE5\\MSHist01", "empty"},
      "IE Browser History has been cleaned."},
-    {"[IE Temporary Internet Files]", &TMainForm::CleanIETemporaryFiles, CSIDL_INTERNET_CACHE,
+    {"[IE Temporary Internet Files]", &cleaners::CleanIETemporaryFiles, CSIDL_INTERNET_CACHE,
      {"top.gif", "Content.IE5\\X1\\page.htm", "Content.IE5\\index.dat"},
      {"top.gif", "Content.IE5\\X1\\page.htm", "Content.IE5\\index.dat"},
      {"Content.IE5", "Content.IE5\\X1"},
      "IE Temporary Internet Files have been cleaned."},
-    {"[OS Temporary Files]", &TMainForm::CleanTempFiles, platform::TComputerInfo::TempFolderId,
+    {"[OS Temporary Files]", &cleaners::CleanTempFiles, platform::TComputerInfo::TempFolderId,
      {"a.tmp", "setup\\b.log", "setup\\deep\\c"},
      {"a.tmp", "setup\\b.log", "setup\\deep\\c"},
      {"setup", "setup\\deep"},
      "OS Temporary Files have been cleaned."},
-    {"[OS Recent Documents]", &TMainForm::CleanRecentDocuments, CSIDL_RECENT,
+    {"[OS Recent Documents]", &cleaners::CleanRecentDocuments, CSIDL_RECENT,
      {"letter.doc.lnk", "CustomDestinations\\1.customDestinations-ms"},
      {"letter.doc.lnk", "CustomDestinations\\1.customDestinations-ms"},
      {"CustomDestinations"},
      "OS Recent Documents have been cleaned."},
     // Explorer's jump list holds the folders pinned to Quick Access by hand: it stays, and so does
     // its folder; the other jump lists go.
-    {"[OS Recent Documents]", &TMainForm::CleanRecentDocuments, CSIDL_RECENT,
+    {"[OS Recent Documents]", &cleaners::CleanRecentDocuments, CSIDL_RECENT,
      {"letter.doc.lnk", "AutomaticDestinations\\5f7b5f1e01b83767.automaticDestinations-ms",
       "AutomaticDestinations\\F01B4D95CF55D32A.automaticDestinations-ms", "Old\\f01b4d95cf55d32a.automaticDestinations-ms",
       "Old\\notes.txt.lnk"},
@@ -56,7 +57,7 @@ const Row kRows[] = {
      {},
      "OS Recent Documents have been cleaned."},
     // "*.nk2" directly in the Outlook folder only; no folder ever goes.
-    {"[Outlook Email History]", &TMainForm::CleanOutlookHistory, CSIDL_APPDATA,
+    {"[Outlook Email History]", &cleaners::CleanOutlookHistory, CSIDL_APPDATA,
      {"Microsoft\\Outlook\\Outlook.NK2", "Microsoft\\Outlook\\work.nk2", "Microsoft\\Outlook\\mail.pst",
       "Microsoft\\Outlook\\old.nk2\\inner.nk2", "Microsoft\\Outlook\\sub\\x.nk2", "Microsoft\\top.nk2"},
      {"Microsoft\\Outlook\\Outlook.NK2", "Microsoft\\Outlook\\work.nk2"},
@@ -85,7 +86,7 @@ TEST(FolderCleaners, RemoveWhatTheirMaskFindsAndLogEachItem)
         MakeTree(folder, row.entries);
         CleanerForm f;
         f.form.ComputerInfoEx.SetFolder(row.folder, folder);
-        (f.form.*row.cleaner)();
+        row.cleaner(f.form);
 
         std::vector<std::string> lines = TaggedLines(f.form, row.tag);
         ASSERT_FALSE(lines.empty());
@@ -121,7 +122,7 @@ TEST(FolderCleaners, AnalyzeReportsTheSameLinesCountsTheSizesAndChangesNothing)
         CleanerForm f;
         f.form.ComputerInfoEx.SetFolder(row.folder, folder);
         f.form.SimulateOnly = true;
-        (f.form.*row.cleaner)();
+        row.cleaner(f.form);
 
         EXPECT_EQ(Snapshot(dir.Path()), before);
         std::vector<std::string> expected;
@@ -146,7 +147,7 @@ TEST(FolderCleaners, AMissingFolderGivesOnlyTheSummary)
         TempDir dir;
         CleanerForm f;
         f.form.ComputerInfoEx.SetFolder(row.folder, dir / "not-there");
-        (f.form.*row.cleaner)();
+        row.cleaner(f.form);
         EXPECT_EQ(Lines(f.form), std::vector<std::string>{std::string(row.tag) + " " + row.summary});
     }
 }
@@ -164,7 +165,7 @@ TEST(FolderCleaners, AnUnknownTemporaryFolderIsNeverTheCurrentDirectory)
         SCOPED_TRACE("temporary folder \"" + temp + "\"");
         CleanerForm f;
         f.form.ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, temp);
-        f.form.CleanTempFiles();
+        cleaners::CleanTempFiles(f.form);
         EXPECT_EQ(Lines(f.form), std::vector<std::string>{"[OS Temporary Files] OS Temporary Files have been cleaned."});
     }
     SetCurrentDirectoryA(previous);
@@ -177,7 +178,7 @@ TEST(FolderCleaners, AnUnknownApplicationDataFolderIsNotTheDriveRoot)
     // "\Microsoft\Outlook" alone would name a folder on the current drive's root.
     CleanerForm f;
     f.form.ComputerInfoEx.SetFolder(CSIDL_APPDATA, "");
-    f.form.CleanOutlookHistory();
+    cleaners::CleanOutlookHistory(f.form);
     EXPECT_EQ(Lines(f.form), std::vector<std::string>{"[Outlook Email History] Outlook Email History has been cleaned."});
     EXPECT_TRUE(f.form.RecurseDir->Directory.empty());
 }
@@ -189,14 +190,14 @@ TEST(FolderCleaners, CancelBeforeOrDuringTheWalkLeavesEverythingAndLogsNothing)
     CleanerForm f;
     f.form.ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, dir / "F");
     f.form.CancelRequested = true;
-    f.form.CleanTempFiles();
+    cleaners::CleanTempFiles(f.form);
     EXPECT_TRUE(Lines(f.form).empty());
     EXPECT_EQ(Snapshot(dir / "F").size(), 4u);
 
     // The walker's stop, left set by that cancelled run, does not cut the next run's walks short.
     f.form.CancelRequested = false;
     ASSERT_TRUE(f.form.RecurseDir->Stopped);
-    f.form.CleanTempFiles();
+    cleaners::CleanTempFiles(f.form);
     EXPECT_EQ(TaggedLines(f.form, "[OS Temporary Files]").size(), 5u);
     EXPECT_TRUE(Snapshot(dir / "F").empty());
 }

@@ -6,6 +6,7 @@
 
 #include "IeOsSupport.h"
 #include "ui/Application.h"
+#include "cleaners/Cleaners.h"
 
 using namespace ieos_test;
 
@@ -65,7 +66,7 @@ TEST(CloseInternetExplorerWindows, ByTitlePhraseOrFrameClass)
         CleanerForm f;
         f.form.ComputerInfoEx.SetFolder(CSIDL_HISTORY, dir.Path());
         f.form.SimulateOnly = simulate;
-        f.form.CleanIEHistory();
+        cleaners::CleanIEHistory(f.form);
         ui::Application->ProcessMessages(); // posted, not sent: they arrive now
         for (size_t i = 0; i < windows.size(); ++i)
             EXPECT_EQ(closeAsked.count(windows[i]), cases[i].closed && !simulate ? 1u : 0u)

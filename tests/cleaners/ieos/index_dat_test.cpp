@@ -4,6 +4,7 @@
 #include <wininet.h>
 
 #include "IeOsSupport.h"
+#include "cleaners/Cleaners.h"
 
 using namespace ieos_test;
 
@@ -58,7 +59,7 @@ TEST(IndexDat, TheFilesDirectlyInTheFourFoldersAreZeroFilledInPlace)
     IndexDatFixture x;
     const std::vector<std::string>& files = x.direct;
     const auto before = Snapshot(x.dir.Path());
-    x.f.form.CleanIEIndexDat();
+    cleaners::CleanIEIndexDat(x.f.form);
 
     std::vector<std::string> expected;
     for (const std::string& file : files)
@@ -88,7 +89,7 @@ TEST(IndexDat, AFileThatCannotBeOverwrittenIsScheduledForTheNextStartWhereTheSys
     {
         removal_test::FileHolder holder(held);
         ASSERT_TRUE(holder.Holding());
-        f.form.CleanIEIndexDat();
+        cleaners::CleanIEIndexDat(f.form);
     }
     std::vector<std::string> lines;
     for (const std::string& line : TaggedLines(f.form, kTag))
@@ -103,12 +104,12 @@ TEST(IndexDat, AFileThatCannotBeOverwrittenIsScheduledForTheNextStartWhereTheSys
     removal_test::UnscheduleBelow(dir.Path());
 
     // Where the system refuses the request (a standard user), no delete is promised.
-    f.form.Report->Clear();
+    f.form.ClearLines();
     f.form.ScheduleDeleteHook = [](const std::string&) { return false; };
     {
         removal_test::FileHolder holder(held);
         ASSERT_TRUE(holder.Holding());
-        f.form.CleanIEIndexDat();
+        cleaners::CleanIEIndexDat(f.form);
     }
     lines.clear();
     for (const std::string& line : TaggedLines(f.form, kTag))
@@ -128,7 +129,7 @@ TEST(IndexDat, CacheEntriesAreLoggedAndDeleted)
     for (const std::string& url : urls)
         ASSERT_TRUE(AddCacheEntry(url)) << url << " " << GetLastError();
     IndexDatFixture x;
-    x.f.form.CleanIEIndexDat();
+    cleaners::CleanIEIndexDat(x.f.form);
     const std::vector<std::string> lines = Lines(x.f.form);
     for (const std::string& url : urls) {
         EXPECT_TRUE(Contains(lines, kTag + " Cleared cache entry \"" + url + "\".")) << url;
@@ -148,7 +149,7 @@ TEST(IndexDat, AnalyzeLeavesTheCacheAndTheFilesAndReportsEachFileAsCleared)
     IndexDatFixture x;
     const auto before = Snapshot(x.dir.Path());
     x.f.form.SimulateOnly = true;
-    x.f.form.CleanIEIndexDat();
+    cleaners::CleanIEIndexDat(x.f.form);
     EXPECT_TRUE(InCache(url));
     EXPECT_EQ(Snapshot(x.dir.Path()), before);
     EXPECT_EQ(Lines(x.f.form), (std::vector<std::string>{
@@ -158,7 +159,7 @@ TEST(IndexDat, AnalyzeLeavesTheCacheAndTheFilesAndReportsEachFileAsCleared)
                                    "[SIMULATED] " + kTag + " IE Hidden INDEX.DAT files have been cleaned."}));
     // The real run afterwards takes the entry.
     x.f.form.SimulateOnly = false;
-    x.f.form.CleanIEIndexDat();
+    cleaners::CleanIEIndexDat(x.f.form);
     EXPECT_FALSE(InCache(url));
 }
 
@@ -166,7 +167,7 @@ TEST(IndexDat, CancelStopsBetweenFilesWithoutTheSummary)
 {
     IndexDatFixture x;
     CancelOnLine cancel(x.f.form, " Cleared file \"");
-    x.f.form.CleanIEIndexDat();
+    cleaners::CleanIEIndexDat(x.f.form);
     std::vector<std::string> lines;
     for (const std::string& line : TaggedLines(x.f.form, kTag))
         if (line.find(" Cleared cache entry \"") == std::string::npos)

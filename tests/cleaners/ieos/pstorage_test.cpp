@@ -4,6 +4,7 @@
 
 #include "IeOsSupport.h"
 #include "cleaners/PStorage.h"
+#include "cleaners/Cleaners.h"
 
 using namespace ieos_test;
 
@@ -230,7 +231,7 @@ TEST(AutoCompleteForms, EveryItemIsRemovedWithItsLine)
     fake.store.enumerator.names = {L"q", L"email", std::wstring(300, L'n'), L"refused"};
     fake.store.refuse = L"refused";
     CleanerForm f;
-    f.form.CleanIEAutoCompleteForms();
+    cleaners::CleanIEAutoCompleteForms(f.form);
     EXPECT_EQ(Lines(f.form), (std::vector<std::string>{kTag + " Removed item \"q\" successfully.",
                                                        kTag + " Removed item \"email\" successfully.",
                                                        kTag + " Removed item \"" + longName + "\" successfully.",
@@ -245,7 +246,7 @@ TEST(AutoCompleteForms, OnlyTheSummaryWhenTheStoreCannotBeReached)
     fake.store.enumerator.names = {L"q"};
     createResult = E_FAIL;
     CleanerForm f;
-    f.form.CleanIEAutoCompleteForms();
+    cleaners::CleanIEAutoCompleteForms(f.form);
     EXPECT_EQ(Lines(f.form), std::vector<std::string>{kSummary});
     EXPECT_TRUE(fake.store.deleted.empty());
 }
@@ -256,7 +257,7 @@ TEST(AutoCompleteForms, AnalyzeNeitherListsNorLogs)
     fake.store.enumerator.names = {L"q"};
     CleanerForm f;
     f.form.SimulateOnly = true;
-    f.form.CleanIEAutoCompleteForms();
+    cleaners::CleanIEAutoCompleteForms(f.form);
     EXPECT_TRUE(Lines(f.form).empty());
     EXPECT_TRUE(createCalls.empty());
     EXPECT_TRUE(fake.store.deleted.empty());
@@ -269,6 +270,6 @@ TEST(AutoCompleteForms, TheSystemStoreUnderThisPlatform)
     if (!GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
         GTEST_SKIP() << "would empty the real store";
     CleanerForm f;
-    f.form.CleanIEAutoCompleteForms();
+    cleaners::CleanIEAutoCompleteForms(f.form);
     EXPECT_EQ(Lines(f.form), std::vector<std::string>{kSummary});
 }

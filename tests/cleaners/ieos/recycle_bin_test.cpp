@@ -3,6 +3,7 @@
 // access lists opened for the walk of a real run and put back after it.
 #include "IeOsSupport.h"
 #include "removal/SafeDelete.h"
+#include "cleaners/Cleaners.h"
 
 using namespace ieos_test;
 
@@ -110,7 +111,7 @@ TEST(RecycleBin, FixedAndNetworkDrivesAreEmptiedOthersNot)
         AccessRecorder access(f.form);
         f.form.ComputerInfoEx.SetDriveTypeProbe(&ProbeDriveType);
         ASSERT_TRUE(f.form.radioNormalDelete->Checked()) << "shredded although Normal delete is selected";
-        f.form.CleanRecycleBin();
+        cleaners::CleanRecycleBin(f.form);
 
         std::vector<std::string> lines = TaggedLines(f.form, "[Recycle Bin]");
         ASSERT_FALSE(lines.empty());
@@ -151,7 +152,7 @@ TEST(RecycleBin, AnalyzeCountsAndChangesNothing)
     AccessRecorder access(f.form);
     f.form.ComputerInfoEx.SetDriveTypeProbe(&ProbeDriveType);
     f.form.SimulateOnly = true;
-    f.form.CleanRecycleBin();
+    cleaners::CleanRecycleBin(f.form);
 
     std::vector<std::string> expected = ExpectedLines("D:\\", "[SIMULATED] ");
     expected.push_back("[SIMULATED] [Recycle Bin] Recycle Bin has been cleared.");
@@ -173,7 +174,7 @@ TEST(RecycleBin, CancelEndsTheRunWithoutTheSummary)
     f.form.ComputerInfoEx.SetDriveTypeProbe(&ProbeDriveType);
     f.form.SimulateOnly = true; // the same loops, without the shredder's time
     CancelOnLine cancel(f.form, "[Recycle Bin] File \"");
-    f.form.CleanRecycleBin();
+    cleaners::CleanRecycleBin(f.form);
     const std::vector<std::string> lines = Lines(f.form);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("[SIMULATED] [Recycle Bin] File \"C:\\RECYCLER\\", 0), 0u) << lines[0];

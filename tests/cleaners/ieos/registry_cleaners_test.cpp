@@ -1,6 +1,7 @@
 // The registry cleaners: typed and visited addresses, AutoComplete passwords, Explorer's run
 // history (values) and the search assistant's history (sub-keys), on a scratch HKEY_CURRENT_USER.
 #include "IeOsSupport.h"
+#include "cleaners/Cleaners.h"
 
 using namespace ieos_test;
 
@@ -16,7 +17,7 @@ struct Value {
 
 struct Row {
     const char* what;
-    void (TMainForm::*cleaner)();
+    void (*cleaner)(TRun&);
     std::vector<Value> values;        // seeded, each with some data
     std::vector<std::string> lines;   // expected, as a set, before the summary
     std::string summary;
@@ -24,24 +25,24 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"typed URLs", &TMainForm::CleanIETypedURLs,
+    {"typed URLs", &cleaners::CleanIETypedURLs,
      {{kIE + "\\TypedURLs", "url1"}, {kIE + "\\TypedURLs", "url2"}, {kIE + "\\TypedURLs", ""}, {kIE, "Start Page"}},
      {"[IE Typed URLs] Cleared typed URL \"url1\".", "[IE Typed URLs] Cleared typed URL \"url2\"."},
      "[IE Typed URLs] IE Typed URLs have been cleaned.",
      {{kIE + "\\TypedURLs", ""}, {kIE, "Start Page"}}},
-    {"visited URLs: the same values", &TMainForm::CleanIEVisitedURLs,
+    {"visited URLs: the same values", &cleaners::CleanIEVisitedURLs,
      {{kIE + "\\TypedURLs", "url1"}},
      {"[IE Visited URLs] Cleared visited URL \"url1\"."},
      "[IE Visited URLs] IE Visited URLs have been cleaned.",
      {}},
-    {"AutoComplete passwords", &TMainForm::CleanIEAutoCompletePasswords,
+    {"AutoComplete passwords", &cleaners::CleanIEAutoCompletePasswords,
      {{kIE + "\\IntelliForms\\SPW", "4A1B2C3D"}, {kIE + "\\IntelliForms\\SPW", "9F8E7D6C"}, {kIE + "\\IntelliForms", "AskUser"}},
      {"[IE AutoComplete Passwords] Cleared encrypted password \"4A1B2C3D\".",
       "[IE AutoComplete Passwords] Cleared encrypted password \"9F8E7D6C\"."},
      "[IE AutoComplete Passwords] IE AutoComplete Passwords have been cleaned.",
      {{kIE + "\\IntelliForms", "AskUser"}}},
     // Two entries and the ordering value: three lines. StreamMRU is missing: no line.
-    {"run history", &TMainForm::CleanRunHistory,
+    {"run history", &cleaners::CleanRunHistory,
      {{kExplorer + "\\RunMRU", "a"}, {kExplorer + "\\RunMRU", "b"}, {kExplorer + "\\RunMRU", "MRUList"},
       {kExplorer + "\\FindComputerMRU", "a"}, {kExplorer + "\\PrnPortsMRU", "LPT1:"},
       {kExplorer + "\\Doc Find Spec MRU", "MRUList"}, {kExplorer + "\\RecentDocs", "0"}},
@@ -51,7 +52,7 @@ const Row kRows[] = {
      "[OS Run History] OS Run History has been cleaned.",
      {{kExplorer + "\\RecentDocs", "0"}}},
     // Every sub-key with its values; the key's own values stay.
-    {"find history", &TMainForm::CleanFindHistory,
+    {"find history", &cleaners::CleanFindHistory,
      {{kACMru + "\\5603", "000"}, {kACMru + "\\5603", "001"}, {kACMru + "\\5647\\Deeper", "x"}, {kACMru, "kept"}},
      {"[OS Find History] Removed history item \"5603\".", "[OS Find History] Removed history item \"5647\"."},
      "[OS Find History] OS Find History has been cleaned.",
@@ -73,7 +74,7 @@ TEST(RegistryCleaners, DeleteEachEntryWithItsLineThenTheSummary)
         ScratchRoot hkcu(HKEY_CURRENT_USER);
         Seed(hkcu, row);
         CleanerForm f;
-        (f.form.*row.cleaner)();
+        row.cleaner(f.form);
         std::vector<std::string> lines = Lines(f.form);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), row.summary);
@@ -89,7 +90,7 @@ TEST(RegistryCleaners, DeleteEachEntryWithItsLineThenTheSummary)
     ScratchRoot hkcu(HKEY_CURRENT_USER);
     Seed(hkcu, kRows[4]);
     CleanerForm f;
-    f.form.CleanFindHistory();
+    cleaners::CleanFindHistory(f.form);
     EXPECT_FALSE(hkcu.HasKey(kACMru + "\\5647"));
     EXPECT_TRUE(hkcu.HasKey(kACMru));
 }
@@ -100,7 +101,7 @@ TEST(RegistryCleaners, RunHistoryKeepsTheOrderOfTheSubKeys)
     for (const char* key : {"Doc Find Spec MRU", "StreamMRU", "PrnPortsMRU", "FindComputerMRU", "RunMRU"})
         hkcu.SetString(kExplorer + "\\" + key, std::string("in ") + key, "x");
     CleanerForm f;
-    f.form.CleanRunHistory();
+    cleaners::CleanRunHistory(f.form);
     EXPECT_EQ(Lines(f.form), (std::vector<std::string>{
                                  "[OS Run History] Removed history item \"in RunMRU\".",
                                  "[OS Run History] Removed history item \"in FindComputerMRU\".",
@@ -115,8 +116,8 @@ TEST(RegistryCleaners, WhenBothAddressOptionsRunTheSecondFindsNothingLeft)
     ScratchRoot hkcu(HKEY_CURRENT_USER);
     hkcu.SetString(kIE + "\\TypedURLs", "url1", "http://example.org/");
     CleanerForm f;
-    f.form.CleanIETypedURLs();
-    f.form.CleanIEVisitedURLs();
+    cleaners::CleanIETypedURLs(f.form);
+    cleaners::CleanIEVisitedURLs(f.form);
     EXPECT_EQ(Lines(f.form), (std::vector<std::string>{"[IE Typed URLs] Cleared typed URL \"url1\".",
                                                        "[IE Typed URLs] IE Typed URLs have been cleaned.",
                                                        "[IE Visited URLs] IE Visited URLs have been cleaned."}));
@@ -128,7 +129,7 @@ TEST(RegistryCleaners, MissingKeysGiveOnlyTheSummary)
         SCOPED_TRACE(row.what);
         ScratchRoot hkcu(HKEY_CURRENT_USER);
         CleanerForm f;
-        (f.form.*row.cleaner)();
+        row.cleaner(f.form);
         EXPECT_EQ(Lines(f.form), std::vector<std::string>{row.summary});
         EXPECT_FALSE(hkcu.HasKey("Software")) << "nothing is created";
     }
@@ -143,7 +144,7 @@ TEST(RegistryCleaners, AnalyzeLogsNothingAndChangesNothing)
         const std::string before = hkcu.Export();
         CleanerForm f;
         f.form.SimulateOnly = true;
-        (f.form.*row.cleaner)();
+        row.cleaner(f.form);
         EXPECT_TRUE(Lines(f.form).empty());
         EXPECT_EQ(hkcu.Export(), before);
     }
@@ -165,7 +166,7 @@ TEST(RegistryCleaners, AnEntryThatCannotBeDeletedIsReportedSo)
     char narrowed[64] = "";
     WideCharToMultiByte(CP_ACP, 0, L"find\xD800", -1, narrowed, sizeof narrowed, nullptr, nullptr);
     CleanerForm f;
-    f.form.CleanFindHistory();
+    cleaners::CleanFindHistory(f.form);
     EXPECT_EQ(Sorted(Lines(f.form)), Sorted({"[OS Find History] Removed history item \"5603\".",
                                              "[OS Find History] Unable to remove history item \"" + std::string(narrowed) + "\".",
                                              "[OS Find History] OS Find History has been cleaned."}));

@@ -6,6 +6,7 @@
 
 #include "IeOsSupport.h"
 #include "removal/SafeDelete.h"
+#include "cleaners/Cleaners.h"
 
 using namespace ieos_test;
 
@@ -47,7 +48,7 @@ TEST(RegistryBackups, CabinetsAndSystemRestoreSnapshotsGoEverythingElseStays)
     AccessRecorder access(f.form);
     f.form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, dir / "Windows");
     const auto before = Snapshot(dir.Path());
-    f.form.CleanRegistryBackups();
+    cleaners::CleanRegistryBackups(f.form);
 
     std::vector<std::string> lines = TaggedLines(f.form, kBackupTag);
     ASSERT_FALSE(lines.empty());
@@ -81,7 +82,7 @@ TEST(RegistryBackups, TheSystemRestoreFolderOfTheWindowsFoldersDrive)
                     "System Volume Information\\restore.dat"});
     CleanerForm f;
     f.form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, "D:\\KelvaroIeosWindows");
-    f.form.CleanRegistryBackups();
+    cleaners::CleanRegistryBackups(f.form);
     EXPECT_EQ(Lines(f.form), (std::vector<std::string>{"Preparing to remove \"" + snapshot + "\"...",
                                                        BackupLine(snapshot), kBackupSummary}));
     EXPECT_FALSE(Exists(snapshot));
@@ -99,13 +100,13 @@ TEST(RegistryBackups, NothingInAnalyzeAndNothingWithoutAWindowsFolder)
         CleanerForm f;
         f.form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, dir / "Windows");
         f.form.SimulateOnly = true;
-        f.form.CleanRegistryBackups();
+        cleaners::CleanRegistryBackups(f.form);
         EXPECT_TRUE(Lines(f.form).empty());
     }
     {
         CleanerForm f;
         f.form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, "");
-        f.form.CleanRegistryBackups();
+        cleaners::CleanRegistryBackups(f.form);
         EXPECT_EQ(Lines(f.form), std::vector<std::string>{kBackupSummary});
     }
     EXPECT_EQ(Snapshot(dir.Path()), before);
@@ -117,7 +118,7 @@ TEST(SwapFile, MarkedToBeClearedAtShutdown)
     ScratchRoot hklm(HKEY_LOCAL_MACHINE);
     hklm.CreateKey(kMemory);
     CleanerForm f;
-    f.form.ClearSwapAtShutdown();
+    cleaners::ClearSwapAtShutdown(f.form);
     EXPECT_EQ(Lines(f.form), std::vector<std::string>{"[Clear System SWAP] Your SWAP file will be cleared on next system reboot."});
     DWORD type = 0, value = 0, size = sizeof value;
     ASSERT_EQ(RegGetValueA(hklm.Key(), kMemory.c_str(), "ClearPageFileAtShutdown", RRF_RT_ANY, &type, &value, &size), 0);
@@ -130,7 +131,7 @@ TEST(SwapFile, AMissingKeyIsNotCreatedAndTheLineSaysSo)
 {
     ScratchRoot hklm(HKEY_LOCAL_MACHINE);
     CleanerForm f;
-    f.form.ClearSwapAtShutdown();
+    cleaners::ClearSwapAtShutdown(f.form);
     EXPECT_EQ(Lines(f.form),
               std::vector<std::string>{"[Clear System SWAP] Unable to mark your SWAP file to be cleared on next system reboot."});
     EXPECT_FALSE(hklm.HasKey("SYSTEM"));
@@ -142,7 +143,7 @@ TEST(SwapFile, NothingInAnalyze)
     hklm.CreateKey(kMemory);
     CleanerForm f;
     f.form.SimulateOnly = true;
-    f.form.ClearSwapAtShutdown();
+    cleaners::ClearSwapAtShutdown(f.form);
     EXPECT_TRUE(Lines(f.form).empty());
     EXPECT_FALSE(hklm.HasValue(kMemory, "ClearPageFileAtShutdown"));
 }
@@ -152,13 +153,13 @@ TEST(SwapFile, MachineDwordValueIsLittleEndian)
     ScratchRoot hklm(HKEY_LOCAL_MACHINE);
     hklm.CreateKey("Test");
     CleanerForm f;
-    EXPECT_TRUE(f.form.SetMachineDwordValue("Test", "Value", 0x12345678));
+    EXPECT_TRUE(cleaners::SetMachineDwordValue(f.form, "Test", "Value", 0x12345678));
     BYTE data[8] = {};
     DWORD size = sizeof data, type = 0;
     ASSERT_EQ(RegGetValueA(hklm.Key(), "Test", "Value", RRF_RT_ANY, &type, data, &size), 0);
     EXPECT_EQ(type, DWORD(REG_DWORD));
     EXPECT_EQ(std::vector<BYTE>(data, data + size), (std::vector<BYTE>{0x78, 0x56, 0x34, 0x12}));
-    EXPECT_FALSE(f.form.SetMachineDwordValue("Missing", "Value", 1));
+    EXPECT_FALSE(cleaners::SetMachineDwordValue(f.form, "Missing", "Value", 1));
 }
 
 namespace {
@@ -186,7 +187,7 @@ TEST(Clipboard, EmptiedInARealRunOnlyAndTheFailureSaidSo)
     {
         CleanerForm f;
         f.form.SimulateOnly = true;
-        f.form.ClearClipboard();
+        cleaners::ClearClipboard(f.form);
         EXPECT_TRUE(Lines(f.form).empty());
         EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
     }
@@ -205,7 +206,7 @@ TEST(Clipboard, EmptiedInARealRunOnlyAndTheFailureSaidSo)
         WaitForSingleObject(opened, 10000);
         EXPECT_TRUE(holding);
         CleanerForm f;
-        f.form.ClearClipboard();
+        cleaners::ClearClipboard(f.form);
         SetEvent(release);
         holder.join();
         CloseHandle(opened);
@@ -215,7 +216,7 @@ TEST(Clipboard, EmptiedInARealRunOnlyAndTheFailureSaidSo)
     }
     {
         CleanerForm f;
-        f.form.ClearClipboard();
+        cleaners::ClearClipboard(f.form);
         EXPECT_EQ(Lines(f.form), std::vector<std::string>{"[OS Clipboard] Clipboard has been cleared."});
         EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
     }

@@ -9,6 +9,7 @@
 #include "SettingsFiles.h"
 #include "platform/Protect.h"
 #include "webmail/Browser.h"
+#include "webmail/Webmail.h"
 
 using webmail_test::TSite;
 
@@ -106,7 +107,7 @@ TEST_F(Passwords, TheStoredAccountIsProtectedAndTheCleaningReachesTheSite)
         form.EmailAccounts->Add(login).SubItems = {"Yahoo! Mail", password};
         form.SaveSettings();
         form.WebmailLoopbackAllowed = true;
-        form.CleanYahooMailInbox(login, password);
+        webmail::CleanYahooMailInbox(form, login, password);
         const auto stats = site.Stats();
         EXPECT_EQ(stats["passwords_ok"], 1) << "the password did not reach the site";
         EXPECT_EQ(stats["messages"], 0);
@@ -143,8 +144,8 @@ TEST_F(Passwords, TheLiveBrowserProfileHoldsNoPassword)
     for (DWORD start = GetTickCount(); !signInShown() && GetTickCount() - start < 30000;)
         form.WBBrowser->Poll(100);
     ASSERT_TRUE(signInShown());
-    ASSERT_TRUE(form.FillFormField("login", login));
-    ASSERT_TRUE(form.FillFormField("passwd", password));
+    ASSERT_TRUE(webmail::FillFormField(form, "login", login));
+    ASSERT_TRUE(webmail::FillFormField(form, "passwd", password));
     form.WBBrowser->Document().Member("forms").Item(0).Submit();
     // Signed in once the site has had the password (a page event may come from the old page).
     for (DWORD start = GetTickCount(); site.Stats()["passwords_ok"] != 1 && GetTickCount() - start < 30000;)

@@ -14,6 +14,7 @@
 #include "RemovalSupport.h"
 #include "plugins/Catalogue.h"
 #include "plugins/Check.h"
+#include "plugins/Interpreter.h"
 
 using namespace plugins_test;
 using testing_support::Exists;
@@ -202,7 +203,7 @@ TEST_F(PluginInputs, NoCrashNoHangNothingOutsideTheRulesAndAnalyzeChangesNothing
                         checkedFindings += plugins::CheckPluginText(text, false).size();
                         ++kinds[in.Kind];
                     }
-                    form.RunPlugin(plugin);
+                    plugins::RunPlugin(form, plugin);
                 } catch (const std::exception& error) {
                     ADD_FAILURE() << what << " threw: " << error.what();
                 }
@@ -227,7 +228,7 @@ TEST_F(PluginInputs, NoCrashNoHangNothingOutsideTheRulesAndAnalyzeChangesNothing
                 EXPECT_EQ(plugins::Lower(path).rfind(plugins::Lower(dir.Path()) + "\\", 0), 0u) << line;
             }
         }
-        form.Report->Clear();
+        form.ClearLines();
     }
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     std::string extra = ", refused rule lines " + std::to_string(refused) + ", other real-run lines " +
@@ -258,7 +259,7 @@ TEST_F(PluginInputs, FoundCases)
         SCOPED_TRACE(c.what);
         SeedTree();
         ASSERT_TRUE(WritePlugin(plugin, c.text));
-        form.RunPlugin(plugin);
+        plugins::RunPlugin(form, plugin);
         EXPECT_FALSE(Exists(profile + "\\src\\a.tmp")) << "the rule after the long line ran";
         EXPECT_TRUE(Exists(profile + "\\src\\b.txt"));
         CheckCanaries(c.what);

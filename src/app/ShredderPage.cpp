@@ -24,14 +24,9 @@ void AddOnce(ui::TListBox& list, const std::string& path)
 
 } // namespace
 
-int TMainForm::PassCount() const
-{
-    return trackEraseLevel->Position() + 3;
-}
-
 void TMainForm::trackEraseLevelChange()
 {
-    lblCurrent->SetCaption("(currently selected " + std::to_string(PassCount()) + " passes for each file)");
+    lblCurrent->SetCaption("(currently selected " + std::to_string(trackEraseLevel->Position() + 3) + " passes for each file)");
 }
 
 void TMainForm::radioDeleteMethodClick()

@@ -1,11 +1,11 @@
-#include "run/WindowView.h"
+#include "app/WindowView.h"
 
 #include <array>
 
 #include <commctrl.h>
 
 #include "app/Main.h"
-#include "run/Status.h"
+#include "app/Status.h"
 
 namespace {
 
@@ -24,6 +24,11 @@ constexpr const char* kSessionCaption = "Total space freed up this session:";
 constexpr const char* kStatusSessionCaption = "Total space freed up this session only:";
 
 } // namespace
+
+void TWindowRunView::LineAdded(const std::string&, const std::string&)
+{
+    form_.Report->LinesAdded(); // the list shows the run's lines
+}
 
 void TWindowRunView::RunStarted(bool simulate)
 {

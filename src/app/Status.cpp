@@ -1,4 +1,4 @@
-#include "run/Status.h"
+#include "app/Status.h"
 
 #include "app/Main.h"
 

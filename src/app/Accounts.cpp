@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/Main.h"
-#include "webmail/AddAccount.h"
+#include "app/AddAccount.h"
 
 namespace {
 

@@ -13,7 +13,7 @@ public:
     explicit TWindowRunView(TMainForm& form) : form_(form) {}
 
     void RunStarted(bool simulate) override;
-    void LineAdded(const std::string& message, const std::string& dateTime) override {}
+    void LineAdded(const std::string& message, const std::string& dateTime) override;
     void CurrentItem(const std::string& item) override;
     void FreedSpaceChanged(bool simulate, Megabytes session, Megabytes total, Megabytes found) override;
     void RunEnded(const TRunSummary& run) override;

@@ -1,4 +1,4 @@
-#include "webmail/AddAccount.h"
+#include "app/AddAccount.h"
 
 #include <algorithm>
 #include <cctype>

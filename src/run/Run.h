@@ -1,0 +1,253 @@
+#pragma once
+// TRun: what a cleanup run needs, and nothing of the window. The options as values, Analyze or
+// not, cancel, the system folders, the walkers, the removal primitives and their contract, the
+// report lines and the freed space, the views that show them, and what the run's host (the
+// window, kelvaro-cli, a test) does for it: letting messages through, telling the user something.
+// Cleaners, the sweep, the plugin interpreter and webmail take one; whether a run is an Analyze
+// run is decided here, in the removal and registry primitives, and nowhere else.
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ComputerInfo.h"
+#include "platform/LineStore.h"
+#include "platform/Links.h"
+#include "removal/Protection.h"
+#include "run/Options.h"
+#include "run/RunView.h"
+
+class TRecurseDir;
+class TReportLog;
+namespace webmail {
+class TWebBrowser;
+}
+
+class TRun {
+public:
+    // The log file is `logPath` (Log.txt beside the program when empty).
+    explicit TRun(std::string logPath = {});
+    virtual ~TRun();
+    TRun(const TRun&) = delete;
+    TRun& operator=(const TRun&) = delete;
+
+    // --- What the host provides --------------------------------------------------------------------
+    // Lets the host's messages through (the window's queue); nothing for a host without one.
+    virtual void ProcessMessages() {}
+    // Nobody may be asked anything now: what would be a message box becomes a report line.
+    virtual bool RunUnattended() const { return true; }
+    // Tells the user something that needs an answer before the run goes on (a message box).
+    virtual void TellUser(const std::string& text) {}
+    // ProcessMessages, at most once every intervalMs (lastTick is the caller's).
+    void ProcessMessagesEvery(unsigned intervalMs, unsigned long long& lastTick);
+
+    // The settings file beside the program ("Kelvaro.ini": the freed-space total, plugin marks,
+    // accounts, the webmail browser).
+    static std::string SettingsFileName();
+
+    // --- What the run is asked to do --------------------------------------------------------------
+    TOptions Options;
+    bool SimulateOnly = false;
+    // Set by Cancel (and by a console's Ctrl+C handler, on its own thread); read between items.
+    std::atomic<bool> CancelRequested = false;
+    // The system folders and drives every cleaner works in; tests point them at fixtures.
+    platform::TComputerInfo ComputerInfoEx;
+    // The walker of the cleaners (RecurseDir) and the sweep's (RecurseDir2).
+    std::unique_ptr<TRecurseDir> RecurseDir, RecurseDir2;
+    // What the last CollectFoundItems found.
+    std::vector<std::string> FoundFiles, FoundDirs;
+    // Sees the name of every cleaner, webmail and plugin routine just before the driver calls it
+    // (diagnostics, tests). An error it raises counts as the routine's.
+    std::function<void(std::string_view routine)> OnStep;
+
+    // --- Activity log, progress and freed space (run/Report.cpp) --------------------------------
+    // Freed since the program started, ever (the settings file's), by the current or last real
+    // run, and found by the current or last Analyze run.
+    Megabytes SessionFreedMB = 0, TotalFreedMB = 0, RunFreedMB = 0, AnalyzeFreedMB = 0;
+    // Every view sees every run event.
+    void AddRunView(IRunView* view);
+    void RemoveRunView(IRunView* view);
+    // The lines of the current or last run: message (with "[SIMULATED] " in Analyze), date/time.
+    const platform::TLineStore& Lines() const { return lines_; }
+    void AddReport(const std::string& message);
+    // Empties the lines (a run starts with none); the log's next line starts the file anew.
+    void ClearLines();
+    // One item of the run's summary: its line said it was removed, or that it stayed.
+    void CountItem(bool removed) { ++(removed ? runSummary_.Removed : runSummary_.Left); }
+    void ShowProgress(const std::string& item);
+    static unsigned long long FileSizeOf(const std::string& path);
+    void AddFreedSpace(const std::string& path);
+    // AddFreedSpace for a size already known (the removal has the file open anyway).
+    void AddFreedBytes(unsigned long long size);
+    static std::string FormatMegabytes(Megabytes value, LCID locale = LOCALE_USER_DEFAULT);
+    // The line that ends a run, e.g. "[Kelvaro] Cleanup complete: 1.500 MB freed, 3 items
+    // removed, 1 item left." (AddReport puts "[SIMULATED] " before an Analyze run's).
+    static std::string SummaryLine(const TRunSummary& run);
+    // The status the window shows when a run is over: "Cleanup performed successfully." only for
+    // a real run that ran to its end and left nothing.
+    static std::string OutcomeText(const TRunSummary& run);
+    TReportLog& ReportLog() { return *reportLog_; }
+
+    // --- A run's frame ------------------------------------------------------------------------------
+    // Starts a run: the lines, counts, walk roots and left files of the last one go, the views
+    // hear of it. The options and lists are the caller's to set first.
+    void BeginRun(bool simulate);
+    // Ends it: access lists put back, the cancel line, the summary line (when the run wrote any
+    // line), the views told, the log let go. Returns the run's summary.
+    const TRunSummary& EndRun();
+
+    // --- The cleanup driver (run/Cleanup.cpp) ---------------------------------------------------
+    // The webmail accounts whose inboxes the run empties (the provider as the list names it:
+    // "Yahoo! Mail", "GMail", ...), and the checked plugins (the list's text, the file).
+    struct TAccount {
+        std::string Login, Provider, Password;
+    };
+    std::vector<TAccount> Accounts;
+    struct TPluginRun {
+        std::string Name, Path;
+    };
+    std::vector<TPluginRun> PluginsToRun;
+    // The run's work between BeginRun and EndRun: every cleaner step whose options are checked,
+    // the shredder lists ("FilesToErase", "DirectoriesToErase"), the accounts, the plugins. An
+    // error that escapes a step is logged, and the run goes on with the next one.
+    void RunCleanupSteps();
+
+    // --- File removal (removal/Removal.cpp) ----------------------------------------------------
+    // Every file and directory the program removes goes through here; in an Analyze run they
+    // count and report what a cleanup would remove, and nothing is touched.
+    bool RemoveFile(const std::string& path, bool forceSecure, bool countSize);
+    void ShredFile(const std::string& path, int passes, bool extraOption);
+    bool DeleteFileNormally(const std::string& path);
+    bool RemoveDirectoryTree(const std::string& path);
+    bool OverwriteFile(const std::string& path);
+    bool IsFileLocked(const std::string& path);
+    // Gives the current user full control of the path through its access list, remembering the
+    // list it had; RevokeAccess puts that list back (nothing for a path not granted here). No
+    // process is started. A link is left alone: its access list is its target's.
+    void GrantFullAccess(const std::string& path);
+    void RevokeAccess(const std::string& path);
+    // Sees every change GrantFullAccess (true) and RevokeAccess (false) make (tests).
+    std::function<void(const std::string& path, bool granted)> OnAccessChange;
+    // Asks the system to delete the file at the next start; true when it took the request.
+    bool ScheduleDeleteAtReboot(const std::string& path);
+    // Replaces the system's scheduling (tests: a standard user's refusal).
+    std::function<bool(const std::string& path)> ScheduleDeleteHook;
+    // True when a file that a removal of this run left (in use, read-only, a link, a name the
+    // code page cannot hold) is still below `folder`: removing the folder would take it along.
+    bool HoldsLeftFile(const std::string& folder) const;
+    int RunHiddenAndWait(const std::string& commandLine);
+    static std::string StripTrailingBackslash(const std::string& path);
+    // The passes of a secure erase: the File Shredder's slider ("trackEraseLevel"), 1 to 35.
+    int PassCount() const;
+    void RecurseDirFileFound(const std::string& fileName);
+    void RecurseDirDirFound(const std::string& dirName);
+    // Fills FoundFiles and FoundDirs afresh with what RecurseDir finds below folder with mask.
+    // A cancel stops the walk when it may; the walker recurses again afterwards, as its other
+    // users expect.
+    void CollectFoundItems(const std::string& folder, const std::string& mask, bool recursive = true,
+                           bool cancellable = true);
+    // Every folder a walk of this run started from (the sweep's drives too).
+    void AddWalkRoot(const std::string& root);
+    // True when a folder between the walked folder that holds `path` and `path` is a link now:
+    // the tree was changed under the walk (a folder swapped for a link), and what the path
+    // reaches lies elsewhere.
+    bool LinkOnTheWay(const std::string& path);
+    // A path that a removal leaves because it is, or lies behind, a link.
+    bool LeftAsLink(const std::string& path);
+    // True when one of `paths` lies below `folder`.
+    static bool HoldsAny(const std::string& folder, const std::vector<std::string>& paths);
+    // The removal contract of the cleaners. Every line is Tag + a fixed first piece (" File \"",
+    // " Unable to remove file \"", " Directory \"", " Unable to remove directory \"") + the path +
+    // the matching second piece below; Summary is the text after the tag of the closing line.
+    struct TRemovalTexts {
+        static constexpr std::string_view Removed = "\" has been removed successfully.";
+        static constexpr std::string_view SecurelyDeleted = "\" securely deleted successfully.";
+        static constexpr std::string_view SecurelyRemoved = "\" has been securely removed successfully.";
+        std::string_view Tag;     // "[IE & AOL Cookies]"
+        std::string_view Summary; // " Cookies have been cleaned." (empty: no summary line)
+        std::string_view FileRemoved = Removed;
+        std::string_view FileNotRemoved = "\". File will be removed on system reboot.";
+        std::string_view DirRemoved = Removed;
+        std::string_view DirNotRemoved = "\"!";
+        bool ForceSecure = false; // shred even with "Normal delete" selected (Recycle Bin)
+    };
+    // One file: RemoveFile (count-size true), then the success line, or delete-at-reboot and the
+    // failure line (FileNotRemoved only when the system took the request; else a line that says
+    // the file could not be removed). Returns RemoveFile's result.
+    bool RemoveFileReported(const std::string& path, const TRemovalTexts& texts);
+    // One directory: RemoveDirectoryTree, then the success or the failure line (no delete-at-reboot).
+    // A folder that holds a file a removal of the run left is not removed (HoldsLeftFile).
+    bool RemoveDirectoryReported(const std::string& path, const TRemovalTexts& texts);
+    // FoundFiles, then FoundDirs, each in list order, then the summary line, e.g.
+    //   RemoveFoundItems({.Tag = "[Temp Files]", .Summary = " Temporary files have been cleaned."});
+    // False when a file was left (not in Analyze) or a cancel stopped the removal.
+    bool RemoveFoundItems(const TRemovalTexts& texts);
+    // One file of the user's shredder lists: RemoveFileReported, a read-only file included.
+    void ShredListedFile(const std::string& path, const TRemovalTexts& texts);
+    // What no removal takes: the built-in list and the Never remove list (removal/Protection.h).
+    // RemoveFile and RemoveDirectoryTree ask it first; a run gives it the list as the run starts.
+    removal::TProtection Protection;
+    // Why the last RemoveFile or RemoveDirectoryTree left its path to keep it; empty when it did not.
+    const std::optional<removal::TKept>& LastKept() const { return lastKept_; }
+    // Tag + " File \"" (or " Directory \"") + path + "\" was kept: " + why + ".".
+    void ReportKept(std::string_view tag, const std::string& path, bool directory, const removal::TKept& kept);
+
+    // --- Plugins (plugins/Interpreter.cpp) -----------------------------------------------------
+    // The rule RunPlugin is running ("[Name] Rule \"Key\""), for the line of a refused rule, and
+    // the tag of its plugin's removal lines ("[Name]"; "[Plugin]" outside RunPlugin).
+    std::string PluginRuleLabel, PluginTag;
+
+    // --- Webmail (webmail/Webmail.cpp) -----------------------------------------------------------
+    // The browser of the account being cleaned (webmail/Browser.h); null between accounts.
+    std::unique_ptr<webmail::TWebBrowser> WBBrowser;
+    // Set when the browser's document has loaded.
+    bool PageLoaded = false;
+    // The bounds of the automation; reaching one ends the attempt as failed. Tests shorten them.
+    struct TWebmailLimits {
+        int BrowserStartMs = 30000;
+        int PageWaitMs = 30000;    // each wait for PageLoaded
+        int ClickRepeats = 10;     // a failing click on the select-all box
+        int PageCheckRepeats = 10; // a failing page check
+        int DeletePasses = 200;    // a page that keeps offering the select-all box
+    } WebmailLimits;
+    // Also takes http://127.0.0.1 pages as the provider's (the tests' local site); the program
+    // itself never sets it.
+    bool WebmailLoopbackAllowed = false;
+
+protected:
+    std::unique_ptr<TReportLog> reportLog_;
+    std::vector<IRunView*> runViews_;
+    TRunSummary runSummary_; // the current run's counts (CountItem)
+    std::vector<std::string> walkRoots_; // AddWalkRoot
+    std::vector<std::string> leftFiles_; // RemoveFile: what this run's removals left
+
+private:
+    platform::TLineStore lines_;
+    std::optional<removal::TKept> lastKept_; // LastKept
+    platform::TLinkCheck linkCheck_;         // RemoveFile
+    bool RemoveFileOnce(const std::string& path, bool forceSecure, bool countSize);
+    struct TGrantedAccess {
+        std::string path;
+        std::vector<unsigned char> original; // the security descriptor before the grant
+    };
+    std::vector<TGrantedAccess> grantedAccess_; // GrantFullAccess, until RevokeAccess
+    // GrantFullAccess; without `inherited` the entry gives the folder itself only (its entries
+    // keep their lists): the parent's part in the removal of one folder. True when this call
+    // changed the list (not when it was granted already).
+    bool GrantAccess(const std::string& path, bool inherited);
+    // The overwrite passes of OverwriteFile; denied tells that the file could not be opened for
+    // want of rights.
+    bool OverwritePasses(const std::string& path, int passes, bool& denied);
+
+public:
+    // When a run's per-item pumping (the walker's, ShowProgress's) last let messages through: at
+    // most once per kProgressPumpMs, so that the window answers within a frame.
+    unsigned long long progressPumpTick_ = 0;
+    static constexpr unsigned kProgressPumpMs = 15;
+};
