@@ -51,8 +51,18 @@ TShellOpen DownloadCommand(const std::string& page, const std::string& exeFolder
     if ((lower.starts_with("https://") || lower.starts_with("http://")) &&
         page.find_first_of(" \"\r\n") == std::string::npos)
         return {page, ""};
-    const std::string help = IsHelpPage(page) ? page : std::string(kDefaultDownloadPage);
-    return {"hh.exe", "\"ms-its:" + exeFolder + help + "\""};
+    if (IsHelpPage(page))
+        return {"hh.exe", "\"ms-its:" + exeFolder + page + "\""};
+    return {exeFolder + "Plugins", "", true};
+}
+
+std::string AddPluginsText(const std::string& pluginFolder)
+{
+    return "Kelvaro has no download site for plugins. A plugin is a file whose name ends in \".plugin\": copy it "
+           "into the Plugins folder,\n" +
+           pluginFolder +
+           "\nand start Kelvaro again to see it in the list. The help's page \"Plugins for authors\" tells how to "
+           "write one.\n\nOpen the Plugins folder now?";
 }
 
 } // namespace plugins
@@ -129,12 +139,17 @@ void TMainForm::btnDeselectAllPluginsClick()
 
 std::string TMainForm::PluginDownloadPage() const
 {
-    return platform::TIniFile(SettingsFileName())
-        .ReadString("Settings", "PluginDownloadPage", std::string(plugins::kDefaultDownloadPage));
+    return platform::TIniFile(SettingsFileName()).ReadString("Settings", "PluginDownloadPage", "");
 }
 
 void TMainForm::btnDownloadMorePluginsClick()
 {
     const plugins::TShellOpen open = plugins::DownloadCommand(PluginDownloadPage(), ExeFolder());
+    if (open.PluginFolder) {
+        if (ui::Application->MessageDlg(plugins::AddPluginsText(open.File), "Download More Plugins",
+                                        MB_YESNO | MB_ICONINFORMATION) != IDYES)
+            return;
+        CreateDirectoryA(open.File.c_str(), nullptr); // a folder the user removed is made again
+    }
     ShellExecuteA(Handle(), "open", open.File.c_str(), open.Parameters.c_str(), "", SW_SHOWNORMAL);
 }
