@@ -30,7 +30,7 @@ VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} ${VERSION} setup (${ARCH})"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=1033 "LegalCopyright" "Licence: see the LICENSE file that comes with the source."
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) the Kelvaro developers."
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"

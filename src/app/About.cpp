@@ -63,10 +63,13 @@ TAboutForm::TAboutForm(TComponent* owner, TForm* over) : TForm(owner)
     lblName = label("lblName", "Kelvaro", 14, 20);
     lblName->Heading = true;
     lblVersion = label("lblVersion", "Version " + (version.empty() ? std::string("unknown") : version), 40, 14);
+    // What the version resource says (kelvaro.rc); these texts stand in where it has none. Both
+    // name only what an installed copy has.
     const std::string licence = VersionText(exe, "LegalCopyright");
-    lblLicence = label("lblLicence", licence.empty() ? "Licence: see the LICENSE file of the source." : licence, 62, 30);
+    lblLicence = label("lblLicence", licence.empty() ? "Copyright (C) the Kelvaro developers." : licence, 62, 30);
     const std::string source = VersionText(exe, "Comments");
-    lblSource = label("lblSource", source.empty() ? "Source: the Kelvaro source repository." : source, 96, 30);
+    lblSource =
+        label("lblSource", source.empty() ? "Help: Kelvaro.chm beside the program (F1, or the ? button)." : source, 96, 30);
     btnOK = Make<TButton>(this);
     btnOK->Name = "btnOK";
     btnOK->SetCaption("OK");

@@ -1,6 +1,6 @@
 #pragma once
-// The About box: the program's name, its version (from the version resource), its licence and
-// where its source lives. Escape or OK closes it.
+// The About box: the program's name, its version, its copyright and where its help is (from the
+// version resource). Escape or OK closes it.
 
 #include <string>
 

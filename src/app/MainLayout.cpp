@@ -54,9 +54,9 @@ const PageDef kPages[] = {
      "files and folders that no cleanup may remove.",
      art::Icon::Advanced},
     {"Internet E-Mail Support", "Internet E-Mail Support",
-     "In this page you can configure what accounts to use when cleaning your email inbox from the most popular email "
-     "accounts currently available on the Internet. Use this feature with care, as the emails that are automatically "
-     "deleted may not be always recoverable!",
+     "In this page you can list the Yahoo! Mail accounts whose inbox every cleanup empties. Accounts of other "
+     "providers stay in the list but are left alone. Use this feature with care, as the emails that are "
+     "automatically deleted may not be always recoverable!",
      art::Icon::Mail},
     {"Additional Plugins", "Configure Additional Plugins",
      "Plugins teach Kelvaro about further programs whose traces it can remove. Check the ones to run with every "
@@ -90,8 +90,7 @@ const NavDef kNavPanels[] = {
      "Hotkeys, start-up and shut-down cleaning, scheduled cleaning, and what is never removed.",
      "The hotkeys work in every program while Kelvaro runs.", art::Icon::Advanced},
     {"P5", 1, "Internet E-Mail Support", "",
-     "Internet e-mail support allows you to automatically delete all your inbox e-mail from the most popular Internet "
-     "mail accounts, such as Yahoo! Mail, GMail, HotMail, AOL and Windows Live!.",
+     "Internet e-mail support allows you to automatically delete all your inbox e-mail from Yahoo! Mail accounts.",
      "Use this feature with caution! You may lose important e-mails if you use this feature with the inappropiate "
      "email accounts, as the program automatically deletes all your inbox emails!",
      art::Icon::Mail},

@@ -81,12 +81,17 @@ void TMainForm::btnDeselectAllPluginsClick()
 
 std::string TMainForm::PluginDownloadPage() const
 {
-    return platform::TIniFile(SettingsFileName())
-        .ReadString("Settings", "PluginDownloadPage", std::string(plugins::kDefaultDownloadPage));
+    return platform::TIniFile(SettingsFileName()).ReadString("Settings", "PluginDownloadPage", "");
 }
 
 void TMainForm::btnDownloadMorePluginsClick()
 {
     const plugins::TShellOpen open = plugins::DownloadCommand(PluginDownloadPage(), ExeFolder());
+    if (open.PluginFolder) {
+        if (ui::Application->MessageDlg(plugins::AddPluginsText(open.File), "Download More Plugins",
+                                        MB_YESNO | MB_ICONINFORMATION) != IDYES)
+            return;
+        CreateDirectoryA(open.File.c_str(), nullptr); // a folder the user removed is made again
+    }
     ShellExecuteA(Handle(), "open", open.File.c_str(), open.Parameters.c_str(), "", SW_SHOWNORMAL);
 }

@@ -30,15 +30,17 @@ std::string ItemText(const std::string& name, const std::string& description);
 std::string InfoText(const std::string& name, const std::string& description, const std::string& provider,
                      const std::string& version);
 
-// Until Kelvaro has a site of its own, the help's page on writing plugins.
-inline constexpr std::string_view kDefaultDownloadPage = "Kelvaro.chm::/plugins.html";
-
-// What the shell is asked to open for a download page: a web address as it is; a page of the
-// help ("File.chm::/page.html", beside the executable) through the help viewer; anything else,
-// which could start a program, is replaced by the default page.
+// What "Download More Plugins..." opens. Kelvaro has no download site: unless the settings name a
+// page, the button opens the Plugins folder, where plugin files are added by hand.
+// A web address as it is; a page of the help ("File.chm::/page.html", beside the executable)
+// through the help viewer; anything else (no page, or one that could start a program) the
+// Plugins folder beside the executable, with PluginFolder set.
 struct TShellOpen {
     std::string File, Parameters;
+    bool PluginFolder = false;
 };
 TShellOpen DownloadCommand(const std::string& page, const std::string& exeFolder);
+// What the user is told, and asked, before the Plugins folder opens.
+std::string AddPluginsText(const std::string& pluginFolder);
 
 } // namespace plugins

@@ -49,8 +49,18 @@ TShellOpen DownloadCommand(const std::string& page, const std::string& exeFolder
     if ((lower.starts_with("https://") || lower.starts_with("http://")) &&
         page.find_first_of(" \"\r\n") == std::string::npos)
         return {page, ""};
-    const std::string help = IsHelpPage(page) ? page : std::string(kDefaultDownloadPage);
-    return {"hh.exe", "\"ms-its:" + exeFolder + help + "\""};
+    if (IsHelpPage(page))
+        return {"hh.exe", "\"ms-its:" + exeFolder + page + "\""};
+    return {exeFolder + "Plugins", "", true};
+}
+
+std::string AddPluginsText(const std::string& pluginFolder)
+{
+    return "Kelvaro has no download site for plugins. A plugin is a file whose name ends in \".plugin\": copy it "
+           "into the Plugins folder,\n" +
+           pluginFolder +
+           "\nand start Kelvaro again to see it in the list. The help's page \"Plugins for authors\" tells how to "
+           "write one.\n\nOpen the Plugins folder now?";
 }
 
 } // namespace plugins

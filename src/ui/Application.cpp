@@ -10,6 +10,10 @@ namespace ui {
 static TApplication theApplication;
 TApplication* Application = &theApplication;
 
+// The utility window's timer that makes waiting windows (TTimer numbers its own from 1 up).
+constexpr UINT_PTR kDeferredTimer = UINT_PTR(-1);
+constexpr UINT kDeferredTickMs = 10;
+
 TApplication::TApplication() = default;
 
 TApplication::~TApplication()
@@ -81,6 +85,13 @@ void TApplication::Run()
     Initialize();
     if (mainForm_)
         mainForm_->Show();
+    // The window has had its first paint. The idle check below makes the hidden pages' windows
+    // only when the loop comes round to it, and GetMessage does not come back for a message that
+    // another program sends (a screen reader or an automation client reading the window): the
+    // loop could wait for input for ever with the pages still empty. The timer wakes it.
+    running_ = true;
+    if (!deferred_.empty())
+        WakeForDeferred();
     // The start-up benchmark's signal (bench/startup): the event KELVARO_IDLE_EVENT names is set
     // the first time the shown window has nothing left to do, not even a paint.
     char name[MAX_PATH];
@@ -105,6 +116,9 @@ void TApplication::Run()
     }
     if (idle)
         CloseHandle(idle);
+    running_ = false;
+    if (utility_)
+        KillTimer(utility_, kDeferredTimer);
     terminated_ = true;
 }
 
@@ -205,6 +219,13 @@ int TApplication::MessageDlg(const std::string& text, const std::string& caption
 
 static LRESULT CALLBACK UtilityProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
+    if (msg == WM_TIMER && UINT_PTR(wp) == kDeferredTimer) {
+        // A timer's message comes only when no input, paint or posted message waits: an idle
+        // moment, one container's windows. The timer stops once none wait.
+        if (!Application->CreateDeferred())
+            KillTimer(hwnd, kDeferredTimer);
+        return 0;
+    }
     if (msg == WM_TIMER) {
         Application->Guard([&] { TTimer::Dispatch(UINT_PTR(wp)); });
         return 0;
@@ -228,6 +249,14 @@ HWND TApplication::UtilityWindow()
 void TApplication::DeferChildren(TWinControl* container)
 {
     deferred_.push_back(container);
+    if (running_)
+        WakeForDeferred();
+}
+
+void TApplication::WakeForDeferred()
+{
+    if (HWND util = UtilityWindow())
+        SetTimer(util, kDeferredTimer, kDeferredTickMs, nullptr);
 }
 
 void TApplication::ForgetDeferred(TWinControl* container)

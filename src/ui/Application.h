@@ -78,6 +78,8 @@ public:
     HWND UtilityWindow();
 
     // Containers whose children's windows wait for an idle moment of Run's loop (hidden pages).
+    // While Run's loop runs, a timer wakes it for them: they come within moments of the first
+    // paint even when no input ever comes.
     void DeferChildren(TWinControl* container);
     void ForgetDeferred(TWinControl* container);
     // Creates the waiting windows of one container; false when none wait.
@@ -86,10 +88,13 @@ public:
 private:
     // True when the key message was used up before the dialog-key handling.
     bool PreviewKey(MSG& msg);
+    // Starts (or restarts) the timer that makes the waiting windows while Run's loop runs.
+    void WakeForDeferred();
     std::string title_ = "";
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool initialized_ = false;
+    bool running_ = false; // Run's loop
     HFONT font_ = nullptr, boldFont_ = nullptr, headingFont_ = nullptr;
     HBRUSH whiteBrush_ = nullptr;
     int dpi_ = 96;

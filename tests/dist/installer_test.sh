@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The 64-bit installer in a sandbox of its own, as a user runs it silently:
 # 1. "setup.exe /S" installs the programs, plugins and help into the user's programs folder, the
-#    Start-menu shortcuts and the Add/Remove Programs entry;
+#    Start-menu shortcuts and the Add/Remove Programs entry; every file the About box names is
+#    among them;
 # 2. kelvaro-cli --clean from the installed place removes a listed temp item (every cleaner off)
 #    and writes Log.txt there;
 # 3. "uninstall.exe /S" leaves only the user's settings and Log.txt; "/S /PURGE" leaves nothing.
@@ -33,6 +34,16 @@ install; code=$?
 check "setup /S exits 0 (got $code)" '[ $code = 0 ]'
 for f in kelvaro.exe kelvaro-cli.exe kv.exe plugin-tool.exe Kelvaro.chm uninstall.exe; do
   check "installed: $f" '[ -s "$dir/$f" ]'
+done
+# The About box shows the installed program's copyright and comments (its version resource): every
+# file they name is installed too (and so goes with the uninstaller, below).
+about=$(x86_64-w64-mingw32-strings -el "$dir/kelvaro.exe" | grep -A1 -x -e LegalCopyright -e Comments |
+        grep -v -x -e LegalCopyright -e Comments -e --)
+named=$(printf '%s\n' "$about" |
+        grep -oP '[\w-]+\.(chm|md|txt|html?|rtf|pdf)\b|\b(LICENSE|LICENCE|COPYING|README)\b(?!\.)' | sort -u)
+check "About names where to read more ($(echo $about))" '[ -n "$named" ]'
+for f in $named; do
+  check "installed: $f, which About names" '[ -s "$dir/$f" ]'
 done
 bundled=$(ls "$src/data/plugins"/*.ini | wc -l)
 check "installed: the $bundled bundled plugins" '[ "$(ls "$dir/Plugins"/*.plugin 2>/dev/null | wc -l)" = "$bundled" ]'

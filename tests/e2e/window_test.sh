@@ -8,6 +8,8 @@
 #    to Add after the file dialog.
 # 4. Cancel and Escape stop a run within one file; the status window stands over the main window.
 # 5. A second start hands over to the running copy and ends (with /clean the running copy cleans).
+# 6. Without any input, while another program reads the window's texts from the moment it is
+#    shown (as a screen reader does), every page has its controls' windows within a second.
 set -u
 src=$1 bin=$2/bin
 source "$src/scripts/lib/drive.sh"
@@ -188,5 +190,17 @@ check "a second start with /clean ends by itself (exit $code)" '[ $code = 0 ]'
 check "and the running copy cleans" '[ ! -e "$c/e2e/second.txt" ] && log_lines | grep -q "second.txt"'
 check "the first copy still runs" 'kill -0 $KELVARO_PID 2>/dev/null'
 kelvaro_stop
+
+# --- 6. The pages' controls without input ---------------------------------------------------------
+xdotool mousemove 1279 1023 # the pointer off the window: its appearance under it is input too
+for attempt in 1 2; do
+  kelvaro_start "$sandbox" "$bin/kelvaro.exe"
+  "$src/scripts/wine-run.sh" --sandbox "$sandbox" "$bin/pagewatch.exe" Kelvaro 6 1000 > "$sandbox/pagewatch.out" 2>&1
+  code=$?
+  kelvaro_window >/dev/null 2>&1 || true
+  kelvaro_stop
+  check "every page has its controls within a second, no input (attempt $attempt: $(tail -1 "$sandbox/pagewatch.out"))" \
+    '[ $code = 0 ]'
+done
 
 e2e_result

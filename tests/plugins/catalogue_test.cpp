@@ -172,36 +172,59 @@ TEST_F(Catalogue, APluginAddedLaterShowsAfterTheNextStart)
     EXPECT_EQ(next.Plugins->Count(), 1);
 }
 
-TEST(CatalogueTexts, DownloadPageOpensOnlyWebAddressesAndHelpPages)
+TEST(CatalogueTexts, DownloadPageOpensOnlyWebAddressesAndHelpPagesElseThePluginsFolder)
 {
     const struct {
         const char *page, *file, *parameters;
+        bool folder;
     } cases[] = {
-        {"Kelvaro.chm::/plugins.html", "hh.exe", "\"ms-its:C:\\K\\Kelvaro.chm::/plugins.html\""},
-        {"https://example.org/plugins?x=1", "https://example.org/plugins?x=1", ""},
-        {"HTTP://example.org/", "HTTP://example.org/", ""},
-        {"Other.chm::/writing/plugins.htm", "hh.exe", "\"ms-its:C:\\K\\Other.chm::/writing/plugins.htm\""},
-        // Anything that could start a program, or leave the program's folder, gives the help page.
-        {"C:\\Windows\\System32\\calc.exe", "hh.exe", "\"ms-its:C:\\K\\Kelvaro.chm::/plugins.html\""},
-        {"..\\Evil.chm::/x.html", "hh.exe", "\"ms-its:C:\\K\\Kelvaro.chm::/plugins.html\""},
-        {"https://example.org/\" & calc", "hh.exe", "\"ms-its:C:\\K\\Kelvaro.chm::/plugins.html\""},
-        {"file:///C:/x.exe", "hh.exe", "\"ms-its:C:\\K\\Kelvaro.chm::/plugins.html\""},
-        {"", "hh.exe", "\"ms-its:C:\\K\\Kelvaro.chm::/plugins.html\""},
+        {"Kelvaro.chm::/plugins.html", "hh.exe", "\"ms-its:C:\\K\\Kelvaro.chm::/plugins.html\"", false},
+        {"https://example.org/plugins?x=1", "https://example.org/plugins?x=1", "", false},
+        {"HTTP://example.org/", "HTTP://example.org/", "", false},
+        {"Other.chm::/writing/plugins.htm", "hh.exe", "\"ms-its:C:\\K\\Other.chm::/writing/plugins.htm\"", false},
+        // No page set (there is no download site), or anything that could start a program or leave
+        // the program's folder: the Plugins folder, where plugin files are added by hand.
+        {"", "C:\\K\\Plugins", "", true},
+        {"C:\\Windows\\System32\\calc.exe", "C:\\K\\Plugins", "", true},
+        {"..\\Evil.chm::/x.html", "C:\\K\\Plugins", "", true},
+        {"https://example.org/\" & calc", "C:\\K\\Plugins", "", true},
+        {"file:///C:/x.exe", "C:\\K\\Plugins", "", true},
     };
     for (const auto& c : cases) {
         const plugins::TShellOpen open = plugins::DownloadCommand(c.page, "C:\\K\\");
         EXPECT_EQ(open.File, c.file) << c.page;
         EXPECT_EQ(open.Parameters, c.parameters) << c.page;
+        EXPECT_EQ(open.PluginFolder, c.folder) << c.page;
     }
 }
 
-TEST(CatalogueTexts, DownloadPageIsASettingWithTheHelpPageAsDefault)
+TEST(CatalogueTexts, DownloadPageIsASettingWithNoneAsDefault)
 {
     testing_support::ForgetSettings();
     TMainForm form;
-    EXPECT_EQ(form.PluginDownloadPage(), "Kelvaro.chm::/plugins.html");
+    EXPECT_EQ(form.PluginDownloadPage(), "");
     ASSERT_TRUE(WritePrivateProfileStringA("Settings", "PluginDownloadPage", "https://example.org/more",
                                            TMainForm::SettingsFileName().c_str()));
     EXPECT_EQ(form.PluginDownloadPage(), "https://example.org/more");
     testing_support::ForgetSettings();
+}
+
+// Without a page set, the button says that there is no download site and where plugin files go,
+// and opens that folder only when the user says so.
+TEST_F(Catalogue, DownloadMorePluginsWithoutASiteTellsWherePluginFilesGo)
+{
+    TMainForm form;
+    std::vector<std::pair<std::string, UINT>> asked;
+    ui::Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT flags) {
+        asked.emplace_back(text, flags);
+        return IDNO;
+    };
+    form.btnDownloadMorePlugins->OnClick();
+    ui::Application->MessageBoxHook = nullptr;
+    ASSERT_EQ(asked.size(), 1u);
+    const std::string& text = asked[0].first;
+    EXPECT_NE(text.find("no download site"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n" + TMainForm::PluginFolder() + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(".plugin"), std::string::npos) << text;
+    EXPECT_EQ(asked[0].second & MB_TYPEMASK, UINT(MB_YESNO));
 }

@@ -227,13 +227,19 @@ TEST_F(Driver, WebmailProvidersMatchExactly)
     form.PerformCleanup(false);
     EXPECT_EQ(steps, (std::vector<std::string>{"CleanYahooMailInbox", "CleanGMailInbox", "CleanAOLMailInbox",
                                                "CleanWindowsLiveMailInbox", "CleanHotMailInbox"}));
-    // Only the "Yahoo! Mail" account gets a line (the sandbox has no browser: the failure line).
-    ASSERT_EQ(form.Report->Count(), 2) << "an unknown provider is skipped without a line";
+    // The "Yahoo! Mail" account gets its line (the sandbox has no browser: the failure line), each
+    // account of the four providers Kelvaro does nothing for a line that says so.
+    ASSERT_EQ(form.Report->Count(), 6) << "an unknown provider is skipped without a line";
     EXPECT_NE(form.Report->Item(0).Caption.find("Yahoo! Mail account \"a\""), std::string::npos);
-    // The inbox that could not be emptied is what the run left.
-    EXPECT_EQ(form.Report->Item(1).Caption,
-              "[Kelvaro] Cleanup complete: " + TMainForm::FormatMegabytes(0) + " MB freed, 0 items removed, 1 item left.");
-    EXPECT_EQ(form.StatusForm->lblCurrentItem->Caption(), "Cleanup completed: 1 item left.");
+    const char* unsupported[][2] = {{"c", "GMail"}, {"e", "AOL"}, {"f", "Windows Live!"}, {"g", "HotMail"}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(form.Report->Item(1 + i).Caption, std::string("[Internet E-Mail Support] ") + unsupported[i][1] +
+                                                        " is not supported: nothing was done with account \"" +
+                                                        unsupported[i][0] + "\".");
+    // The inboxes that were not emptied are what the run left.
+    EXPECT_EQ(form.Report->Item(5).Caption,
+              "[Kelvaro] Cleanup complete: " + TMainForm::FormatMegabytes(0) + " MB freed, 0 items removed, 5 items left.");
+    EXPECT_EQ(form.StatusForm->lblCurrentItem->Caption(), "Cleanup completed: 5 items left.");
 }
 
 TEST_F(Driver, CheckedPluginsRunAndAreReportedAlsoInAnalyze)

@@ -231,14 +231,30 @@ TEST_F(Automation, AnalyzeLogsTheSuccessLineAndTheSiteSeesNoRequest)
     EXPECT_EQ(site->Stats()["requests"], 0);
 }
 
-TEST_F(Automation, OtherProvidersAreLeftAlone)
+// The providers that the list offers but Kelvaro does nothing for: each account's line says so,
+// in Analyze too, and its inbox counts as left, never as removed.
+TEST_F(Automation, OtherProvidersAreLeftAloneAndTheRunSaysSo)
 {
     site->Reset("messages=5");
     for (const char* provider : {"GMail", "HotMail", "Windows Live!", "AOL", "yahoo! mail"})
         form.EmailAccounts->Add(std::string("user of ") + provider).SubItems = {provider, "secret"};
-    form.PerformCleanup(false);
-    for (const std::string& message : Messages())
-        EXPECT_EQ(message.find("[Internet E-Mail Support]"), std::string::npos) << message;
+    for (const bool simulate : {true, false}) {
+        form.PerformCleanup(simulate);
+        const std::string prefix = simulate ? "[SIMULATED] " : "";
+        std::vector<std::string> expected;
+        for (const char* provider : {"GMail", "HotMail", "Windows Live!", "AOL"})
+            expected.push_back(prefix + "[Internet E-Mail Support] " + provider +
+                               " is not supported: nothing was done with account \"user of " + provider + "\".");
+        std::vector<std::string> webmail;
+        for (const std::string& message : Messages())
+            if (message.find("[Internet E-Mail Support]") != std::string::npos)
+                webmail.push_back(message);
+        EXPECT_EQ(webmail, expected) << "simulate " << simulate;
+        const std::string summary = Messages().empty() ? "" : Messages().back();
+        EXPECT_NE(summary.find(simulate ? "0 items would be removed, 4 items would be left." : "0 items removed, 4 items left."),
+                  std::string::npos)
+            << summary;
+    }
     EXPECT_EQ(site->Stats()["requests"], 0);
     EXPECT_EQ(form.EmailAccounts->Count(), 5);
 }
