@@ -121,7 +121,7 @@ void TMainForm::Notice(const std::string& text)
 
 void TMainForm::TakeRunInput()
 {
-    Options = OptionsShown();
+    Options = CurrentOptions();
     Accounts.clear();
     for (int i = 0; i < EmailAccounts->Count(); ++i) {
         const ui::TListItem account = EmailAccounts->Item(i);

@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <atomic>
+#include <span>
 
 #include "app/Main.h"
 #include "kelvaro/Version.h"
+#include "run/OptionsFile.h"
 
 namespace console {
 
@@ -66,17 +68,6 @@ BOOL WINAPI CtrlHandler(DWORD event)
     return FALSE;
 }
 
-std::string WithoutAccessKey(const std::string& caption)
-{
-    std::string text;
-    for (size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size())
-            ++i;
-        text += caption[i];
-    }
-    return text;
-}
-
 // True for a file that exists but cannot be opened for reading.
 bool Unreadable(const std::string& path)
 {
@@ -88,22 +79,6 @@ bool Unreadable(const std::string& path)
         return true;
     CloseHandle(h);
     return false;
-}
-
-void ListPage(std::string& text, const TMainForm& form, const ui::TWinControl& page)
-{
-    for (const ui::TControl* c : page.Controls()) {
-        if (auto* box = dynamic_cast<const ui::TCheckBox*>(c))
-            text += std::string(box->Checked() ? "  [x] " : "  [ ] ") + WithoutAccessKey(box->Caption()) + "\n";
-        else if (auto* radio = dynamic_cast<const ui::TRadioButton*>(c)) {
-            text += std::string(radio->Checked() ? "  (*) " : "  ( ) ") + WithoutAccessKey(radio->Caption());
-            // The window reads on into the number field and its label after this button.
-            if (radio == form.radioOnceMinutes)
-                text += " " + std::to_string(form.editCleanMinutes->Value()) + " minutes";
-            text += "\n";
-        } else if (auto* inner = dynamic_cast<const ui::TWinControl*>(c))
-            ListPage(text, form, *inner);
-    }
 }
 
 void ListLines(std::string& text, const char* heading, const std::vector<std::string>& lines)
@@ -141,26 +116,44 @@ std::vector<std::string> CommandNames()
     return names;
 }
 
-std::string ListOptions(const TMainForm& form)
+std::string ListOptions(const TOptions& options)
 {
     std::string text;
-    const struct {
-        int page;
-        const char* heading;
-    } pages[] = {{1, "Settings"}, {2, "File Shredder"}, {3, "Advanced"}};
-    for (const auto& p : pages) {
-        text += std::string(p.heading) + ":\n";
-        ListPage(text, form, *form.Notebook->Page(p.page));
-        if (p.page == 2) {
-            text += "  Passes for each file: " + std::to_string(form.PassCount()) + "\n";
-            ListLines(text, "  Files to erase:", form.FilesToErase->Items());
-            ListLines(text, "  Directories to erase:", form.DirectoriesToErase->Items());
-        }
-        if (p.page == 3) {
-            text += "  Minutes between scheduled cleanups: " + std::to_string(form.editCleanMinutes->Value()) + "\n";
-            ListLines(text, "  Never remove:", form.NeverRemove->Items());
+    const std::span<const TOptionRow> rows = OptionTable();
+    for (const TOptionPage& page : OptionPages()) {
+        text += std::string(page.Name) + ":\n";
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const TOptionRow& row = rows[i];
+            if (OptionGroup(row.Group).Page != page.Id)
+                continue;
+            const std::string caption(row.Caption);
+            switch (row.Kind) {
+            case TOptionKind::Check:
+                text += std::string(options.Checked(row.Key) ? "  [x] " : "  [ ] ") + caption + "\n";
+                break;
+            case TOptionKind::Radio:
+                text += std::string(options.Checked(row.Key) ? "  (*) " : "  ( ) ") + caption;
+                // The window reads on into the number field and its unit after this button.
+                if (i + 1 < rows.size() && rows[i + 1].Kind == TOptionKind::Number && rows[i + 1].Group == row.Group)
+                    text += " " + std::to_string(options.Number(rows[i + 1].Key)) + " " + std::string(rows[i + 1].Unit);
+                text += "\n";
+                break;
+            case TOptionKind::Slider: // the secure erase level, listed as the passes it stands for
+                text += "  " + caption + ": " + std::to_string(PassCount(options)) + "\n";
+                break;
+            case TOptionKind::Number:
+                text += "  " + caption + ": " + std::to_string(options.Number(row.Key)) + "\n";
+                break;
+            case TOptionKind::List: ListLines(text, ("  " + caption + ":").c_str(), options.Items(row.Key)); break;
+            }
         }
     }
+    return text;
+}
+
+std::string ListPluginsAndAccounts(const TMainForm& form)
+{
+    std::string text;
     text += "Plugins:";
     text += form.Plugins->Count() == 0 ? " (none)\n" : "\n";
     for (int i = 0; i < form.Plugins->Count(); ++i)
@@ -223,7 +216,8 @@ int Run(const std::vector<std::string>& args, FILE* out, FILE* err)
     TMainForm form(TMainForm::TMode::Console);
     form.RestoreOptions();
     if (command == Command::List) {
-        fputs(ListOptions(form).c_str(), out);
+        const std::string text = ListOptions(ReadOptions(TMainForm::OptionsFilePath())) + ListPluginsAndAccounts(form);
+        fputs(text.c_str(), out);
         return ExitCompleted;
     }
 

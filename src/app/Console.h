@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "run/Options.h"
 #include "run/RunView.h"
 
 class TMainForm;
@@ -35,9 +36,12 @@ private:
     FILE* err_;
 };
 
-// Every option of the Settings, File Shredder and Advanced pages with its state, the shredder
-// lists, the plugins with their marks and the accounts (login and provider, never the password).
-std::string ListOptions(const TMainForm& form);
+// Every option of the option table with its state, page by page as the window shows them: the
+// check boxes and radio buttons, the passes, the shredder lists, the schedule's minutes and the
+// Never remove list.
+std::string ListOptions(const TOptions& options);
+// The plugins with their marks and the accounts (login and provider, never the password).
+std::string ListPluginsAndAccounts(const TMainForm& form);
 
 // The text of --help, and every spelling of a command that the command line takes.
 const char* Usage();

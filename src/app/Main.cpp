@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "app/About.h"
+#include "app/Settings.h"
 #include "removal/RecurseDir.h"
 #include "run/Report.h"
 #include "app/Status.h"
@@ -230,18 +231,11 @@ bool TMainForm::FormKeyDown(WORD key)
 
 std::vector<ui::TCheckBox*> TMainForm::SelectAllBoxes() const
 {
-    return {chkClearCookies,       chkClearBrowserHistory,  chkClearTemporaryInternetFiles,
-            chkClearHiddenIndexDat, chkClearTypedURLs,      chkClearVisitedURLs,
-            chkClearAutoCompleteForms, chkClearAutoCompletePasswords, chkEmergencyBossKey,
-            chkClearTempFiles,     chkClearRecycleBin,      chkClearRecentDocuments,
-            chkClearRunHistory,    chkClearClipboard,       chkClearFindHistory,
-            chkClearOutlookHistory, chkClearThumbnails,     chkClearScanDiskTemp,
-            chkClearTemporaryBackups, chkClearRegistryBackups, chkClearSystemSwap,
-            chkClearScanDiskFragments, chkClearDateTimeStamp, chkUseSecureDelete,
-            chkClearYM,            chkClearWindowsLive,     chkClearICQ,
-            chkClearTrillian,      chkClearAIM,             chkIE,
-            chkAOL,                chkNetscape,             chkFirefox,
-            chkOpera};
+    std::vector<ui::TCheckBox*> boxes;
+    for (const TOptionRow& row : OptionTable())
+        if (row.SelectAll)
+            boxes.push_back(&static_cast<ui::TCheckBox&>(OptionControl(*this, row)));
+    return boxes;
 }
 
 void TMainForm::btnSelectAllClick()

@@ -1,14 +1,18 @@
-// The main window's controls: names, captions, defaults and places of every control.
+// The main window's controls: names, captions, defaults and places of every control. The options' controls
+// take their names, captions, defaults, ranges and frames from the option table (run/Options.def).
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <map>
 #include <span>
+#include <stdexcept>
+#include <string_view>
 #include <tuple>
 
 #include "app/Artwork.h"
 #include "app/Main.h"
 #include "removal/RecurseDir.h"
+#include "run/Options.h"
 
 using namespace ui;
 
@@ -23,21 +27,14 @@ constexpr int kPageWidth = kClientWidth - kNavWidth;
 constexpr int kPageHeight = kClientHeight - kBannerHeight - kFooterHeight;
 constexpr int kRow = 18; // height of one check-box row
 
-struct CheckDef {
-    TCheckBox* TMainForm::*member;
-    const char* name;
-    const char* caption;
-    bool checked;
-};
-
 struct PageDef {
-    const char* name;
+    std::string_view name;
     const char* heading;
     const char* description;
     art::Icon icon;
 };
 
-const PageDef kPages[] = {
+constexpr PageDef kPages[] = {
     {"Home", "Welcome",
      "Kelvaro removes the traces that browsing, messaging and daily work leave on this computer. Press Analyze to see "
      "how much space they take, or Perform Cleanup to remove them now.",
@@ -99,72 +96,29 @@ const NavDef kNavPanels[] = {
      "Only checked plugins run during a cleanup.", art::Icon::Plugins},
 };
 
-const CheckDef kBrowserSettings[] = {
-    {&TMainForm::chkClearCookies, "chkClearCookies", "Clear cookies", true},
-    {&TMainForm::chkClearBrowserHistory, "chkClearBrowserHistory", "Clear browser history", true},
-    {&TMainForm::chkClearTemporaryInternetFiles, "chkClearTemporaryInternetFiles", "Clear temporary Internet files",
-     true},
-    {&TMainForm::chkClearHiddenIndexDat, "chkClearHiddenIndexDat", "Clear hidden INDEX.DAT files (all)", true},
-    {&TMainForm::chkClearTypedURLs, "chkClearTypedURLs", "Clear browser typed URLs", true},
-    {&TMainForm::chkClearVisitedURLs, "chkClearVisitedURLs", "Clear visited URLs", true},
-    {&TMainForm::chkClearAutoCompleteForms, "chkClearAutoCompleteForms", "Clear AutoComplete forms data", true},
-    {&TMainForm::chkClearAutoCompletePasswords, "chkClearAutoCompletePasswords", "Clear AutoComplete passwords", true},
+// The window's member for each check box of the option table.
+constexpr std::pair<std::string_view, TCheckBox* TMainForm::*> kCheckBoxes[] = {
+#define KELVARO_CHECK(key, group, stored, def, flags, caption) {#key, &TMainForm::key},
+#include "run/OptionTable.inc"
 };
 
-const CheckDef kSystemSettings[] = {
-    {&TMainForm::chkClearTempFiles, "chkClearTempFiles", "Clear operating system temporary files", true},
-    {&TMainForm::chkClearRecycleBin, "chkClearRecycleBin", "Clear Recycle Bin (securely)", true},
-    {&TMainForm::chkClearRecentDocuments, "chkClearRecentDocuments", "Clear Recent Documents list", true},
-    {&TMainForm::chkClearRunHistory, "chkClearRunHistory", "Clear operating system Run history", true},
-    {&TMainForm::chkClearClipboard, "chkClearClipboard", "Clear operating system clipboard", true},
-    {&TMainForm::chkClearFindHistory, "chkClearFindHistory", "Clear Find Files/Folders searches", true},
-    {&TMainForm::chkClearOutlookHistory, "chkClearOutlookHistory", "Clear Microsoft Outlook email history", false},
-    {&TMainForm::chkClearThumbnails, "chkClearThumbnails", "Clear cached thumbnails on all drives", true},
-    {&TMainForm::chkClearScanDiskTemp, "chkClearScanDiskTemp", "Clear ScanDisk temporary files", true},
-    {&TMainForm::chkClearTemporaryBackups, "chkClearTemporaryBackups", "Clear temporary backup (*.BAK) files", true},
-    {&TMainForm::chkClearRegistryBackups, "chkClearRegistryBackups", "Clear system registry backups", true},
-    {&TMainForm::chkClearSystemSwap, "chkClearSystemSwap", "Clear system swap files", true},
-    {&TMainForm::chkClearScanDiskFragments, "chkClearScanDiskFragments", "Clear ScanDisk file fragments (*.CHK)", true},
-    {&TMainForm::chkClearDateTimeStamp, "chkClearDateTimeStamp", "Clear files/folders date and time stamp",
-     false}, // it rewrites the dates of every file: the user turns it on, and confirms
-};
+TCheckBox* TMainForm::*CheckBoxMember(std::string_view key)
+{
+    for (const auto& [name, member] : kCheckBoxes)
+        if (name == key)
+            return member;
+    throw std::out_of_range("no check box for \"" + std::string(key) + "\"");
+}
 
-const CheckDef kMessengerSettings[] = {
-    {&TMainForm::chkClearYM, "chkClearYM", "Clear Yahoo! Messenger history", true},
-    {&TMainForm::chkClearWindowsLive, "chkClearWindowsLive", "Clear Windows Live history", true},
-    {&TMainForm::chkClearICQ, "chkClearICQ", "Clear ICQ history", true},
-    {&TMainForm::chkClearTrillian, "chkClearTrillian", "Clear Trillian history", true},
-    {&TMainForm::chkClearAIM, "chkClearAIM", "Clear AIM history", true},
-};
-
-const CheckDef kGeneralSettings[] = {
-    {&TMainForm::chkUseSecureDelete, "chkUseSecureDelete", "Use secure file shredder", false},
-};
-
-const CheckDef kBrowsers[] = {
-    {&TMainForm::chkIE, "chkIE", "Internet Explorer", true},
-    {&TMainForm::chkNetscape, "chkNetscape", "Netscape Navigator", true},
-    {&TMainForm::chkOpera, "chkOpera", "Opera", true},
-    {&TMainForm::chkAOL, "chkAOL", "AOL Explorer", true},
-    {&TMainForm::chkFirefox, "chkFirefox", "Mozilla Firefox", true},
-};
-
-const CheckDef kHotkeyOptions[] = {
-    {&TMainForm::chkCleanMySystem, "chkCleanMySystem", "Clean my system (Ctrl+Alt+C)", true},
-    {&TMainForm::chkMinimizeAllWindows, "chkMinimizeAllWindows", "Minimize all windows (Ctrl+Alt+M)", true},
-    {&TMainForm::chkLogoffUser, "chkLogoffUser", "Log off current user (Ctrl+Alt+L)", true},
-    {&TMainForm::chkShutdownWindows, "chkShutdownWindows", "Shutdown Windows (Ctrl+Alt+X)", true},
-    {&TMainForm::chkHideProgram, "chkHideProgram", "Show/hide the program (Ctrl+Alt+P)", true},
-    {&TMainForm::chkEmergencyBossKey, "chkEmergencyBossKey", "Emergency boss key (Ctrl+Alt+O)", true},
-};
-
-const CheckDef kStartupOptions[] = {
-    {&TMainForm::chkRunStealth, "chkRunStealth", "Run in stealth mode", false},
-    {&TMainForm::chkCleanOnStartup, "chkCleanOnStartup", "Clean when Windows starts up", false},
-    {&TMainForm::chkCleanOnShutdown, "chkCleanOnShutdown", "Clean when Windows shuts down", false},
-    {&TMainForm::chkAutorun, "chkAutorun", "Load program when Windows starts", false},
-    {&TMainForm::chkLoadToTray, "chkLoadToTray", "Load the program to the system tray", false},
-};
+// The table's pages are the notebook's.
+constexpr bool PagesAgree()
+{
+    for (const TOptionPage& page : option_table::kPages)
+        if (page.Index < 0 || page.Index >= int(std::size(kPages)) || page.Name != kPages[page.Index].name)
+            return false;
+    return true;
+}
+static_assert(PagesAgree(), "a page of the option table is not the notebook's page of that index");
 
 // Gives each control an access key that no other control of the same page uses: the first
 // letter of a word where it is free, else any free letter of the caption, else none.
@@ -252,31 +206,40 @@ void TMainForm::BuildWindow()
         c->SetBounds(x, y, w, h);
         return c;
     };
-    // Check boxes of a table in rows (and columns), inside a group box's frame.
-    auto checks = [this, &keyed](TWinControl* parent, std::span<const CheckDef> defs, int x, int y, int columns,
-                                 int columnWidth, int boxWidth = 0) {
+    // An option's check box, with its caption and default from the option table.
+    auto checkBox = [this, &keyed](TWinControl* parent, const TOptionRow& row, int x, int y, int w) {
+        auto* c = Make<TCheckBox>(parent);
+        keyed[parent].push_back(c);
+        c->Name = std::string(row.Key);
+        c->SetCaption(std::string(row.Caption));
+        c->SetBounds(x, y, w, 17);
+        c->SetChecked(row.Default != 0);
+        this->*CheckBoxMember(row.Key) = c;
+        return c;
+    };
+    // The check boxes of a group of the option table in rows (and columns), inside its frame.
+    auto checks = [&checkBox](TWinControl* parent, TOptionGroupId group, int x, int y, int columns, int columnWidth,
+                              int boxWidth = 0) {
         int i = 0;
-        for (const CheckDef& d : defs) {
-            auto* c = Make<TCheckBox>(parent);
-            keyed[parent].push_back(c);
-            c->Name = d.name;
-            c->SetCaption(d.caption);
-            c->SetBounds(x + (i % columns) * columnWidth, y + (i / columns) * kRow,
-                         boxWidth && i % columns == columns - 1 ? boxWidth : columnWidth - 8, 17);
-            c->SetChecked(d.checked);
-            this->*d.member = c;
+        for (const TOptionRow* row : OptionRows(group)) {
+            checkBox(parent, *row, x + (i % columns) * columnWidth, y + (i / columns) * kRow,
+                     boxWidth && i % columns == columns - 1 ? boxWidth : columnWidth - 8);
             ++i;
         }
     };
-    auto radio = [this, &keyed](TWinControl* parent, const char* name, const char* caption, int x, int y, int w,
-                                bool checked) {
+    // An option's radio button, with its caption and default from the option table.
+    auto radio = [this, &keyed](TWinControl* parent, const TOptionRow& row, int x, int y, int w) {
         auto* c = Make<TRadioButton>(parent);
         keyed[parent].push_back(c);
-        c->Name = name;
-        c->SetCaption(caption);
+        c->Name = std::string(row.Key);
+        c->SetCaption(std::string(row.Caption));
         c->SetBounds(x, y, w, 17);
-        c->SetChecked(checked);
+        c->SetChecked(row.Default != 0);
         return c;
+    };
+    // A group's frame, with its caption from the option table.
+    auto frame = [&group](TWinControl* parent, TOptionGroupId id, int x, int y, int w, int h) {
+        return group(parent, std::string(OptionGroup(id).Caption).c_str(), x, y, w, h);
     };
 
     // Banner, buttons, navigation bar, notebook, footer.
@@ -324,7 +287,7 @@ void TMainForm::BuildWindow()
     TPanel* pages[6];
     for (int i = 0; i < 6; ++i) {
         const PageDef& d = kPages[i];
-        TPanel* page = pages[i] = Notebook->AddPage(d.name);
+        TPanel* page = pages[i] = Notebook->AddPage(std::string(d.name));
         auto* image = Make<TPaintBox>(page);
         art::Icon icon = d.icon;
         image->SetBounds(14, 12, 48, 48);
@@ -425,33 +388,44 @@ void TMainForm::BuildWindow()
           W, 14, true);
     const int colW = (W - 10) / 2;
     const int right = 12 + colW + 10;
-    group(settings, "Browser settings", 12, 96, colW, 8 * kRow + 26);
-    checks(settings, kBrowserSettings, 22, 116, 1, colW - 16);
-    const int imTop = 96 + 8 * kRow + 34, generalTop = imTop + 5 * kRow + 34;
-    group(settings, "Instant messenger chat history", 12, imTop, colW, 5 * kRow + 26);
-    checks(settings, kMessengerSettings, 22, imTop + 20, 1, colW - 16);
-    group(settings, "General preferences", 12, generalTop, colW, kRow + 26);
-    checks(settings, kGeneralSettings, 22, generalTop + 20, 1, colW - 16);
-    group(settings, "Operating system settings", right, 96, colW, 14 * kRow + 26);
-    checks(settings, kSystemSettings, right + 10, 116, 1, colW - 16);
-    group(settings, "Supported browsers", right, 96 + 14 * kRow + 34, colW, 5 * kRow + 26);
-    checks(settings, kBrowsers, right + 10, 96 + 14 * kRow + 54, 1, colW - 16);
+    // Two columns of frames, each as high as its rows.
+    using enum TOptionGroupId;
+    auto rows = [](TOptionGroupId group) { return int(OptionRows(group).size()); };
+    frame(settings, BrowserSettings, 12, 96, colW, rows(BrowserSettings) * kRow + 26);
+    checks(settings, BrowserSettings, 22, 116, 1, colW - 16);
+    const int imTop = 96 + rows(BrowserSettings) * kRow + 34, generalTop = imTop + rows(Messengers) * kRow + 34;
+    frame(settings, Messengers, 12, imTop, colW, rows(Messengers) * kRow + 26);
+    checks(settings, Messengers, 22, imTop + 20, 1, colW - 16);
+    frame(settings, General, 12, generalTop, colW, rows(General) * kRow + 26);
+    checks(settings, General, 22, generalTop + 20, 1, colW - 16);
+    frame(settings, SystemSettings, right, 96, colW, rows(SystemSettings) * kRow + 26);
+    checks(settings, SystemSettings, right + 10, 116, 1, colW - 16);
+    const int browsersTop = 96 + rows(SystemSettings) * kRow + 34;
+    frame(settings, Browsers, right, browsersTop, colW, rows(Browsers) * kRow + 26);
+    checks(settings, Browsers, right + 10, browsersTop + 20, 1, colW - 16);
     btnSelectAll = button(settings, "btnSelectAll", "Select All", 12, bottom, 110, [this] { btnSelectAllClick(); });
     btnUnselectAll = button(settings, "btnUnselectAll", "Unselect All", 130, bottom, 110, [this] { btnUnselectAllClick(); });
-    // Both reach beyond the page: the boss key counts among the boxes they set.
-    btnSelectAll->SetHint("Check every box of this page, and \"Emergency boss key (Ctrl+Alt+O)\" on the Advanced page");
-    btnUnselectAll->SetHint("Uncheck every box of this page, and \"Emergency boss key (Ctrl+Alt+O)\" on the Advanced page");
+    // Both reach beyond the page: the boxes of other pages that they set are named.
+    std::string elsewhere;
+    for (const TOptionRow& row : OptionTable())
+        if (row.SelectAll && OptionGroup(row.Group).Page != TOptionPageId::Settings)
+            elsewhere += ", and \"" + std::string(row.Caption) + "\" on the " +
+                         std::string(OptionPage(OptionGroup(row.Group).Page).Name) + " page";
+    btnSelectAll->SetHint("Check every box of this page" + elsewhere);
+    btnUnselectAll->SetHint("Uncheck every box of this page" + elsewhere);
 
     // Page 2, File Shredder.
     TPanel* shredder = pages[2];
     Label18 = label(shredder, "Label18", "Please select how to delete the files and directories:", 12, 80, W, 14, true);
-    radioNormalDelete = radio(shredder, "radioNormalDelete", "Normal delete", 24, 100, 130, true);
-    radioSecureErase = radio(shredder, "radioSecureErase", "Secure erase", 160, 100, 120, false);
+    radioNormalDelete = radio(shredder, OptionRow("radioNormalDelete"), 24, 100, 130);
+    radioSecureErase = radio(shredder, OptionRow("radioSecureErase"), 160, 100, 120);
     lblCurrent = label(shredder, "lblCurrent", "(currently selected 3 passes for each file)", 290, 101, W - 280);
     Label19 = label(shredder, "Label19", "Choose how secure you would like the deletion to be:", 12, 128, W, 14, true);
+    const TOptionRow& erase = OptionRow("trackEraseLevel");
     trackEraseLevel = Make<TTrackBar>(shredder);
-    trackEraseLevel->Name = "trackEraseLevel";
-    trackEraseLevel->SetRange(0, 32);
+    trackEraseLevel->Name = std::string(erase.Key);
+    trackEraseLevel->SetRange(erase.Min, erase.Max);
+    trackEraseLevel->SetPosition(erase.Default);
     trackEraseLevel->SetBounds(12, 146, W, 30);
     trackEraseLevel->OnChange = [this] { trackEraseLevelChange(); };
     Label20 = label(shredder, "Label20", "3 passes for each file", 12, 178, 160);
@@ -483,32 +457,33 @@ void TMainForm::BuildWindow()
 
     // Page 3, Advanced.
     TPanel* advanced = pages[3];
-    group(advanced, " Please select which hotkeys to enable... ", 12, 80, W, 3 * kRow + 30);
-    checks(advanced, kHotkeyOptions, 24, 102, 2, (W - 24) / 2);
-    group(advanced, " What to perform on startup... ", 12, 80 + 3 * kRow + 40, W, 3 * kRow + 30);
-    checks(advanced, kStartupOptions, 24, 80 + 3 * kRow + 62, 2, (W - 24) / 2);
-    const int schedTop = 80 + 6 * kRow + 80;
-    group(advanced, " Scheduled cleaning... ", 12, schedTop, W, 4 * kRow + 32);
-    chkScheduledCleaning = Make<TCheckBox>(advanced);
-    chkScheduledCleaning->Name = "chkScheduledCleaning";
-    chkScheduledCleaning->SetCaption("Enable scheduled cleaning");
-    chkScheduledCleaning->SetBounds(24, schedTop + 20, 250, 17);
-    keyed[advanced].push_back(chkScheduledCleaning);
-    radioOnceDay = radio(advanced, "radioOnceDay", "Clean system once each day", 44, schedTop + 20 + kRow, 260, true);
-    radioOnceHour = radio(advanced, "radioOnceHour", "Clean system once each hour", 44, schedTop + 20 + 2 * kRow, 260, false);
+    const int halfW = (W - 24) / 2;
+    const int hotkeyRows = (rows(Hotkeys) + 1) / 2, startupTop = 80 + hotkeyRows * kRow + 40;
+    frame(advanced, Hotkeys, 12, 80, W, hotkeyRows * kRow + 30);
+    checks(advanced, Hotkeys, 24, 102, 2, halfW);
+    const int startupRows = (rows(Startup) + 1) / 2;
+    frame(advanced, Startup, 12, startupTop, W, startupRows * kRow + 30);
+    checks(advanced, Startup, 24, startupTop + 22, 2, halfW);
+    const int schedTop = startupTop + startupRows * kRow + 40;
+    frame(advanced, Schedule, 12, schedTop, W, 4 * kRow + 32);
+    checkBox(advanced, OptionRow("chkScheduledCleaning"), 24, schedTop + 20, 250);
+    radioOnceDay = radio(advanced, OptionRow("radioOnceDay"), 44, schedTop + 20 + kRow, 260);
+    radioOnceHour = radio(advanced, OptionRow("radioOnceHour"), 44, schedTop + 20 + 2 * kRow, 260);
     // The number field follows its radio button, which ends where its caption does: a button over
     // the field would take its clicks.
     const int minutesTop = schedTop + 20 + 3 * kRow;
-    const int onceMinutesW = RadioWidth("Clean system once every");
-    radioOnceMinutes =
-        radio(advanced, "radioOnceMinutes", "Clean system once every", 44, minutesTop, onceMinutesW, false);
+    const TOptionRow& onceMinutes = OptionRow("radioOnceMinutes");
+    const int onceMinutesW = RadioWidth(std::string(onceMinutes.Caption));
+    radioOnceMinutes = radio(advanced, onceMinutes, 44, minutesTop, onceMinutesW);
+    const TOptionRow& minutes = OptionRow("editCleanMinutes");
     editCleanMinutes = Make<TSpinEdit>(advanced);
-    editCleanMinutes->Name = "editCleanMinutes";
-    // 35791 minutes is the longest interval a timer takes (its milliseconds fit 31 bits).
-    editCleanMinutes->MinValue = 1;
-    editCleanMinutes->MaxValue = INT_MAX / 60000;
+    editCleanMinutes->Name = std::string(minutes.Key);
+    editCleanMinutes->MinValue = minutes.Min;
+    editCleanMinutes->MaxValue = minutes.Max;
+    static_assert(option_table::Find("editCleanMinutes")->Max == INT_MAX / 60000,
+                  "the schedule's minutes reach the longest interval a timer takes");
     editCleanMinutes->SetBounds(44 + onceMinutesW + 4, minutesTop - 2, 72, 20);
-    editCleanMinutes->SetValue(30);
+    editCleanMinutes->SetValue(minutes.Default);
     editCleanMinutes->OnRefused = [this](const std::string& typed) {
         Application->MessageDlg("\"" + typed + "\" is not a number of minutes from 1 to " +
                                     std::to_string(editCleanMinutes->MaxValue) +
@@ -516,11 +491,11 @@ void TMainForm::BuildWindow()
                                     std::to_string(editCleanMinutes->Value()) + " minutes.",
                                 "Kelvaro", MB_OK | MB_ICONWARNING);
     };
-    label(advanced, "lblCleanMinutes", "minutes", editCleanMinutes->Left() + editCleanMinutes->Width() + 6,
+    label(advanced, "lblCleanMinutes", std::string(minutes.Unit).c_str(), editCleanMinutes->Left() + editCleanMinutes->Width() + 6,
           minutesTop + 1, 80);
     // The Never remove list fills the rest of the page; like the page's other groups it keeps its size.
     const int keepTop = schedTop + 4 * kRow + 42, keepListW = W - 24 - 150;
-    group(advanced, " Never remove these files and folders... ", 12, keepTop, W, bottom + 25 - keepTop);
+    frame(advanced, Kept, 12, keepTop, W, bottom + 25 - keepTop);
     NeverRemove = Make<TListBox>(advanced);
     NeverRemove->Name = "NeverRemove";
     NeverRemove->SetBounds(24, keepTop + 20, keepListW, bottom + 25 - keepTop - 32);

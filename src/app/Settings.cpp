@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <array>
 #include <functional>
-#include <set>
 #include <stdexcept>
 #include <type_traits>
 
@@ -35,35 +35,36 @@ template <auto Member>
 using ControlOf = typename ControlOfMember<decltype(Member)>::type;
 
 // A row for the property of the control in Member, read through Get and set through Set (member
-// functions, or the same data member for both).
+// functions, or the same data member for both); option is its row of the option table, if any.
 template <auto Member, class V, auto Get, auto Set>
-constexpr TStoredProp Prop(const char* property)
+constexpr TStoredProp Prop(const char* property, const TOptionRow* option)
 {
-    return {property, [](TMainForm& f) -> ui::TComponent& { return *(f.*Member); },
-            [](TMainForm& f) -> TPropValue { return V(std::invoke(Get, *(f.*Member))); },
+    return {property, [](const TMainForm& f) -> ui::TComponent& { return *(f.*Member); },
+            [](const TMainForm& f) -> TPropValue { return V(std::invoke(Get, *(f.*Member))); },
             [](TMainForm& f, const TPropValue& v) {
                 auto& control = *(f.*Member);
                 if constexpr (std::is_member_object_pointer_v<decltype(Set)>)
                     control.*Set = std::get<V>(v);
                 else
                     std::invoke(Set, control, std::get<V>(v));
-            }};
+            },
+            option};
 }
 
 template <auto M>
-constexpr TStoredProp Checked()
+constexpr TStoredProp Checked(const TOptionRow* option = nullptr)
 {
-    return Prop<M, bool, &ControlOf<M>::Checked, &ControlOf<M>::SetChecked>("Checked");
+    return Prop<M, bool, &ControlOf<M>::Checked, &ControlOf<M>::SetChecked>("Checked", option);
 }
 template <auto M>
-constexpr TStoredProp Items()
+constexpr TStoredProp Items(const TOptionRow* option = nullptr)
 {
-    return Prop<M, Strings, &ui::TListBox::Items, &ui::TListBox::SetItems>("Items");
+    return Prop<M, Strings, &ui::TListBox::Items, &ui::TListBox::SetItems>("Items", option);
 }
 template <auto M>
-constexpr TStoredProp Position()
+constexpr TStoredProp Position(const TOptionRow* option = nullptr)
 {
-    return Prop<M, int, &ui::TTrackBar::Position, &ui::TTrackBar::SetPosition>("Position");
+    return Prop<M, int, &ui::TTrackBar::Position, &ui::TTrackBar::SetPosition>("Position", option);
 }
 // A stored number the field does not take is damage: the field keeps the value it has.
 void SetStoredValue(ui::TSpinEdit& edit, int value)
@@ -73,119 +74,77 @@ void SetStoredValue(ui::TSpinEdit& edit, int value)
     edit.SetValue(value);
 }
 template <auto M>
-constexpr TStoredProp Value()
+constexpr TStoredProp Value(const TOptionRow* option = nullptr)
 {
-    return Prop<M, int, &ui::TSpinEdit::Value, &SetStoredValue>("Value");
+    return Prop<M, int, &ui::TSpinEdit::Value, &SetStoredValue>("Value", option);
 }
 template <auto M>
-constexpr TStoredProp Enabled()
+constexpr TStoredProp Enabled(const TOptionRow* option = nullptr)
 {
-    return Prop<M, bool, &ui::TTimer::Enabled, &ui::TTimer::SetEnabled>("Enabled");
+    return Prop<M, bool, &ui::TTimer::Enabled, &ui::TTimer::SetEnabled>("Enabled", option);
 }
 template <auto M>
-constexpr TStoredProp Interval()
+constexpr TStoredProp Interval(const TOptionRow* option = nullptr)
 {
-    return Prop<M, int, &ui::TTimer::Interval, &ui::TTimer::SetInterval>("Interval");
+    return Prop<M, int, &ui::TTimer::Interval, &ui::TTimer::SetInterval>("Interval", option);
 }
 template <auto M>
-constexpr TStoredProp Tag()
+constexpr TStoredProp Tag(const TOptionRow* option = nullptr)
 {
-    return Prop<M, int, &ui::TComponent::Tag, &ui::TComponent::Tag>("Tag");
+    return Prop<M, int, &ui::TComponent::Tag, &ui::TComponent::Tag>("Tag", option);
 }
 template <auto M>
-constexpr TStoredProp Caption()
+constexpr TStoredProp Caption(const TOptionRow* option = nullptr)
 {
-    return Prop<M, std::string, &ui::TControl::Caption, &ui::TControl::SetCaption>("Caption");
+    return Prop<M, std::string, &ui::TControl::Caption, &ui::TControl::SetCaption>("Caption", option);
 }
 
+// The stored rows of the option table, each bound to its control, with their places in the file.
 using F = TMainForm;
-constexpr TStoredProp kStoredProps[] = {
-    Checked<&F::chkClearAutoCompleteForms>(),
-    Checked<&F::chkClearAutoCompletePasswords>(),
-    Checked<&F::chkClearBrowserHistory>(),
-    Checked<&F::chkClearClipboard>(),
-    Checked<&F::chkClearCookies>(),
-    Checked<&F::chkClearFindHistory>(),
-    Checked<&F::chkClearHiddenIndexDat>(),
-    Checked<&F::chkClearOutlookHistory>(),
-    Checked<&F::chkClearRecentDocuments>(),
-    Checked<&F::chkClearRecycleBin>(),
-    Checked<&F::chkClearRunHistory>(),
-    Checked<&F::chkClearTempFiles>(),
-    Checked<&F::chkClearTemporaryInternetFiles>(),
-    Checked<&F::chkClearTypedURLs>(),
-    Checked<&F::chkClearVisitedURLs>(),
-    Items<&F::DirectoriesToErase>(),
-    Items<&F::FilesToErase>(),
-    Checked<&F::radioOnceDay>(),
-    Checked<&F::radioOnceHour>(),
-    Checked<&F::radioOnceMinutes>(),
-    Checked<&F::radioNormalDelete>(),
-    Checked<&F::radioSecureErase>(),
-    Position<&F::trackEraseLevel>(),
-    Value<&F::editCleanMinutes>(),
-    Checked<&F::chkCleanMySystem>(),
-    Checked<&F::chkLoadToTray>(),
-    Checked<&F::chkScheduledCleaning>(),
-    Checked<&F::chkMinimizeAllWindows>(),
-    Checked<&F::chkLogoffUser>(),
-    Checked<&F::chkShutdownWindows>(),
-    Checked<&F::chkHideProgram>(),
-    Checked<&F::chkRunStealth>(),
-    Checked<&F::chkCleanOnStartup>(),
-    Checked<&F::chkCleanOnShutdown>(),
-    Checked<&F::chkAutorun>(),
-    Enabled<&F::ScheduleTimer>(),
-    Interval<&F::ScheduleTimer>(),
-    Checked<&F::chkEmergencyBossKey>(),
-    Checked<&F::chkUseSecureDelete>(),
-    Tag<&F::lblTotalFree>(),
-    Checked<&F::chkClearICQ>(),
-    Checked<&F::chkClearTrillian>(),
-    Checked<&F::chkClearYM>(),
-    Checked<&F::chkClearWindowsLive>(),
-    Checked<&F::chkClearAIM>(),
-    Checked<&F::chkIE>(),
-    Checked<&F::chkNetscape>(),
-    Checked<&F::chkOpera>(),
-    Checked<&F::chkAOL>(),
-    Checked<&F::chkFirefox>(),
-    Checked<&F::chkClearDateTimeStamp>(),
-    Checked<&F::chkClearScanDiskTemp>(),
-    Checked<&F::chkClearScanDiskFragments>(),
-    Checked<&F::chkClearSystemSwap>(),
-    Checked<&F::chkClearRegistryBackups>(),
-    Checked<&F::chkClearThumbnails>(),
-    Checked<&F::chkClearTemporaryBackups>(),
-    Caption<&F::lblCurrent>(),
-    Items<&F::NeverRemove>(),
+struct TPlacedProp {
+    int Stored;
+    TStoredProp Prop;
 };
-static_assert(std::size(kStoredProps) == 59);
+constexpr TPlacedProp kTableProps[] = {
+#define KELVARO_CHECK(key, group, stored, def, flags, caption) \
+    {stored, Checked<&F::key>(option_table::Find(#key))},
+#define KELVARO_RADIO(key, group, stored, def, caption) {stored, Checked<&F::key>(option_table::Find(#key))},
+#define KELVARO_SLIDER(key, group, stored, def, min, max, caption) \
+    {stored, Position<&F::key>(option_table::Find(#key))},
+#define KELVARO_NUMBER(key, group, stored, def, min, max, caption, unit) \
+    {stored, Value<&F::key>(option_table::Find(#key))},
+#define KELVARO_LIST(key, group, stored, caption) {stored, Items<&F::key>(option_table::Find(#key))},
+#define KELVARO_STORED(control, property, stored) {stored, property<&F::control>()},
+#include "run/OptionTable.inc"
+};
+static_assert(std::size(kTableProps) == option_table::kStoredCount);
 
-// The Advanced page's check boxes: a click saves the options at once.
-constexpr ui::TCheckBox* TMainForm::* kAdvancedBoxes[] = {
-    &F::chkCleanMySystem,   &F::chkMinimizeAllWindows, &F::chkLogoffUser, &F::chkShutdownWindows,
-    &F::chkHideProgram,     &F::chkEmergencyBossKey,   &F::chkRunStealth, &F::chkCleanOnStartup,
-    &F::chkCleanOnShutdown, &F::chkAutorun,            &F::chkLoadToTray, &F::chkScheduledCleaning,
-};
+// In the order of the file: each place taken once.
+constexpr auto kStoredProps = [] {
+    std::array<TStoredProp, std::size(kTableProps)> props{};
+    std::array<bool, std::size(kTableProps)> taken{};
+    for (const TPlacedProp& p : kTableProps) {
+        if (taken.at(size_t(p.Stored)))
+            throw "two stored rows have one place in the file";
+        taken.at(size_t(p.Stored)) = true;
+        props.at(size_t(p.Stored)) = p.Prop;
+    }
+    return props;
+}();
+static_assert(std::size(kStoredProps) == 59);
 
 // ---------------------------------------------------------------------------------------------
 // Values in the options file
 
-constexpr const char* kSection = "Settings"; // of the options file, and of TotalFree
+using options_file::kMaxStoredLines;
+using options_file::kSection; // of the options file, and of TotalFree
+using KeySet = options_file::TKeySet;
 constexpr const char* kFormVersion = "0";
-// A list longer than this in a file is taken as damage, not as the user's list.
-constexpr int kMaxStoredLines = 100000;
 
 template <class... Fs>
 struct Overloaded : Fs... {
     using Fs::operator()...;
 };
-
-struct CaseLess {
-    bool operator()(const std::string& a, const std::string& b) const { return _stricmp(a.c_str(), b.c_str()) < 0; }
-};
-using KeySet = std::set<std::string, CaseLess>;
 
 std::string Trimmed(const std::string& text)
 {
@@ -204,18 +163,13 @@ std::string QuotedForProfile(const std::string& text)
     return text;
 }
 
-std::string ListSection(const std::string& key)
-{
-    return std::string(kSection) + "." + key;
-}
-
 void WriteValue(TIniFile& ini, const std::string& key, const TPropValue& value)
 {
     std::visit(Overloaded{[&](bool b) { ini.WriteString(kSection, key, b ? "True" : "False"); },
                           [&](int i) { ini.WriteInteger(kSection, key, i); },
                           [&](const std::string& s) { ini.WriteString(kSection, key, QuotedForProfile(Trimmed(s))); },
                           [&](const Strings& lines) {
-                              const std::string section = ListSection(key);
+                              const std::string section = options_file::ListSection(key);
                               ini.EraseSection(section);
                               if (lines.empty())
                                   return;
@@ -224,46 +178,6 @@ void WriteValue(TIniFile& ini, const std::string& key, const TPropValue& value)
                                   ini.WriteString(section, "Item" + std::to_string(i), lines[i]);
                           }},
                value);
-}
-
-// The stored value of a property (current tells its kind); nullopt leaves the property as it is.
-std::optional<TPropValue> ReadValue(const TIniFile& ini, const KeySet& keys, const std::string& key,
-                                    const TPropValue& current)
-{
-    using Result = std::optional<TPropValue>;
-    if (!std::holds_alternative<Strings>(current) && !keys.contains(key))
-        return std::nullopt;
-    return std::visit(
-        Overloaded{[&](bool) -> Result {
-                       const std::string text = ini.ReadString(kSection, key, "");
-                       if (_stricmp(text.c_str(), "True") == 0)
-                           return true;
-                       if (_stricmp(text.c_str(), "False") == 0)
-                           return false;
-                       return std::nullopt;
-                   },
-                   [&](int) -> Result { return platform::ParseInteger(ini.ReadString(kSection, key, "")).value_or(0); },
-                   [&](const std::string&) -> Result { return ini.ReadString(kSection, key, ""); },
-                   [&](const Strings&) -> Result {
-                       const std::string section = ListSection(key);
-                       const int count = ini.ReadInteger(section, "Count", 0);
-                       // A count the section's own keys cannot carry (the store writes one
-                       // per line and the count) is damage: it would make up lines by the
-                       // thousand, each one more key to write at every save.
-                       const std::vector<std::string> names = ini.ReadKeys(section);
-                       if (count <= 0 || count > kMaxStoredLines || size_t(count) > names.size())
-                           return std::nullopt;
-                       // Each read of the profile functions goes through the whole file: only
-                       // the items the section holds are read, a missing one is an empty line.
-                       const KeySet items(names.begin(), names.end());
-                       Strings lines;
-                       for (int i = 0; i < count; ++i) {
-                           const std::string item = "Item" + std::to_string(i);
-                           lines.push_back(items.contains(item) ? ini.ReadString(section, item, "") : std::string());
-                       }
-                       return lines;
-                   }},
-        current);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -391,6 +305,30 @@ bool IsPlainNumber(std::string_view s)
 std::span<const TStoredProp> StoredProps()
 {
     return kStoredProps;
+}
+
+ui::TComponent& OptionControl(const TMainForm& form, const TOptionRow& option)
+{
+    for (const TStoredProp& prop : kStoredProps)
+        if (prop.Option == &option)
+            return prop.Control(form);
+    throw std::out_of_range("no control for the option \"" + std::string(option.Key) + "\"");
+}
+
+TOptions TMainForm::CurrentOptions() const
+{
+    TOptions options;
+    for (const TStoredProp& prop : kStoredProps) {
+        if (!prop.Option)
+            continue;
+        const std::string_view key = prop.Option->Key;
+        std::visit(Overloaded{[&](bool b) { options.SetChecked(key, b); },
+                              [&](int i) { options.SetNumber(key, i); },
+                              [&](const std::string&) {},
+                              [&](const Strings& lines) { options.SetItems(key, lines); }},
+                   prop.Get(*this));
+    }
+    return options;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -573,9 +511,11 @@ void TMainForm::RestoreOptions()
         // Clicks on the Advanced page save the options. Until the first restore a save would be
         // skipped anyway, so this is where those boxes start saving. A box whose click handling
         // is wired elsewhere calls SaveOptions itself.
-        for (auto box : kAdvancedBoxes)
-            if (!(this->*box)->OnClick)
-                (this->*box)->OnClick = [this] { SaveOptions(); };
+        for (const TStoredProp& prop : kStoredProps)
+            if (prop.Option && prop.Option->Kind == TOptionKind::Check &&
+                OptionGroup(prop.Option->Group).Page == TOptionPageId::Advanced)
+                if (auto& box = static_cast<ui::TCheckBox&>(prop.Control(*this)); !box.OnClick)
+                    box.OnClick = [this] { SaveOptions(); };
     }
     if (optionsState_.SaveFailed) {
         // The file holds older values than the window: restoring them would undo the user's
@@ -591,14 +531,13 @@ void TMainForm::RestoreOptions()
             ApplyPlacement(*placement);
     } catch (...) {
     }
-    const std::vector<std::string> names = ini.ReadKeys(kSection);
-    const KeySet keys(names.begin(), names.end());
+    const options_file::TReader reader(ini);
     for (const TStoredProp& prop : kStoredProps) {
         // An error leaves this property as it was; the next one is restored all the same.
         std::optional<TPropValue> before;
         try {
             before = prop.Get(*this);
-            if (std::optional<TPropValue> stored = ReadValue(ini, keys, prop.Key(*this), *before))
+            if (std::optional<TPropValue> stored = reader.Read(prop.Key(*this), *before))
                 prop.Set(*this, *stored);
         } catch (...) {
             try {

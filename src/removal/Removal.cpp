@@ -376,7 +376,7 @@ int TRun::RunHiddenAndWait(const std::string& commandLine)
 
 int TRun::PassCount() const
 {
-    return Options.Number("trackEraseLevel") + 3;
+    return ::PassCount(Options);
 }
 
 std::string TRun::StripTrailingBackslash(const std::string& path)

@@ -6,7 +6,7 @@
 #include "webmail/Browser.h"
 
 TRun::TRun(std::string logPath)
-    : RecurseDir(std::make_unique<TRecurseDir>()), RecurseDir2(std::make_unique<TRecurseDir>()),
+    : Options(TOptions::Defaults()), RecurseDir(std::make_unique<TRecurseDir>()), RecurseDir2(std::make_unique<TRecurseDir>()),
       reportLog_(std::make_unique<TReportLog>(logPath.empty() ? platform::ExeFolder() + "Log.txt" : logPath))
 {
     RecurseDir->OnFileFound = [this](TRecurseDir*, const std::string& f) { RecurseDirFileFound(f); };

@@ -52,7 +52,7 @@ public:
     static std::string SettingsFileName();
 
     // --- What the run is asked to do --------------------------------------------------------------
-    TOptions Options;
+    TOptions Options; // the option table's defaults until the host sets its own
     bool SimulateOnly = false;
     // Set by Cancel (and by a console's Ctrl+C handler, on its own thread); read between items.
     std::atomic<bool> CancelRequested = false;

@@ -9,7 +9,6 @@
 set -u
 src=$1 build=$2 setup=$3
 sandbox=$build/installer-sandbox
-source "$src/scripts/lib/seed.sh"
 [ -s "$setup" ] || { echo "FAIL: no installer $setup"; exit 1; }
 source "$src/tests/lib/e2e.sh"
 e2e_sandbox "$sandbox"

@@ -22,21 +22,10 @@ cli() { # stdout and stderr without the console's CRs
 log_messages() { sed -e 's/\r$//' -e 's/^.* - //' "$c/kelvaro/Log.txt" 2>/dev/null; }
 
 seed() { # the options file as the window stores it: every cleaner off, the shredder's folder listed
-  {
-    printf '[Settings]\r\n'
-    for k in chkClearAutoCompleteForms chkClearAutoCompletePasswords chkClearBrowserHistory chkClearClipboard \
-             chkClearCookies chkClearFindHistory chkClearHiddenIndexDat chkClearOutlookHistory chkClearRecentDocuments \
-             chkClearRecycleBin chkClearRunHistory chkClearTempFiles chkClearTemporaryInternetFiles chkClearTypedURLs \
-             chkClearVisitedURLs chkCleanMySystem chkClearICQ chkClearTrillian chkClearYM chkClearWindowsLive \
-             chkClearAIM chkIE chkNetscape chkOpera chkAOL chkFirefox chkClearDateTimeStamp chkClearScanDiskTemp \
-             chkClearScanDiskFragments chkClearSystemSwap chkClearRegistryBackups chkClearThumbnails \
-             chkClearTemporaryBackups; do printf '%s_Checked=False\r\n' "$k"; done
-    printf 'radioNormalDelete_Checked=True\r\nradioSecureErase_Checked=False\r\n'
-    printf 'radioOnceDay_Checked=False\r\nradioOnceMinutes_Checked=True\r\neditCleanMinutes_Value=45\r\n'
-    printf '[Settings.FilesToErase_Items]\r\nCount=2\r\nItem0=C:\\e2e\\plain.txt\r\nItem1=C:\\e2e\\kept.txt\r\n'
-    printf '[Settings.DirectoriesToErase_Items]\r\nCount=1\r\nItem0=C:\\e2e\\tree\r\n'
-    printf '[Settings.NeverRemove_Items]\r\nCount=1\r\nItem0=C:\\e2e\\kept.txt\r\n'
-  } > "$options_ini"
+  kelvaro_options "$options_ini" radioOnceMinutes_Checked=True editCleanMinutes_Value=45
+  kelvaro_list "$options_ini" FilesToErase 'C:\e2e\plain.txt' 'C:\e2e\kept.txt'
+  kelvaro_list "$options_ini" DirectoriesToErase 'C:\e2e\tree'
+  kelvaro_list "$options_ini" NeverRemove 'C:\e2e\kept.txt'
 }
 
 # --- 1. --analyze, then --clean -------------------------------------------------------------
@@ -47,6 +36,9 @@ echo two > "$c/e2e/tree/sub/two.txt"
 seed
 cli --list; code=$?
 check "--list exits 0" '[ $code = 0 ]'
+check "--list: the seed left every box of the Settings page unchecked" \
+  'sed -n "/^Settings:/,/^File Shredder:/p" "$sandbox/out" | grep -q "^  \[ \] " &&
+   ! sed -n "/^Settings:/,/^File Shredder:/p" "$sandbox/out" | grep -q "^  \[x\] "'
 check "--list shows the listed folder" 'grep -qF "C:\\e2e\\tree" "$sandbox/out"'
 check "--list reads the schedule's choices as the window does" \
   'grep -qxF "  ( ) Clean system once each hour" "$sandbox/out" && grep -qxF "  (*) Clean system once every 45 minutes" "$sandbox/out"'

@@ -13,19 +13,9 @@ e2e_sandbox "$sandbox"
 
 seed() { # the options file, as the program stores it: every cleaner off, the two lists filled
   mkdir -p "$c/windows"
-  {
-    printf '[Settings]\r\n'
-    for k in chkClearAutoCompleteForms chkClearAutoCompletePasswords chkClearBrowserHistory chkClearClipboard \
-             chkClearCookies chkClearFindHistory chkClearHiddenIndexDat chkClearOutlookHistory chkClearRecentDocuments \
-             chkClearRecycleBin chkClearRunHistory chkClearTempFiles chkClearTemporaryInternetFiles chkClearTypedURLs \
-             chkClearVisitedURLs chkCleanMySystem chkClearICQ chkClearTrillian chkClearYM chkClearWindowsLive \
-             chkClearAIM chkIE chkNetscape chkOpera chkAOL chkFirefox chkClearDateTimeStamp chkClearScanDiskTemp \
-             chkClearScanDiskFragments chkClearSystemSwap chkClearRegistryBackups chkClearThumbnails \
-             chkClearTemporaryBackups; do printf '%s_Checked=False\r\n' "$k"; done
-    printf '[Settings.FilesToErase_Items]\r\nCount=%s\r\n' "$#"
-    local i=0; for f in "$@"; do printf 'Item%s=%s\r\n' $i "$f"; i=$((i+1)); done
-    printf '[Settings.DirectoriesToErase_Items]\r\nCount=1\r\nItem0=C:\\e2e\\tree\r\n'
-  } > "$options_ini"
+  kelvaro_options "$options_ini"
+  kelvaro_list "$options_ini" FilesToErase "$@"
+  kelvaro_list "$options_ini" DirectoriesToErase 'C:\e2e\tree'
 }
 
 log_lines() { sed -e 's/\r$//' -e 's/^.* - //' "$c/kelvaro/Log.txt" 2>/dev/null; }

@@ -16,18 +16,8 @@ e2e_sandbox "$sandbox"
 
 seed() { # every cleaner off, one listed file; extra "key=value" settings as arguments
   mkdir -p "$c/windows"
-  {
-    printf '[Settings]\r\n'
-    for k in chkClearAutoCompleteForms chkClearAutoCompletePasswords chkClearBrowserHistory chkClearClipboard \
-             chkClearCookies chkClearFindHistory chkClearHiddenIndexDat chkClearOutlookHistory chkClearRecentDocuments \
-             chkClearRecycleBin chkClearRunHistory chkClearTempFiles chkClearTemporaryInternetFiles chkClearTypedURLs \
-             chkClearVisitedURLs chkClearICQ chkClearTrillian chkClearYM chkClearWindowsLive \
-             chkClearAIM chkIE chkNetscape chkOpera chkAOL chkFirefox chkClearDateTimeStamp chkClearScanDiskTemp \
-             chkClearScanDiskFragments chkClearSystemSwap chkClearRegistryBackups chkClearThumbnails \
-             chkClearTemporaryBackups; do printf '%s_Checked=False\r\n' "$k"; done
-    for kv in "$@"; do printf '%s\r\n' "$kv"; done
-    printf '[Settings.FilesToErase_Items]\r\nCount=1\r\nItem0=C:\\e2e\\trace.txt\r\n'
-  } > "$options_ini"
+  kelvaro_options "$options_ini" "$@"
+  kelvaro_list "$options_ini" FilesToErase 'C:\e2e\trace.txt'
   mkdir -p "$c/e2e"; echo secret > "$c/e2e/trace.txt"
 }
 keys() { xdotool windowactivate --sync "$KELVARO_WID" 2>/dev/null; xdotool windowfocus --sync "$KELVARO_WID" 2>/dev/null; sleep 0.3; xdotool key --clearmodifiers "$1"; }

@@ -21,19 +21,9 @@ ini=$options_ini
 
 seed() { # every cleaner off; the files listed in $@, the folder C:\e2e\many
   mkdir -p "$c/windows"
-  {
-    printf '[Settings]\r\n'
-    for k in chkClearAutoCompleteForms chkClearAutoCompletePasswords chkClearBrowserHistory chkClearClipboard \
-             chkClearCookies chkClearFindHistory chkClearHiddenIndexDat chkClearOutlookHistory chkClearRecentDocuments \
-             chkClearRecycleBin chkClearRunHistory chkClearTempFiles chkClearTemporaryInternetFiles chkClearTypedURLs \
-             chkClearVisitedURLs chkClearICQ chkClearTrillian chkClearYM chkClearWindowsLive \
-             chkClearAIM chkIE chkNetscape chkOpera chkAOL chkFirefox chkClearDateTimeStamp chkClearScanDiskTemp \
-             chkClearScanDiskFragments chkClearSystemSwap chkClearRegistryBackups chkClearThumbnails \
-             chkClearTemporaryBackups; do printf '%s_Checked=False\r\n' "$k"; done
-    printf '[Settings.FilesToErase_Items]\r\nCount=%s\r\n' "$#"
-    local i=0; for f in "$@"; do printf 'Item%s=%s\r\n' $i "$f"; i=$((i+1)); done
-    printf '[Settings.DirectoriesToErase_Items]\r\nCount=1\r\nItem0=C:\\e2e\\many\r\n'
-  } > "$ini"
+  kelvaro_options "$ini"
+  kelvaro_list "$ini" FilesToErase "$@"
+  kelvaro_list "$ini" DirectoriesToErase 'C:\e2e\many'
 }
 # ini_value KEY [SECTION]: a value of the options file (section Settings by default).
 ini_value() {

@@ -17,7 +17,6 @@ src=$1 bin=$2/bin
 sandbox=$2/hardening-sandbox
 source "$src/tests/lib/e2e.sh"
 e2e_sandbox "$sandbox"
-source "$src/scripts/lib/seed.sh"
 reg() { kelvaro_reg "$@"; }
 cli() { "$wine" 'C:\kelvaro\kelvaro-cli.exe' "$@" 2>"$sandbox/err" | tr -d '\r' > "$sandbox/out"; return ${PIPESTATUS[0]}; }
 
@@ -104,11 +103,8 @@ options() { # options SECURE OPTION...: the options file with only these checked
   local secure=$1 file; file=$(kelvaro_options_file); shift
   local checked=("$@")
   [ "${1:-}" = all ] && checked=("${KELVARO_CLEANER_OPTIONS[@]}")
+  [ "$secure" = secure ] && checked+=(radioSecureErase_Checked=True)
   kelvaro_options "$file" "${checked[@]}"
-  if [ "$secure" = secure ]; then
-    sed -i -e 's/^radioNormalDelete_Checked=True/radioNormalDelete_Checked=False/' \
-           -e 's/^radioSecureErase_Checked=False/radioSecureErase_Checked=True/' "$file"
-  fi
   kelvaro_shred_list "$file" files 'C:\shred\listed.txt'
   kelvaro_shred_list "$file" dirs 'C:\shred\tree'
   { printf '[Plugins]\r\n'; for i in $(seq 0 $((plugins - 1))); do printf 'Plugin%d=1\r\n' "$i"; done; } > "$c/kelvaro/Kelvaro.ini"

@@ -1,5 +1,5 @@
-# What the end-to-end scripts share (sourced): a fresh sandbox prefix of their own, and a tally of
-# their checks.
+# What the end-to-end scripts share (sourced): a fresh sandbox prefix of their own, the options
+# seed (scripts/lib/seed.sh: kelvaro_options, kelvaro_list, ...), and a tally of their checks.
 #
 #   e2e_sandbox DIR [CREATE_OPTIONS...]  makes the sandbox DIR afresh (options as for
 #                                        sandbox.sh create), stops unless it is closed to the
@@ -13,6 +13,7 @@
 #   e2e_result [LABEL]                   prints the tally; succeeds when nothing failed
 _e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$_e2e_root/tests/lib/discard.sh"
+source "$_e2e_root/scripts/lib/seed.sh"
 fails=0; passes=0
 
 check() { if eval "$2"; then passes=$((passes+1)); else echo "FAIL: $1"; fails=$((fails+1)); fi; }

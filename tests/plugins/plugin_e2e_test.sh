@@ -24,16 +24,7 @@ printf '%s\r\n' '[Information]' 'Name=E2E' 'Description=test plugin' \
 check "plugin-tool enciphers the plugin" '[ -s "$c/kelvaro/Plugins/e2e.plugin" ] && ! cmp -s "$c/e2e/e2e.ini" "$c/kelvaro/Plugins/e2e.plugin"'
 
 # Every built-in cleaner off; the plugin checked in the settings file beside the program.
-{
-  printf '[Settings]\r\n'
-  for k in chkClearAutoCompleteForms chkClearAutoCompletePasswords chkClearBrowserHistory chkClearClipboard \
-           chkClearCookies chkClearFindHistory chkClearHiddenIndexDat chkClearOutlookHistory chkClearRecentDocuments \
-           chkClearRecycleBin chkClearRunHistory chkClearTempFiles chkClearTemporaryInternetFiles chkClearTypedURLs \
-           chkClearVisitedURLs chkCleanMySystem chkClearICQ chkClearTrillian chkClearYM chkClearWindowsLive \
-           chkClearAIM chkIE chkNetscape chkOpera chkAOL chkFirefox chkClearDateTimeStamp chkClearScanDiskTemp \
-           chkClearScanDiskFragments chkClearSystemSwap chkClearRegistryBackups chkClearThumbnails \
-           chkClearTemporaryBackups; do printf '%s_Checked=False\r\n' "$k"; done
-} > "$options_ini"
+kelvaro_options "$options_ini"
 printf '[Plugins]\r\nPlugin0=1\r\n' > "$c/kelvaro/Kelvaro.ini"
 
 line='[E2E (test plugin)] This plugin has been activated and the data was cleaned.'

@@ -29,17 +29,8 @@ echo t > "$pf/Trillian/users/default/logs/ICQ/kim.log"
 # The options file as the program stores it: the three browsers with three options, Trillian,
 # and nothing else (above all no whole-drive sweep).
 mkdir -p "$c/windows"
-{
-  printf '[Settings]\r\n'
-  for k in chkClearAutoCompletePasswords chkClearClipboard chkClearFindHistory chkClearHiddenIndexDat \
-           chkClearOutlookHistory chkClearRecentDocuments chkClearRecycleBin chkClearRunHistory chkClearTempFiles \
-           chkClearTemporaryInternetFiles chkClearTypedURLs chkClearVisitedURLs chkCleanMySystem chkClearICQ \
-           chkClearYM chkClearWindowsLive chkClearAIM chkIE chkAOL chkClearDateTimeStamp chkClearScanDiskTemp \
-           chkClearScanDiskFragments chkClearSystemSwap chkClearRegistryBackups chkClearThumbnails \
-           chkClearTemporaryBackups; do printf '%s_Checked=False\r\n' "$k"; done
-  for k in chkClearCookies chkClearBrowserHistory chkClearAutoCompleteForms chkClearTrillian chkNetscape chkOpera \
-           chkFirefox; do printf '%s_Checked=True\r\n' "$k"; done
-} > "$options_ini"
+kelvaro_options "$options_ini" chkClearCookies chkClearBrowserHistory chkClearAutoCompleteForms chkClearTrillian \
+  chkNetscape chkOpera chkFirefox
 
 log_lines() { sed -e 's/\r$//' -e 's/^.* - //' "$c/kelvaro/Log.txt" 2>/dev/null; }
 rm -f "$c/kelvaro/Log.txt"

@@ -1,0 +1,110 @@
+// Reading the options file: the stored values, and the options a window would restore from them.
+#include "run/OptionsFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+using platform::TIniFile;
+using Strings = std::vector<std::string>;
+
+namespace options_file {
+
+namespace {
+
+template <class... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+
+} // namespace
+
+bool CaseLess::operator()(const std::string& a, const std::string& b) const
+{
+    return _stricmp(a.c_str(), b.c_str()) < 0;
+}
+
+std::string ListSection(const std::string& key)
+{
+    return std::string(kSection) + "." + key;
+}
+
+TReader::TReader(const TIniFile& ini) : ini_(ini)
+{
+    const std::vector<std::string> names = ini.ReadKeys(kSection);
+    keys_.insert(names.begin(), names.end());
+}
+
+std::optional<TStoredValue> TReader::Read(const std::string& key, const TStoredValue& current) const
+{
+    using Result = std::optional<TStoredValue>;
+    if (!std::holds_alternative<Strings>(current) && !keys_.contains(key))
+        return std::nullopt;
+    return std::visit(
+        Overloaded{[&](bool) -> Result {
+                       const std::string text = ini_.ReadString(kSection, key, "");
+                       if (_stricmp(text.c_str(), "True") == 0)
+                           return true;
+                       if (_stricmp(text.c_str(), "False") == 0)
+                           return false;
+                       return std::nullopt;
+                   },
+                   [&](int) -> Result { return platform::ParseInteger(ini_.ReadString(kSection, key, "")).value_or(0); },
+                   [&](const std::string&) -> Result { return ini_.ReadString(kSection, key, ""); },
+                   [&](const Strings&) -> Result {
+                       const std::string section = ListSection(key);
+                       const int count = ini_.ReadInteger(section, "Count", 0);
+                       // A count the section's own keys cannot carry (the store writes one
+                       // per line and the count) is damage: it would make up lines by the
+                       // thousand, each one more key to write at every save.
+                       const std::vector<std::string> names = ini_.ReadKeys(section);
+                       if (count <= 0 || count > kMaxStoredLines || size_t(count) > names.size())
+                           return std::nullopt;
+                       // Each read of the profile functions goes through the whole file: only
+                       // the items the section holds are read, a missing one is an empty line.
+                       const TKeySet items(names.begin(), names.end());
+                       Strings lines;
+                       for (int i = 0; i < count; ++i) {
+                           const std::string item = "Item" + std::to_string(i);
+                           lines.push_back(items.contains(item) ? ini_.ReadString(section, item, "") : std::string());
+                       }
+                       return lines;
+                   }},
+        current);
+}
+
+} // namespace options_file
+
+TOptions ReadOptions(const std::string& optionsFilePath)
+{
+    TOptions options = TOptions::Defaults();
+    const TIniFile ini(optionsFilePath);
+    const options_file::TReader stored(ini);
+    // In the order of the file's rows, as the window restores them: a later radio button of a
+    // group wins over an earlier one.
+    for (const TOptionRow* row : StoredOptionRows()) {
+        const std::string key(row->Key);
+        const TStoredValue current = row->IsChecked()  ? TStoredValue(options.Checked(key))
+                                     : row->IsNumber() ? TStoredValue(options.Number(key))
+                                                       : TStoredValue(options.Items(key));
+        const std::optional<TStoredValue> value = stored.Read(row->StoredKey(), current);
+        if (!value)
+            continue;
+        switch (row->Kind) {
+        case TOptionKind::Check: options.SetChecked(key, std::get<bool>(*value)); break;
+        case TOptionKind::Radio:
+            if (std::get<bool>(*value) && !options.Checked(key))
+                for (const TOptionRow* other : OptionRows(row->Group))
+                    if (other->Kind == TOptionKind::Radio)
+                        options.SetChecked(other->Key, false);
+            options.SetChecked(key, std::get<bool>(*value));
+            break;
+        case TOptionKind::Slider: options.SetNumber(key, std::clamp(std::get<int>(*value), row->Min, row->Max)); break;
+        case TOptionKind::Number:
+            if (const int number = std::get<int>(*value); number >= row->Min && number <= row->Max)
+                options.SetNumber(key, number);
+            break;
+        case TOptionKind::List: options.SetItems(key, std::get<Strings>(*value)); break;
+        }
+    }
+    return options;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The options file (%AppData%\Kelvaro\Kelvaro.ini, section [Settings]): how its stored values
+// read. The window's restore and ReadOptions read through one reader, so that both take the same
+// values from a file, damaged ones included.
+
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/IniFile.h"
+#include "run/Options.h"
+
+// A stored value: Checked, Enabled; Position, Value, Interval, Tag; Caption; Items.
+using TStoredValue = std::variant<bool, int, std::string, std::vector<std::string>>;
+
+namespace options_file {
+
+inline constexpr const char* kSection = "Settings";
+// A list longer than this in a file is taken as damage, not as the user's list.
+inline constexpr int kMaxStoredLines = 100000;
+
+// Key names as the profile functions compare them: without regard to letter case.
+struct CaseLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+using TKeySet = std::set<std::string, CaseLess>;
+
+// The section of a stored list of its own: "Settings.FilesToErase_Items".
+std::string ListSection(const std::string& key);
+
+class TReader {
+public:
+    // Reads the names of the section's keys once; ini must outlive the reader.
+    explicit TReader(const platform::TIniFile& ini);
+    // The value stored under key, of the kind that current has; nullopt where the file holds none
+    // of that kind, and the value stays as it is: a key that is not there, a check that is neither
+    // "True" nor "False" (in any letter case), a list whose count its section cannot carry. A
+    // number that is no whole decimal number reads as 0.
+    std::optional<TStoredValue> Read(const std::string& key, const TStoredValue& current) const;
+
+private:
+    const platform::TIniFile& ini_;
+    TKeySet keys_;
+};
+
+} // namespace options_file
+
+// The options stored in the file at optionsFilePath, as the window restores them into a window
+// that has just been made: every option at its default unless the file holds a value its control
+// takes. Checking a radio button unchecks the others of its group; a slider takes the nearest end
+// of its range; a number field refuses a number beyond its range and keeps its value. A file
+// that is not there gives the defaults.
+TOptions ReadOptions(const std::string& optionsFilePath);
