@@ -6,6 +6,7 @@
 
 #include "app/Main.h"
 #include "kelvaro/Version.h"
+#include "platform/Handle.h"
 
 namespace console {
 
@@ -82,12 +83,10 @@ bool Unreadable(const std::string& path)
 {
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return false;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return true;
-    CloseHandle(h);
-    return false;
+    const platform::THandle file(CreateFileA(path.c_str(), GENERIC_READ,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return !file;
 }
 
 void ListPage(std::string& text, const TMainForm& form, const ui::TWinControl& page)

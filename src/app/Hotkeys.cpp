@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/Main.h"
+#include "platform/Handle.h"
 #include "run/Status.h"
 #include "ui/Application.h"
 #include "ui/Menu.h"
@@ -66,15 +67,14 @@ BOOL CALLBACK ToggleIfBrowser(HWND window, LPARAM)
 // Windows grants a shut-down only to a process that holds the privilege.
 void EnableShutdownPrivilege()
 {
-    HANDLE token;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+    platform::THandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.Put()))
         return;
     TOKEN_PRIVILEGES privileges{};
     privileges.PrivilegeCount = 1;
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
     if (LookupPrivilegeValueA(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid))
-        AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
-    CloseHandle(token);
+        AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr);
 }
 
 std::string HresultText(const char* what, HRESULT hr)

@@ -4,11 +4,11 @@
 #include "cleaners/DriveSweep.h"
 
 #include <cmath>
-#include <memory>
 #include <stdexcept>
 
 #include "app/Main.h"
 #include "cleaners/Folders.h"
+#include "platform/Handle.h"
 #include "platform/Links.h"
 #include "platform/LongPath.h"
 #include "removal/RecurseDir.h"
@@ -91,8 +91,6 @@ bool IsLink(HANDLE file, const std::string& path)
            (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || platform::HandleLeadsElsewhere(file, path);
 }
 
-using Handle = std::unique_ptr<void, decltype(&CloseHandle)>;
-
 bool ToLocalDateTime(const FILETIME& utc, TDateTime& value)
 {
     FILETIME local;
@@ -158,15 +156,13 @@ TDateTime Now()
 bool GetFileTimes(const std::string& fileName, TDateTime& created, TDateTime& modified, TDateTime& accessed)
 {
     created = modified = accessed = 0;
-    Handle file(OpenOwnFile(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE), &CloseHandle);
-    if (file.get() == INVALID_HANDLE_VALUE) {
-        file.release();
+    platform::THandle file(OpenOwnFile(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE));
+    if (!file)
         return false;
-    }
     FILETIME creation, lastAccess, lastWrite;
-    if (!GetFileTime(file.get(), &creation, &lastAccess, &lastWrite))
+    if (!GetFileTime(file.Get(), &creation, &lastAccess, &lastWrite))
         return false;
-    file.reset();
+    file.Reset();
     ToLocalDateTime(creation, created);
     ToLocalDateTime(lastWrite, modified);
     ToLocalDateTime(lastAccess, accessed);
@@ -175,13 +171,11 @@ bool GetFileTimes(const std::string& fileName, TDateTime& created, TDateTime& mo
 
 bool SetFileTimes(const std::string& fileName, TDateTime created, TDateTime modified, TDateTime accessed)
 {
-    Handle file(OpenOwnFile(fileName, GENERIC_WRITE, FILE_SHARE_READ), &CloseHandle);
-    if (file.get() == INVALID_HANDLE_VALUE) {
-        file.release();
+    const platform::THandle file(OpenOwnFile(fileName, GENERIC_WRITE, FILE_SHARE_READ));
+    if (!file)
         return false;
-    }
     // A link's own times are not the file's, and what it points to may lie anywhere.
-    if (IsLink(file.get(), fileName))
+    if (IsLink(file.Get(), fileName))
         return false;
     FILETIME times[3];
     const TDateTime values[3] = {created, accessed, modified};
@@ -189,7 +183,7 @@ bool SetFileTimes(const std::string& fileName, TDateTime created, TDateTime modi
     for (int k = 0; k < 3; ++k)
         if (values[k] != 0 && ToUtcFileTime(values[k], times[k]))
             given[k] = &times[k];
-    return SetFileTime(file.get(), given[0], given[1], given[2]);
+    return SetFileTime(file.Get(), given[0], given[1], given[2]);
 }
 
 } // namespace cleaners

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "platform/Handle.h"
+
 namespace platform {
 
 // A text in the code page of the A functions, in UTF-16.
@@ -132,25 +134,26 @@ inline bool MovePath(const std::string& from, const std::string& to, DWORD flags
 }
 
 // FindFirstFileEx with the entry's name in the A code page; FindNext goes with it.
-inline HANDLE FindFirst(const std::string& pattern, WIN32_FIND_DATAA& data, DWORD flags, bool& wideSearch)
+inline TSearchHandle FindFirst(const std::string& pattern, WIN32_FIND_DATAA& data, DWORD flags, bool& wideSearch)
 {
     const std::wstring wide = LongWidePath(pattern);
     wideSearch = !wide.empty();
     if (!wideSearch)
-        return FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, flags);
+        return TSearchHandle(
+            FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, flags));
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, flags);
-    if (search != INVALID_HANDLE_VALUE)
+    TSearchHandle search(FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, flags));
+    if (search)
         NarrowFindData(found, data);
     return search;
 }
 
-inline bool FindNext(HANDLE search, WIN32_FIND_DATAA& data, bool wideSearch)
+inline bool FindNext(const TSearchHandle& search, WIN32_FIND_DATAA& data, bool wideSearch)
 {
     if (!wideSearch)
-        return FindNextFileA(search, &data);
+        return FindNextFileA(search.Get(), &data);
     WIN32_FIND_DATAW found;
-    if (!FindNextFileW(search, &found))
+    if (!FindNextFileW(search.Get(), &found))
         return false;
     NarrowFindData(found, data);
     return true;

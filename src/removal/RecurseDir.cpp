@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/Handle.h"
 #include "platform/Links.h"
 #include "removal/SafeDelete.h"
 
@@ -23,7 +24,7 @@ bool TRecurseDir::Execute()
 void TRecurseDir::WalkDirectory(const std::string& directory, bool recurse, const std::string& mask)
 {
     struct Level {
-        HANDLE search;
+        platform::TSearchHandle search;
         size_t prefix; // length of the directory's path with its backslash
         bool wide;     // a search beyond MAX_PATH, through the W functions
     };
@@ -43,10 +44,10 @@ void TRecurseDir::WalkDirectory(const std::string& directory, bool recurse, cons
         size_t prefix = path.size();
         path += mask;
         bool wide = false;
-        HANDLE search = platform::FindFirst(path, entry, FIND_FIRST_EX_LARGE_FETCH, wide);
-        if (search == INVALID_HANDLE_VALUE)
+        platform::TSearchHandle search = platform::FindFirst(path, entry, FIND_FIRST_EX_LARGE_FETCH, wide);
+        if (!search)
             return false;
-        levels.push_back({search, prefix, wide});
+        levels.push_back({std::move(search), prefix, wide});
         return true;
     };
 
@@ -64,7 +65,6 @@ void TRecurseDir::WalkDirectory(const std::string& directory, bool recurse, cons
     bool more = enter(true);
     while (!levels.empty()) {
         if (!more) {
-            FindClose(levels.back().search);
             levels.pop_back();
             more = !levels.empty() && platform::FindNext(levels.back().search, entry, levels.back().wide);
             continue;
@@ -85,7 +85,5 @@ void TRecurseDir::WalkDirectory(const std::string& directory, bool recurse, cons
         }
         more = platform::FindNext(levels.back().search, entry, levels.back().wide);
     }
-    // Stopped: end the search of every directory on the current path.
-    for (Level& open : levels)
-        FindClose(open.search);
+    // Stopped: the searches of the directories on the current path end with `levels`.
 }

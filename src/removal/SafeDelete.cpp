@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/Handle.h"
 #include "platform/Links.h"
 
 namespace removal {
@@ -110,20 +111,18 @@ std::wstring LongForm(const std::string& path)
 // and delete through that handle.
 bool RemoveLink(const std::wstring& path)
 {
-    HANDLE handle = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    const platform::THandle handle(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                               nullptr));
+    if (!handle)
         return false;
-    bool removed = false;
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
-        platform::IsLinkEntry(tag.FileAttributes, tag.ReparseTag)) {
-        FILE_DISPOSITION_INFO disposition{TRUE};
-        removed = SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
-    }
-    CloseHandle(handle);
-    return removed;
+    if (!GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo, &tag, sizeof tag) ||
+        !platform::IsLinkEntry(tag.FileAttributes, tag.ReparseTag))
+        return false;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return SetFileInformationByHandle(handle.Get(), FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 // Walks the tree below `path` (a long form, a real directory) depth first, holding only the
@@ -137,7 +136,7 @@ template <class OnEntry, class OnLeave>
 bool WalkTree(std::wstring path, DWORD attributes, OnEntry onEntry, OnLeave onLeave, bool* listingDenied = nullptr)
 {
     struct Level {
-        HANDLE search;
+        platform::TSearchHandle search;
         size_t length; // of the directory's path
         size_t prefix; // of that path with a backslash: where its entries' names begin
         DWORD attributes;
@@ -150,25 +149,24 @@ bool WalkTree(std::wstring path, DWORD attributes, OnEntry onEntry, OnLeave onLe
             path += L'\\';
         size_t prefix = path.size();
         path += L'*';
-        HANDLE search = FindFirstFileExW(path.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
-                                         FIND_FIRST_EX_LARGE_FETCH);
-        if (search == INVALID_HANDLE_VALUE && listingDenied && GetLastError() == ERROR_ACCESS_DENIED)
+        platform::TSearchHandle search(FindFirstFileExW(path.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                                        nullptr, FIND_FIRST_EX_LARGE_FETCH));
+        if (!search && listingDenied && GetLastError() == ERROR_ACCESS_DENIED)
             *listingDenied = true;
         path.resize(prefix);
-        levels.push_back({search, length, prefix, attrs});
-        return search != INVALID_HANDLE_VALUE;
+        const bool listed = bool(search);
+        levels.push_back({std::move(search), length, prefix, attrs});
+        return listed;
     };
     bool more = enter(attributes);
     while (!levels.empty()) {
         Level& level = levels.back();
         if (!more) {
-            if (level.search != INVALID_HANDLE_VALUE)
-                FindClose(level.search);
             path.resize(level.length);
             DWORD attrs = level.attributes;
             levels.pop_back();
             onLeave(path, attrs);
-            more = !levels.empty() && FindNextFileW(levels.back().search, &entry);
+            more = !levels.empty() && FindNextFileW(levels.back().search.Get(), &entry);
             continue;
         }
         std::wstring_view name = entry.cFileName;
@@ -183,14 +181,10 @@ bool WalkTree(std::wstring path, DWORD attributes, OnEntry onEntry, OnLeave onLe
                 more = enter(attrs);
                 continue;
             }
-            if (!onEntry(path, attrs, link)) {
-                for (Level& open : levels)
-                    if (open.search != INVALID_HANDLE_VALUE)
-                        FindClose(open.search);
-                return false;
-            }
+            if (!onEntry(path, attrs, link))
+                return false; // the searches end with `levels`
         }
-        more = FindNextFileW(level.search, &entry);
+        more = FindNextFileW(level.search.Get(), &entry);
     }
     return true;
 }
@@ -335,28 +329,25 @@ bool SetReadOnly(const std::string& path, bool readOnly)
     const std::wstring full = LongForm(path);
     if (full.empty())
         return false;
-    HANDLE file = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const platform::THandle file(CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file)
         return false;
-    bool changed = false;
     FILE_BASIC_INFO basic{};
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
-        !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !platform::IsLinkEntry(tag.FileAttributes, tag.ReparseTag) &&
-        !platform::HandleLeadsElsewhere(file, path) &&
-        GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
-        bool(basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != readOnly) {
-        DWORD attributes = readOnly ? basic.FileAttributes | FILE_ATTRIBUTE_READONLY
-                                    : basic.FileAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY);
-        // Zero times leave the file's dates as they are.
-        FILE_BASIC_INFO change{};
-        change.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-        changed = SetFileInformationByHandle(file, FileBasicInfo, &change, sizeof change);
-    }
-    CloseHandle(file);
-    return changed;
+    if (!GetFileInformationByHandleEx(file.Get(), FileAttributeTagInfo, &tag, sizeof tag) ||
+        (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) || platform::IsLinkEntry(tag.FileAttributes, tag.ReparseTag) ||
+        platform::HandleLeadsElsewhere(file.Get(), path) ||
+        !GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic) ||
+        bool(basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == readOnly)
+        return false;
+    const DWORD attributes = readOnly ? basic.FileAttributes | FILE_ATTRIBUTE_READONLY
+                                      : basic.FileAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY);
+    // Zero times leave the file's dates as they are.
+    FILE_BASIC_INFO change{};
+    change.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(file.Get(), FileBasicInfo, &change, sizeof change);
 }
 
 namespace {
@@ -364,18 +355,17 @@ namespace {
 // The current user's SID, from the process token.
 std::vector<BYTE> CurrentUserSid()
 {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+    platform::THandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put()))
         return {};
     DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
     std::vector<BYTE> buffer(size);
     std::vector<BYTE> sid;
-    if (size && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+    if (size && GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) {
         PSID user = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
         sid.assign(static_cast<BYTE*>(user), static_cast<BYTE*>(user) + GetLengthSid(user));
     }
-    CloseHandle(token);
     return sid;
 }
 

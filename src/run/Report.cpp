@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/Main.h"
+#include "platform/Handle.h"
 #include "platform/LongPath.h"
 #include "run/Status.h"
 #include "run/WindowView.h"
@@ -25,7 +26,7 @@ std::string TReportLog::LineOf(std::string_view dateTime, std::string_view messa
 bool TReportLog::Write(const std::string& bytes)
 {
     DWORD written = 0;
-    bool ok = WriteFile(file_, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
+    bool ok = WriteFile(file_.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
     bytesWritten_ += written;
     return ok;
 }
@@ -36,15 +37,14 @@ namespace {
 // file system (and the new log's writes) as long as a delete would.
 void EmptyAndDelete(const std::string& path)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
+    if (const platform::THandle file{
+            CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)}) {
         constexpr LONGLONG kStep = 4 << 20;
         LARGE_INTEGER at{};
-        for (bool ok = GetFileSizeEx(file, &at); ok && at.QuadPart > 0; Sleep(2)) {
+        for (bool ok = GetFileSizeEx(file.Get(), &at); ok && at.QuadPart > 0; Sleep(2)) {
             at.QuadPart = std::max<LONGLONG>(at.QuadPart - kStep, 0);
-            ok = SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+            ok = SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get());
         }
-        CloseHandle(file);
     }
     DeleteFileA(path.c_str());
 }
@@ -80,9 +80,9 @@ bool TReportLog::Rewrite(int count, const TLineSource& lineAt)
 {
     Close();
     DiscardOldFile();
-    file_ = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                        nullptr);
-    if (file_ == INVALID_HANDLE_VALUE)
+    file_.Reset(CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_)
         return false;
     std::string all;
     for (int i = 0; i < count; ++i)
@@ -95,11 +95,11 @@ bool TReportLog::Rewrite(int count, const TLineSource& lineAt)
 
 bool TReportLog::Append(const std::string& line)
 {
-    if (file_ == INVALID_HANDLE_VALUE) {
+    if (!file_) {
         // Between runs the file is closed; it still holds the list's lines.
-        file_ = CreateFileA(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file_ == INVALID_HANDLE_VALUE)
+        file_.Reset(CreateFileA(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file_)
             return false;
     }
     if (!Write(line))
@@ -122,10 +122,7 @@ void TReportLog::LineAdded(int count, const TLineSource& lineAt)
 
 void TReportLog::Close()
 {
-    if (file_ != INVALID_HANDLE_VALUE) {
-        CloseHandle(file_);
-        file_ = INVALID_HANDLE_VALUE;
-    }
+    file_.Reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -186,13 +183,12 @@ void TMainForm::FlushProgress()
 unsigned long long TMainForm::FileSizeOf(const std::string& path)
 {
     // A link counts as itself (nothing), never as what it points to: the removal takes the link.
-    HANDLE h = platform::OpenFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
-    if (h == INVALID_HANDLE_VALUE)
+    const platform::THandle file(platform::OpenFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT));
+    if (!file)
         return 0;
     LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(h, &size);
-    CloseHandle(h);
+    const bool ok = GetFileSizeEx(file.Get(), &size);
     return ok && size.QuadPart > 0 ? (unsigned long long)size.QuadPart : 0;
 }
 

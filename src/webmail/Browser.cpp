@@ -225,26 +225,20 @@ bool TWebBrowser::Start(const std::string& executable, int timeoutMs)
         return false;
     }
     // Wine's handle of a Unix program tells nothing about the program: only the endpoint does.
-    process_ = pi.hProcess;
-    if (unix && process_) {
-        CloseHandle(process_);
-        process_ = nullptr;
-    }
+    process_.Reset(pi.hProcess);
+    if (unix)
+        process_.Reset();
     // Every process the browser starts ends with the job (Windows; a Unix program has none).
-    job_ = CreateJobObjectA(nullptr, nullptr);
+    job_.Reset(CreateJobObjectA(nullptr, nullptr));
     if (job_) {
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-        if (!process_ || !AssignProcessToJobObject(job_, process_)) {
-            CloseHandle(job_);
-            job_ = nullptr;
-        }
+        SetInformationJobObject(job_.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        if (!process_ || !AssignProcessToJobObject(job_.Get(), process_.Get()))
+            job_.Reset();
     }
-    if (pi.hThread) {
-        ResumeThread(pi.hThread);
-        CloseHandle(pi.hThread);
-    }
+    if (const platform::THandle thread{pi.hThread})
+        ResumeThread(thread.Get());
     bool connected = false;
     try {
         connected = Connect(timeoutMs);
@@ -261,15 +255,16 @@ bool TWebBrowser::Connect(int timeoutMs)
     const DWORD start = GetTickCount();
     auto late = [&] { return GetTickCount() - start > DWORD(timeoutMs); };
     for (;;) {
-        if (late() || (process_ && WaitForSingleObject(process_, 0) == WAIT_OBJECT_0))
+        if (late() || (process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_OBJECT_0))
             return false;
-        HANDLE h = CreateFileA(portFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
+        platform::THandle file(CreateFileA(portFile.c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) {
             char text[512];
             DWORD n = 0;
-            ReadFile(h, text, sizeof text - 1, &n, nullptr);
-            CloseHandle(h);
+            ReadFile(file.Get(), text, sizeof text - 1, &n, nullptr);
+            file.Reset();
             std::string s(text, n);
             size_t eol = s.find('\n');
             if (eol != std::string::npos && s.size() > eol + 1) {
@@ -355,14 +350,13 @@ void TWebBrowser::EndProcess()
         }
     }
     if (process_) {
-        if (WaitForSingleObject(process_, 10000) != WAIT_OBJECT_0)
-            TerminateProcess(process_, 1);
-        WaitForSingleObject(process_, 5000);
+        if (WaitForSingleObject(process_.Get(), 10000) != WAIT_OBJECT_0)
+            TerminateProcess(process_.Get(), 1);
+        WaitForSingleObject(process_.Get(), 5000);
     }
     if (job_) {
-        TerminateJobObject(job_, 1);
-        CloseHandle(job_);
-        job_ = nullptr;
+        TerminateJobObject(job_.Get(), 1);
+        job_.Reset();
     }
     // A Unix browser under Wine gives no handle to wait on: its endpoint going away is its end.
     if (port_ > 0) {
@@ -373,9 +367,7 @@ void TWebBrowser::EndProcess()
             Sleep(100);
         }
     }
-    if (process_)
-        CloseHandle(process_);
-    process_ = nullptr;
+    process_.Reset();
     port_ = 0;
     browserPath_.clear();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Handle.h"
 #include "platform/LongPath.h"
 #include "plugins/Check.h"
 #include "plugins/Crypt.h"
@@ -29,15 +30,15 @@ const char kUsage[] =
 
 std::string ReadAll(const std::string& path)
 {
-    HANDLE file = platform::OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-    if (file == INVALID_HANDLE_VALUE)
+    const platform::THandle file(
+        platform::OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+    if (!file)
         throw plugins::EPluginFileError("Cannot open \"" + path + "\"");
     std::string text;
     char buffer[65536];
     DWORD n = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0)
+    while (ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr) && n > 0)
         text.append(buffer, n);
-    CloseHandle(file);
     return text;
 }
 
