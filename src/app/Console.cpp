@@ -7,6 +7,7 @@
 #include "app/Main.h"
 #include "kelvaro/Version.h"
 #include "platform/Handle.h"
+#include "platform/Text.h"
 
 namespace console {
 
@@ -178,12 +179,9 @@ int Run(const std::vector<std::string>& args, FILE* out, FILE* err)
 {
     Command command = Command::None;
     for (const std::string& arg : args) {
-        std::string a = arg;
+        std::string a = platform::Lower(arg); // in either case: /LIST, --Clean
         if (a.size() > 1 && a[0] == '/')
             a = "--" + a.substr(1); // /clean, /help as Windows users write them
-        for (char& ch : a) // and in either case: /LIST, --Clean
-            if (ch >= 'A' && ch <= 'Z')
-                ch = char(ch - 'A' + 'a');
         Command c = Command::None;
         for (const auto& n : kCommandNames)
             if (a == n.name)

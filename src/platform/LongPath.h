@@ -10,17 +10,9 @@
 #include <string>
 
 #include "platform/Handle.h"
+#include "platform/Text.h"
 
 namespace platform {
-
-// A text in the code page of the A functions, in UTF-16.
-inline std::wstring Widen(const std::string& text)
-{
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
-    return wide;
-}
 
 // Below this a path, a "\*.*" and the longest name still fit MAX_PATH.
 inline constexpr size_t kLongPath = 200;
@@ -58,9 +50,7 @@ inline std::string FullPath(const std::string& path)
     const DWORD length = full.empty() ? 0 : GetFullPathNameW(wide.c_str(), DWORD(full.size()), full.data(), nullptr);
     if (wide.empty() || length == 0 || length >= full.size())
         return {};
-    std::string narrow(size_t(WideCharToMultiByte(CP_ACP, 0, full.data(), int(length), nullptr, 0, nullptr, nullptr)), '\0');
-    WideCharToMultiByte(CP_ACP, 0, full.data(), int(length), narrow.data(), int(narrow.size()), nullptr, nullptr);
-    return narrow;
+    return Narrow(std::wstring_view(full).substr(0, length));
 }
 
 // A name found by a W search, in the code page of the A functions.

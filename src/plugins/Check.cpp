@@ -5,6 +5,7 @@
 #include <set>
 #include <span>
 
+#include "platform/Text.h"
 #include "plugins/Rules.h"
 #include "removal/Protection.h"
 
@@ -12,6 +13,8 @@
 #pragma GCC diagnostic ignored "-Wrestrict"
 
 namespace plugins {
+
+using platform::Lower;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/LongPath.h"
 #include "platform/Registry.h"
+#include "platform/Text.h"
 #include "plugins/Catalogue.h"
 #include "plugins/Rules.h"
 #include "removal/RecurseDir.h"
@@ -18,7 +19,7 @@ namespace {
 
 bool ContainsNoCase(const std::string& name, const std::string& pattern)
 {
-    return !pattern.empty() && plugins::Lower(name).find(plugins::Lower(pattern)) != std::string::npos;
+    return !pattern.empty() && platform::Lower(name).find(platform::Lower(pattern)) != std::string::npos;
 }
 
 } // namespace

@@ -6,11 +6,14 @@
 
 #include "app/Main.h"
 #include "platform/IniFile.h"
+#include "platform/Text.h"
 #include "plugins/Catalogue.h"
 #include "plugins/Crypt.h"
 #include "removal/RecurseDir.h"
 
 namespace plugins {
+
+using platform::Lower;
 
 TPluginText::TPluginText(const std::string& pluginPath) : ini_(DecipherPluginText(pluginPath)) {}
 

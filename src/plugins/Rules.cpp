@@ -7,17 +7,11 @@
 
 #include "platform/ComputerInfo.h"
 #include "platform/LongPath.h"
+#include "platform/Text.h"
 
 namespace plugins {
 
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return lower;
-}
+using platform::Lower;
 
 std::string ReadRuleValue(std::string_view FieldName, std::string_view RuleText)
 {

@@ -66,7 +66,4 @@ std::string RefusalOf(std::string_view Type, std::string_view Action, const std:
 // file link from a file).
 std::string LinkRefusalOf(const std::string& Source, const TPathVariables& folders);
 
-// ASCII-only lower case, as the rule language compares.
-std::string Lower(std::string_view text);
-
 } // namespace plugins

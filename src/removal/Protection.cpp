@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/LongPath.h"
+#include "platform/Text.h"
 #include "removal/RecurseDir.h"
 #include "removal/SafeDelete.h"
 
@@ -13,6 +14,7 @@ namespace removal {
 namespace {
 
 using enum TBrowserKind;
+using platform::Lower;
 
 constexpr std::string_view kPasswords = "holds the browser's saved passwords";
 constexpr std::string_view kSettings = "holds the browser's settings";
@@ -50,15 +52,6 @@ const TKeptName kKeptNames[] = {
 
 // What SQLite writes beside a database while it is open, and the copy a browser keeps of a file.
 constexpr std::string_view kCompanions[] = {"-journal", "-wal", "-shm", ".bak"};
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return lower;
-}
 
 std::string Upper(std::string_view text)
 {

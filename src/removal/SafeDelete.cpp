@@ -22,16 +22,6 @@ bool DoubleByteCodePage()
     return dbcs;
 }
 
-std::wstring Wide(std::string_view text)
-{
-    if (text.empty())
-        return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
-    return wide;
-}
-
 // An absolute path that needs no clean-up before it takes the \\?\ prefix: "X:\..." or
 // "\\server\share\...", with no "." or ".." component and no forward slash. Such a path is
 // prefixed as it is, so that a name ending in a dot or a blank keeps it.
@@ -77,7 +67,7 @@ bool IsRoot(std::wstring_view longForm)
 // a root.
 std::wstring LongForm(const std::string& path)
 {
-    std::wstring wide = Wide(path);
+    std::wstring wide = platform::Widen(path);
     if (wide.empty())
         return {};
     std::wstring full;

@@ -9,6 +9,7 @@
 #include "app/Main.h"
 #include "platform/Handle.h"
 #include "platform/LongPath.h"
+#include "platform/Text.h"
 #include "run/Status.h"
 #include "run/WindowView.h"
 
@@ -253,13 +254,6 @@ void TMainForm::RemoveRunView(IRunView* view)
 
 namespace {
 
-std::string LocaleText(LCID locale, LCTYPE type, const char* fallback)
-{
-    char buf[16];
-    int n = GetLocaleInfoA(locale, type, buf, sizeof buf);
-    return n > 1 ? std::string(buf, size_t(n - 1)) : std::string(fallback);
-}
-
 // "3;0" -> 3, "3;2;0" -> 32, "3" -> 30: the NUMBERFMT form of the locale's digit grouping.
 UINT GroupingOf(const std::string& grouping)
 {
@@ -284,12 +278,12 @@ std::string TMainForm::FormatMegabytes(Megabytes value, LCID locale)
     Megabytes rounded = strtold(digits, nullptr);
     snprintf(digits, sizeof digits, "%.3Lf", rounded);
 
-    const std::string decimal = LocaleText(locale, LOCALE_SDECIMAL, ".");
-    const std::string thousand = LocaleText(locale, LOCALE_STHOUSAND, ",");
+    const std::string decimal = platform::LocaleText(locale, LOCALE_SDECIMAL, ".");
+    const std::string thousand = platform::LocaleText(locale, LOCALE_STHOUSAND, ",");
     NUMBERFMTA fmt{};
     fmt.NumDigits = 3;
-    fmt.LeadingZero = UINT(std::atoi(LocaleText(locale, LOCALE_ILZERO, "1").c_str()));
-    fmt.Grouping = GroupingOf(LocaleText(locale, LOCALE_SGROUPING, "3;0"));
+    fmt.LeadingZero = UINT(std::atoi(platform::LocaleText(locale, LOCALE_ILZERO, "1").c_str()));
+    fmt.Grouping = GroupingOf(platform::LocaleText(locale, LOCALE_SGROUPING, "3;0"));
     fmt.lpDecimalSep = const_cast<char*>(decimal.c_str());
     fmt.lpThousandSep = const_cast<char*>(thousand.c_str());
     fmt.NegativeOrder = 1; // a leading minus sign

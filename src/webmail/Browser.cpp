@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Registry.h"
+#include "platform/Text.h"
 #include "removal/SafeDelete.h"
 
 namespace webmail {
@@ -51,10 +52,7 @@ std::string UnixPath(const std::string& windowsPath)
     auto fn = k32 ? reinterpret_cast<Fn>(GetProcAddress(k32, "wine_get_unix_file_name")) : nullptr;
     if (!fn)
         return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, nullptr, 0);
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide.data(), n);
-    char* unix = fn(wide.c_str());
+    char* unix = fn(platform::Widen(windowsPath).c_str());
     if (!unix)
         return {};
     std::string path = unix;

@@ -11,6 +11,7 @@
 
 #include "platform/Handle.h"
 #include "platform/LongPath.h"
+#include "platform/Text.h"
 #include "plugins/Check.h"
 #include "plugins/Crypt.h"
 #include "plugins/Rules.h"
@@ -44,7 +45,7 @@ std::string ReadAll(const std::string& path)
 
 bool LooksLikePluginText(const std::string& text)
 {
-    const std::string lower = plugins::Lower(text);
+    const std::string lower = platform::Lower(text);
     return lower.find("[information]") != std::string::npos || lower.find("[registry]") != std::string::npos ||
            lower.find("[file/folder]") != std::string::npos;
 }
@@ -55,7 +56,7 @@ int Check(const std::string& path, bool shipped)
     std::string deciphered(raw.size(), '\0');
     plugins::DecipherBuffer(raw.data(), std::uint32_t(raw.size()), deciphered.data(), std::uint32_t(deciphered.size()),
                             plugins::PluginKey());
-    const bool enciphered = plugins::Lower(path).ends_with(".plugin");
+    const bool enciphered = platform::Lower(path).ends_with(".plugin");
     std::vector<plugins::TFinding> findings;
     if (enciphered && LooksLikePluginText(raw) && !LooksLikePluginText(deciphered)) {
         findings.push_back({0, true, "the file is plain text: the program deciphers every .plugin file and would find "
