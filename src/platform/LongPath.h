@@ -7,7 +7,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "platform/Handle.h"
 #include "platform/Text.h"
@@ -17,28 +19,39 @@ namespace platform {
 // Below this a path, a "\*.*" and the longest name still fit MAX_PATH.
 inline constexpr size_t kLongPath = 200;
 
-// The \\?\ form of a long absolute path in UTF-16 ("" for a short one, or one that the \\?\ form
-// would change: it takes "." and ".." as names and keeps forward slashes).
-inline std::wstring LongWidePath(const std::string& path)
+// The \\?\ form of a path that takes it as written: "X:\..." becomes "\\?\X:\..." and
+// "\\server\share\..." becomes "\\?\UNC\server\share\..."; one in the \\?\ form already stays as
+// it is. "" for every other path: a relative one, a device's ("\\.\"), and one that the \\?\ form
+// would change, since it takes "." and ".." as names and keeps forward slashes. No length limit,
+// no name rewriting: a name that ends in a dot or a blank keeps it.
+inline std::wstring PrefixedPath(std::wstring_view path)
 {
-    if (path.size() < kLongPath || path.starts_with("\\\\.\\"))
+    if (path.starts_with(L"\\\\?\\"))
+        return std::wstring(path);
+    size_t start;
+    const wchar_t drive = path.empty() ? L'\0' : wchar_t(path[0] | 0x20);
+    if (path.size() >= 3 && drive >= L'a' && drive <= L'z' && path[1] == L':' && path[2] == L'\\')
+        start = 3;
+    else if (path.size() > 2 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'?' && path[2] != L'.')
+        start = 2;
+    else
         return {};
-    std::string prefixed;
-    if (path.starts_with("\\\\?\\")) {
-        prefixed = path;
-    } else {
-        if (path.find('/') != std::string::npos || path.find("\\.\\") != std::string::npos ||
-            path.find("\\..\\") != std::string::npos || path.ends_with("\\.") || path.ends_with("\\.."))
-            return {};
-        const bool drive = ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' && path[2] == '\\';
-        if (drive)
-            prefixed = "\\\\?\\" + path;
-        else if (path.starts_with("\\\\"))
-            prefixed = "\\\\?\\UNC\\" + path.substr(2);
-        else
+    if (path.find(L'/') != std::wstring_view::npos)
+        return {};
+    for (size_t end; start <= path.size(); start = end + 1) {
+        end = std::min(path.find(L'\\', start), path.size());
+        const std::wstring_view part = path.substr(start, end - start);
+        if (part == L"." || part == L"..")
             return {};
     }
-    return Widen(prefixed);
+    return path[1] == L':' ? L"\\\\?\\" + std::wstring(path) : L"\\\\?\\UNC" + std::wstring(path.substr(1));
+}
+
+// The \\?\ form of a long path in UTF-16: "" for a short one (the A functions take it), or one
+// that PrefixedPath does not take.
+inline std::wstring LongWidePath(const std::string& path)
+{
+    return path.size() < kLongPath ? std::wstring() : PrefixedPath(Widen(path));
 }
 
 // The full path of a path of any length ("" if it is not a valid one); the A function fails beyond

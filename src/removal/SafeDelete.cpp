@@ -22,32 +22,6 @@ bool DoubleByteCodePage()
     return dbcs;
 }
 
-// An absolute path that needs no clean-up before it takes the \\?\ prefix: "X:\..." or
-// "\\server\share\...", with no "." or ".." component and no forward slash. Such a path is
-// prefixed as it is, so that a name ending in a dot or a blank keeps it.
-bool IsPlainAbsolute(std::wstring_view path)
-{
-    size_t start;
-    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\' && iswalpha(path[0]))
-        start = 3;
-    else if (path.size() > 2 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'?' && path[2] != L'.')
-        start = 2;
-    else
-        return false;
-    if (path.find(L'/') != std::wstring_view::npos)
-        return false;
-    while (start < path.size()) {
-        size_t end = path.find(L'\\', start);
-        if (end == std::wstring_view::npos)
-            end = path.size();
-        std::wstring_view part = path.substr(start, end - start);
-        if (part == L"." || part == L"..")
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 // "\\?\X:\" or "\\?\UNC\server\share": the root of a drive or share.
 bool IsRoot(std::wstring_view longForm)
 {
@@ -67,27 +41,24 @@ bool IsRoot(std::wstring_view longForm)
 // a root.
 std::wstring LongForm(const std::string& path)
 {
-    std::wstring wide = platform::Widen(path);
+    const std::wstring wide = platform::Widen(path);
     if (wide.empty())
         return {};
-    std::wstring full;
-    if (wide.starts_with(L"\\\\?\\")) {
-        full = wide;
-    } else {
-        if (!IsPlainAbsolute(wide)) {
-            DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-            if (n == 0)
-                return {};
-            std::wstring buffer(n, L'\0');
-            n = GetFullPathNameW(wide.c_str(), n, buffer.data(), nullptr);
-            if (n == 0 || n >= buffer.size())
-                return {};
-            buffer.resize(n);
-            wide = std::move(buffer);
-        }
-        if (wide.starts_with(L"\\\\.\\"))
-            return {}; // a device, not a file
-        full = wide.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + wide.substr(2) : L"\\\\?\\" + wide;
+    // A path the \\?\ form takes as written is prefixed as it is; any other is cleaned up first
+    // (a device's path has no \\?\ form: it is no file).
+    std::wstring full = platform::PrefixedPath(wide);
+    if (full.empty()) {
+        DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+        if (n == 0)
+            return {};
+        std::wstring buffer(n, L'\0');
+        n = GetFullPathNameW(wide.c_str(), n, buffer.data(), nullptr);
+        if (n == 0 || n >= buffer.size())
+            return {};
+        buffer.resize(n);
+        full = platform::PrefixedPath(buffer);
+        if (full.empty())
+            return {};
     }
     while (full.size() > 4 && full.back() == L'\\')
         full.pop_back();
