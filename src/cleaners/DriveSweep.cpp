@@ -4,49 +4,22 @@
 #include "cleaners/DriveSweep.h"
 
 #include <cmath>
-#include <stdexcept>
 
 #include "app/Main.h"
 #include "cleaners/Folders.h"
 #include "platform/Handle.h"
 #include "platform/Links.h"
 #include "platform/LongPath.h"
+#include "platform/Mask.h"
 #include "removal/RecurseDir.h"
 #include "removal/SafeDelete.h"
 #include "ui/Application.h"
 
 namespace cleaners {
 
-bool WildcardMatch(std::string name, std::string mask, bool caseSensitive)
+bool WildcardMatch(std::string_view name, std::string_view mask, bool caseSensitive)
 {
-    if (!caseSensitive) {
-        if (!name.empty())
-            CharUpperBuffA(name.data(), DWORD(name.size()));
-        if (!mask.empty())
-            CharUpperBuffA(mask.data(), DWORD(mask.size()));
-    }
-    size_t i = 0, j = 0; // position in the mask, in the name
-    while (j < name.size() && i < mask.size()) {
-        const char m = mask[i];
-        if (m == '?') {
-            ++i;
-            ++j;
-        } else if (m == '*') {
-            if (++i == mask.size())
-                return true;
-            if (mask[i] == '*' || mask[i] == '?')
-                throw std::invalid_argument("Invalid mask");
-            j = name.find(mask[i], j); // the first occurrence, never a later one
-            if (j == std::string::npos)
-                return false;
-        } else if (m == name[j]) {
-            ++i;
-            ++j;
-        } else {
-            return false;
-        }
-    }
-    return i == mask.size() && j == name.size();
+    return platform::MatchesMask(name, mask, caseSensitive);
 }
 
 namespace {
@@ -193,17 +166,17 @@ bool SetFileTimes(const std::string& fileName, TDateTime created, TDateTime modi
 
 namespace {
 
-// The four kinds of file the sweep removes, in the order they are tested; the masks upper case.
+// The four kinds of file the sweep removes, in the order they are tested.
 struct TSweepKind {
     ui::TCheckBox* TMainForm::*option;
     const char* mask;
     std::string_view tag;
 };
 const TSweepKind kSweepKinds[] = {
-    {&TMainForm::chkClearThumbnails, "THUMBS.DB", "[Clear Cached Thumbnails]"},
-    {&TMainForm::chkClearScanDiskTemp, "*.TMP", "[Clear ScanDisk Temporary Files]"},
-    {&TMainForm::chkClearTemporaryBackups, "*.BAK", "[Clear Temporary Backups]"},
-    {&TMainForm::chkClearScanDiskFragments, "*.CHK", "[Clear ScanDisk Fragments]"},
+    {&TMainForm::chkClearThumbnails, "Thumbs.db", "[Clear Cached Thumbnails]"},
+    {&TMainForm::chkClearScanDiskTemp, "*.tmp", "[Clear ScanDisk Temporary Files]"},
+    {&TMainForm::chkClearTemporaryBackups, "*.bak", "[Clear Temporary Backups]"},
+    {&TMainForm::chkClearScanDiskFragments, "*.chk", "[Clear ScanDisk Fragments]"},
 };
 
 // The sweep's callbacks do no other pumping when nothing is removed: this bounds the time the
@@ -253,14 +226,12 @@ void TMainForm::RecurseDir2FileFound(const std::string& fileName)
     SweepPump();
     RecurseDir2->Stopped = CancelRequested;
     const size_t slash = removal::LastBackslash(fileName);
-    std::string name = fileName.substr(slash == std::string::npos ? 0 : slash + 1);
-    if (!name.empty())
-        CharUpperBuffA(name.data(), DWORD(name.size())); // once here, not once per test
+    const std::string_view name = std::string_view(fileName).substr(slash == std::string::npos ? 0 : slash + 1);
     bool removed = false;
     for (const TSweepKind& kind : kSweepKinds) {
         if (CancelRequested)
             return;
-        if ((this->*kind.option)->Checked() && cleaners::WildcardMatch(name, kind.mask, true))
+        if ((this->*kind.option)->Checked() && cleaners::WildcardMatch(name, kind.mask, false))
             removed = RemoveFileReported(fileName, {.Tag = kind.tag}) || removed;
     }
     // A removed file has no times left to renew.

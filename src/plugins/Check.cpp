@@ -5,6 +5,7 @@
 #include <set>
 #include <span>
 
+#include "platform/Mask.h"
 #include "platform/Text.h"
 #include "plugins/Rules.h"
 #include "removal/Protection.h"
@@ -227,32 +228,6 @@ private:
 
 } // namespace
 
-bool MatchesMask(std::string_view name, std::string_view mask)
-{
-    if (mask == "*.*" || mask == "*")
-        return true;
-    const std::string n = Lower(name), m = Lower(mask);
-    // Greedy match with one backtrack point for the last "*".
-    size_t i = 0, j = 0, star = std::string::npos, mark = 0;
-    while (i < n.size()) {
-        if (j < m.size() && (m[j] == '?' || m[j] == n[i])) {
-            ++i;
-            ++j;
-        } else if (j < m.size() && m[j] == '*') {
-            star = j++;
-            mark = i;
-        } else if (star != std::string::npos) {
-            j = star + 1;
-            i = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (j < m.size() && m[j] == '*')
-        ++j;
-    return j == m.size();
-}
-
 std::string KeptItemOf(std::string_view Type, std::string_view Action, const std::string& Source,
                        std::string_view Pattern)
 {
@@ -281,7 +256,7 @@ std::string KeptItemOf(std::string_view Type, std::string_view Action, const std
         return "every profile of the browser";
     if (profile)
         for (std::string_view kept : kKeptFiles)
-            if (wholeTree || MatchesMask(kept, Pattern))
+            if (wholeTree || platform::MatchesMask(kept, Pattern))
                 return "\"" + std::string(kept) + "\"";
     return {};
 }

@@ -28,7 +28,4 @@ int ExitCodeOf(const std::vector<TFinding>& findings);
 std::string KeptItemOf(std::string_view Type, std::string_view Action, const std::string& Source,
                        std::string_view Pattern);
 
-// Whether a file name matches a mask with "*" and "?", case ignored ("*.*" matches every name).
-bool MatchesMask(std::string_view name, std::string_view mask);
-
 } // namespace plugins

@@ -3,6 +3,7 @@
 // check keeps from shipped plugins.
 #include <gtest/gtest.h>
 
+#include "platform/Mask.h"
 #include "plugins/Check.h"
 #include "plugins/Rules.h"
 
@@ -131,12 +132,12 @@ TEST(Rules, RefusedSources)
 
 TEST(Rules, MasksAndKeptItems)
 {
-    EXPECT_TRUE(MatchesMask("Bookmarks", "*.*"));
-    EXPECT_TRUE(MatchesMask("thumbcache_256.db", "thumbcache_*.db"));
-    EXPECT_TRUE(MatchesMask("Login Data", "login*"));
-    EXPECT_TRUE(MatchesMask("a.tmp", "?.TMP"));
-    EXPECT_FALSE(MatchesMask("Bookmarks", "*.tmp"));
-    EXPECT_FALSE(MatchesMask("ab.tmp", "?.tmp"));
+    EXPECT_TRUE(platform::MatchesMask("Bookmarks", "*.*"));
+    EXPECT_TRUE(platform::MatchesMask("thumbcache_256.db", "thumbcache_*.db"));
+    EXPECT_TRUE(platform::MatchesMask("Login Data", "login*"));
+    EXPECT_TRUE(platform::MatchesMask("a.tmp", "?.TMP"));
+    EXPECT_FALSE(platform::MatchesMask("Bookmarks", "*.tmp"));
+    EXPECT_FALSE(platform::MatchesMask("ab.tmp", "?.tmp"));
 
     const std::string profile = "C:\\Users\\A\\AppData\\Local\\Google\\Chrome\\User Data\\Default";
     const struct {
