@@ -1,6 +1,7 @@
 #pragma once
 // Text helpers shared by every part of the program: the A functions' code page in UTF-16, ASCII
-// lower case, and a locale's short texts. Header-only: kv uses it too.
+// lower case, backslashes in paths of any code page, and a locale's short texts. Header-only: kv
+// uses it too.
 
 #include <windows.h>
 
@@ -41,6 +42,37 @@ inline std::string Lower(std::string_view text)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     return lower;
+}
+
+// True when the code page of the A functions has characters of more than one byte.
+inline bool DoubleByteCodePage()
+{
+    static const bool dbcs = [] {
+        CPINFO info{};
+        return GetCPInfo(CP_ACP, &info) && info.MaxCharSize > 1;
+    }();
+    return dbcs;
+}
+
+// Position of the path's last backslash, or npos. In a double-byte code page the second byte of
+// a character is never taken for a backslash.
+inline size_t LastBackslash(std::string_view path)
+{
+    if (!DoubleByteCodePage())
+        return path.rfind('\\');
+    size_t last = std::string_view::npos;
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])))
+            ++i;
+        else if (path[i] == '\\')
+            last = i;
+    }
+    return last;
+}
+
+inline bool EndsWithBackslash(std::string_view path)
+{
+    return !path.empty() && path.back() == '\\' && LastBackslash(path) == path.size() - 1;
 }
 
 // One of a locale's short texts (a separator, a grouping, a digit setting), or `fallback` when

@@ -61,20 +61,11 @@ std::string Upper(std::string_view text)
     return upper;
 }
 
-bool DoubleByteCodePage()
-{
-    static const bool dbcs = [] {
-        CPINFO info{};
-        return GetCPInfo(CP_ACP, &info) && info.MaxCharSize > 1;
-    }();
-    return dbcs;
-}
-
 // Where the path's backslashes stand; the second byte of a double-byte character is none.
 std::vector<size_t> Backslashes(std::string_view path)
 {
     std::vector<size_t> at;
-    const bool dbcs = DoubleByteCodePage();
+    const bool dbcs = platform::DoubleByteCodePage();
     for (size_t i = 0; i < path.size(); ++i) {
         if (dbcs && IsDBCSLeadByte(static_cast<BYTE>(path[i])))
             ++i;

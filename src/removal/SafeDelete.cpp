@@ -8,19 +8,11 @@
 
 #include "platform/Handle.h"
 #include "platform/Links.h"
+#include "platform/TreeWalk.h"
 
 namespace removal {
 
 namespace {
-
-bool DoubleByteCodePage()
-{
-    static const bool dbcs = [] {
-        CPINFO info{};
-        return GetCPInfo(CP_ACP, &info) && info.MaxCharSize > 1;
-    }();
-    return dbcs;
-}
 
 // "\\?\X:\" or "\\?\UNC\server\share": the root of a drive or share.
 bool IsRoot(std::wstring_view longForm)
@@ -86,74 +78,17 @@ bool RemoveLink(const std::wstring& path)
     return SetFileInformationByHandle(handle.Get(), FileDispositionInfo, &disposition, sizeof disposition);
 }
 
-// Walks the tree below `path` (a long form, a real directory) depth first, holding only the
-// searches of the current path open. onEntry(path, attributes) sees every entry but the real
-// sub-directories, which are entered instead (a link to a directory is an entry, never entered:
-// onEntry(path, attributes, isLink) is told which entries are links);
-// returning false ends the walk. onLeave(path, attributes) sees each directory after its
-// entries, the start directory last. Returns false when stopped by onEntry. listingDenied, when
-// given, is set when a directory could not be listed for want of rights.
-template <class OnEntry, class OnLeave>
-bool WalkTree(std::wstring path, DWORD attributes, OnEntry onEntry, OnLeave onLeave, bool* listingDenied = nullptr)
-{
-    struct Level {
-        platform::TSearchHandle search;
-        size_t length; // of the directory's path
-        size_t prefix; // of that path with a backslash: where its entries' names begin
-        DWORD attributes;
-    };
-    std::vector<Level> levels;
-    WIN32_FIND_DATAW entry;
-    auto enter = [&](DWORD attrs) {
-        size_t length = path.size();
-        if (path.back() != L'\\')
-            path += L'\\';
-        size_t prefix = path.size();
-        path += L'*';
-        platform::TSearchHandle search(FindFirstFileExW(path.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
-                                                        nullptr, FIND_FIRST_EX_LARGE_FETCH));
-        if (!search && listingDenied && GetLastError() == ERROR_ACCESS_DENIED)
-            *listingDenied = true;
-        path.resize(prefix);
-        const bool listed = bool(search);
-        levels.push_back({std::move(search), length, prefix, attrs});
-        return listed;
-    };
-    bool more = enter(attributes);
-    while (!levels.empty()) {
-        Level& level = levels.back();
-        if (!more) {
-            path.resize(level.length);
-            DWORD attrs = level.attributes;
-            levels.pop_back();
-            onLeave(path, attrs);
-            more = !levels.empty() && FindNextFileW(levels.back().search.Get(), &entry);
-            continue;
-        }
-        std::wstring_view name = entry.cFileName;
-        if (name != L"." && name != L"..") {
-            path.resize(level.prefix);
-            path += name;
-            const DWORD attrs = entry.dwFileAttributes;
-            // Under Wine a link to a file shows as a plain file: its handle gives it away.
-            const bool link = platform::IsLinkEntry(attrs, entry.dwReserved0) ||
-                              (!(attrs & FILE_ATTRIBUTE_DIRECTORY) && platform::IsHiddenLinkW(path));
-            if ((attrs & FILE_ATTRIBUTE_DIRECTORY) && !link) {
-                more = enter(attrs);
-                continue;
-            }
-            if (!onEntry(path, attrs, link))
-                return false; // the searches end with `levels`
-        }
-        more = FindNextFileW(level.search.Get(), &entry);
-    }
-    return true;
-}
-
 void ClearReadOnly(const std::wstring& path, DWORD attributes)
 {
     if (attributes & FILE_ATTRIBUTE_READONLY)
         SetFileAttributesW(path.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+}
+
+// Whether an entry of the walk is a link: the walk tells by its attributes; under Wine a link to
+// a file shows as a plain file, and its handle gives it away.
+bool IsLink(const std::wstring& path, DWORD attributes, bool linkEntry)
+{
+    return linkEntry || (!(attributes & FILE_ATTRIBUTE_DIRECTORY) && platform::IsHiddenLinkW(path));
 }
 
 } // namespace
@@ -164,25 +99,6 @@ bool IsBlank(std::string_view text)
         if (static_cast<unsigned char>(c) > ' ')
             return false;
     return true;
-}
-
-size_t LastBackslash(std::string_view path)
-{
-    if (!DoubleByteCodePage())
-        return path.rfind('\\');
-    size_t last = std::string_view::npos;
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])))
-            ++i;
-        else if (path[i] == '\\')
-            last = i;
-    }
-    return last;
-}
-
-bool EndsWithBackslash(std::string_view path)
-{
-    return !path.empty() && path.back() == '\\' && LastBackslash(path) == path.size() - 1;
 }
 
 std::string QuoteArgument(std::string_view text)
@@ -241,17 +157,20 @@ bool TreeHasLinks(const std::string& path)
         return false;
     if (platform::IsLinkAtW(root, attributes))
         return true;
-    return !WalkTree(
-        root, attributes, [](const std::wstring&, DWORD, bool link) { return !link; }, [](const std::wstring&, DWORD) {});
+    struct TFindLink {
+        platform::TWalkStep Directory(const std::wstring&, const WIN32_FIND_DATAW&) { return platform::TWalkStep::Enter; }
+        bool Entry(const std::wstring& path, const WIN32_FIND_DATAW& entry, bool link)
+        {
+            return !IsLink(path, entry.dwFileAttributes, link);
+        }
+        void Leave(const std::wstring&, DWORD, DWORD) {}
+    };
+    return !platform::WalkTree<wchar_t>(root, L"*", attributes, TFindLink{});
 }
 
 bool RemoveTree(const std::string& path, bool* accessDenied)
 {
     bool denied = false;
-    auto note = [&denied](BOOL done) {
-        if (!done && GetLastError() == ERROR_ACCESS_DENIED)
-            denied = true;
-    };
     std::wstring root = LongForm(path);
     if (root.empty() || IsRoot(root))
         return false; // never empty a whole drive or share
@@ -263,22 +182,33 @@ bool RemoveTree(const std::string& path, bool* accessDenied)
     if (platform::IsLinkAtW(root, attributes)) {
         RemoveLink(root);
     } else {
-        WalkTree(
-            root, attributes,
-            [&](const std::wstring& entry, DWORD attrs, bool link) {
-                if (link) {
-                    RemoveLink(entry);
+        struct TRemove {
+            bool& denied;
+            void Note(BOOL done)
+            {
+                if (!done && GetLastError() == ERROR_ACCESS_DENIED)
+                    denied = true;
+            }
+            platform::TWalkStep Directory(const std::wstring&, const WIN32_FIND_DATAW&) { return platform::TWalkStep::Enter; }
+            bool Entry(const std::wstring& path, const WIN32_FIND_DATAW& entry, bool link)
+            {
+                if (IsLink(path, entry.dwFileAttributes, link)) {
+                    RemoveLink(path);
                 } else {
-                    ClearReadOnly(entry, attrs);
-                    note(DeleteFileW(entry.c_str()));
+                    ClearReadOnly(path, entry.dwFileAttributes);
+                    Note(DeleteFileW(path.c_str()));
                 }
                 return true;
-            },
-            [&](const std::wstring& directory, DWORD attrs) {
+            }
+            void Leave(const std::wstring& directory, DWORD attrs, DWORD error)
+            {
+                if (error == ERROR_ACCESS_DENIED)
+                    denied = true; // not listed for want of rights
                 ClearReadOnly(directory, attrs);
-                note(RemoveDirectoryW(directory.c_str()));
-            },
-            &denied);
+                Note(RemoveDirectoryW(directory.c_str()));
+            }
+        };
+        platform::WalkTree<wchar_t>(root, L"*", attributes, TRemove{denied});
     }
     if (accessDenied)
         *accessDenied = denied;

@@ -10,6 +10,7 @@
 
 #include "platform/Handle.h"
 #include "platform/Links.h"
+#include "platform/TreeWalk.h"
 #include <ntsecapi.h>  // RtlGenRandom
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -238,26 +240,49 @@ private:
         return true;
     }
 
-    // Erases everything inside FOLDER, then removes FOLDER itself.
+    // Erases everything inside FOLDER, then removes FOLDER itself; a folder that keeps something
+    // (reported) stays, and so do the folders that hold it.
     bool EraseFolder(const std::string& folder, DWORD attrs)
     {
-        WIN32_FIND_DATAA found;
-        bool wide = false;
-        platform::TSearchHandle search = platform::FindFirst(folder + "\\*", found, FIND_FIRST_EX_LARGE_FETCH, wide);
-        if (!search)
-            return Fail(folder, GetLastError());
-        bool ok = true;
-        do {
-            const char* name = found.cFileName;
-            if (strcmp(name, ".") != 0 && strcmp(name, "..") != 0)
-                ok = Erase(folder + '\\' + name, found.dwFileAttributes, found.dwReserved0) && ok;
-        } while (platform::FindNext(search, found, wide));
-        const DWORD error = GetLastError();
-        search.Reset();
-        if (error != ERROR_NO_MORE_FILES)
-            return Fail(folder, error);
-        if (!ok)
-            return false;  // what is left inside has been reported
+        struct TErase {
+            Shredder& shredder;
+            std::vector<bool> erased; // one per folder on the current path: all in it erased so far
+            bool done = false;        // the start folder's outcome
+
+            platform::TWalkStep Directory(const std::string&, const WIN32_FIND_DATAA&)
+            {
+                erased.push_back(true);
+                return platform::TWalkStep::Enter;
+            }
+            bool Entry(const std::string& path, const WIN32_FIND_DATAA& entry, bool link)
+            {
+                const bool ok = link ? shredder.RemoveLink(path, entry.dwFileAttributes)
+                                     : shredder.EraseFile(path, entry.dwFileAttributes);
+                erased.back() = ok && erased.back();
+                return true;
+            }
+            void Leave(const std::string& path, DWORD attributes, DWORD error)
+            {
+                bool ok = erased.back();
+                erased.pop_back();
+                if (error)
+                    ok = Fail(path, error);
+                else if (ok) // what is left inside has been reported
+                    ok = shredder.RemoveEmptied(path, attributes);
+                if (erased.empty())
+                    done = ok;
+                else
+                    erased.back() = ok && erased.back();
+            }
+        };
+        TErase erase{*this, {true}};
+        platform::WalkTree<char>(folder, "*", attrs, erase);
+        return erase.done;
+    }
+
+    // Removes a folder emptied by EraseFolder.
+    bool RemoveEmptied(const std::string& folder, DWORD attrs)
+    {
         if ((attrs & kBlocking) && !platform::SetAttributes(folder, FILE_ATTRIBUTE_NORMAL))
             return Fail(folder, GetLastError());
         const std::string renamed = Rename(folder, 0);
