@@ -58,34 +58,31 @@ void TMainForm::RunRegistryRule(const std::string& ruleText)
 {
     if (SimulateOnly)
         return;
-    using plugins::ReadRuleValue;
-    const HKEY root = plugins::RootKeyFromName(ReadRuleValue("RootKey", ruleText));
-    std::string subKey = ReadRuleValue("SubKey", ruleText);
-    if (subKey.starts_with('\\'))
-        subKey.erase(0, 1);
-    const std::string type = ReadRuleValue("Type", ruleText);
-    const std::string action = ReadRuleValue("Action", ruleText);
-    const std::string pattern = ReadRuleValue("Pattern", ruleText);
+    const plugins::TRule rule = plugins::ReadRegistryRule(ruleText);
+    using enum plugins::TRuleAct;
+    const HKEY root = rule.Root;
+    const std::string& subKey = rule.Key;
+    const std::string& pattern = rule.Pattern;
 
     // Keys are only opened (never created), each with full access; one that cannot be is left.
-    if (type == "Key" && action == "Delete") {
+    if (rule.Act == DeleteKey) {
         const size_t slash = subKey.rfind('\\');
         const std::string parent = slash == std::string::npos ? std::string() : subKey.substr(0, slash);
         const std::string last = slash == std::string::npos ? subKey : subKey.substr(slash + 1);
         platform::TRegIniFile key(root, parent);
         if (key.Opened())
             key.DeleteKey(last, pattern);
-    } else if (type == "KeyList" && action == "DeleteMatch") {
+    } else if (rule.Act == DeleteMatchingKeys) {
         // Each sub-key whose name holds Pattern goes with everything below it.
         platform::TRegIniFile key(root, subKey);
         for (const std::string& name : key.ReadSections())
             if (ContainsNoCase(name, pattern))
                 key.EraseSection(name);
-    } else if (type == "Value" && action == "Delete") {
+    } else if (rule.Act == DeleteValue) {
         platform::TRegIniFile key(root, subKey);
         if (key.Opened())
             key.DeleteKey("", pattern);
-    } else if (type == "ValueList" && action == "DeleteMatch") {
+    } else if (rule.Act == DeleteMatchingValues) {
         platform::TRegIniFile key(root, subKey);
         for (const std::string& name : key.ReadSection(""))
             if (ContainsNoCase(name, pattern))
@@ -95,19 +92,15 @@ void TMainForm::RunRegistryRule(const std::string& ruleText)
 
 void TMainForm::RunFileRule(const std::string& ruleText)
 {
-    using plugins::ReadRuleValue;
     const plugins::TPathVariables folders = plugins::PathVariablesOf(ComputerInfoEx);
-    const std::string source = plugins::ExpandPathVariables(ReadRuleValue("Source", ruleText), folders);
-    const std::string type = ReadRuleValue("Type", ruleText);
-    const std::string action = ReadRuleValue("Action", ruleText);
-    const std::string pattern = ReadRuleValue("Pattern", ruleText);
+    const plugins::TRule rule = plugins::ReadFileRule(ruleText, folders);
+    using enum plugins::TRuleAct;
+    const std::string& source = rule.Path;
+    const std::string& pattern = rule.Pattern;
 
-    const bool known = (type == "File" && (action == "Delete" || action == "EraseMatch")) ||
-                       (type == "Folder" && std::ranges::find(plugins::kFolderActions, action) !=
-                                                std::end(plugins::kFolderActions));
-    if (!known)
+    if (rule.Act == None)
         return;
-    std::string refusal = plugins::RefusalOf(type, action, source, pattern, folders);
+    std::string refusal = plugins::RefusalOf(rule, folders);
     if (refusal.empty())
         refusal = plugins::LinkRefusalOf(source, folders);
     if (!refusal.empty()) {
@@ -120,14 +113,14 @@ void TMainForm::RunFileRule(const std::string& ruleText)
     const std::string tag = PluginTag.empty() ? std::string("[Plugin]") : PluginTag;
     const TRemovalTexts texts{.Tag = tag};
     // A folder that is kept, or lies in one, is left whole with one line: nothing in it may go.
-    if (type == "Folder") {
+    if (rule.IsFolderRule()) {
         if (const std::optional<removal::TKept> kept = Protection.WhyKept(source)) {
             ReportKept(tag, source, true, *kept);
             return;
         }
     }
 
-    if (type == "File" && action == "Delete") {
+    if (rule.Act == DeleteOneFile) {
         // A file that is not there has no line: a rule may name one that this PC never had.
         const std::string path = source + "\\" + pattern;
         const DWORD attributes = platform::FileAttributes(path);
@@ -135,11 +128,11 @@ void TMainForm::RunFileRule(const std::string& ruleText)
             RemoveFileReported(path, texts);
         else
             ShowProgress(path);
-    } else if (type == "File") { // EraseMatch
+    } else if (rule.Act == EraseIniKey) {
         const std::string section = plugins::IniSectionOf(pattern), key = plugins::IniKeyOf(pattern);
         if (!SimulateOnly && !section.empty() && !key.empty())
             WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, source.c_str());
-    } else if (action == "DeleteAll") {
+    } else if (rule.Act == DeleteFolder) {
         // Source goes with what the mask did not take, but never with a file the sweep left
         // (in use, read-only, a link): that file's line said it stays.
         const bool swept = SweepFolderFiles(source, pattern, true, true, texts);
@@ -152,9 +145,9 @@ void TMainForm::RunFileRule(const std::string& ruleText)
             AddReport(tag + " Unable to remove directory \"" + source + std::string(texts.DirNotRemoved));
             CountItem(false);
         }
-    } else if (action == "DeleteAllBelow") {
+    } else if (rule.Act == DeleteFolderContents) {
         SweepFolderFiles(source, pattern, true, true, texts);
-    } else if (action == "DeleteMatch") {
+    } else if (rule.Act == DeleteMatch) {
         SweepFolderFiles(source, pattern, false, false, texts);
     } else { // DeleteMatchWithinSub
         SweepFolderFiles(source, pattern, false, true, texts);
