@@ -98,21 +98,6 @@ void TMainForm::HotKeyFromShortCut(WORD shortCut, WORD& key, UINT& modifiers)
         modifiers |= MOD_CONTROL;
 }
 
-std::string TMainForm::HotKeyText(int row)
-{
-    WORD key;
-    UINT modifiers;
-    HotKeyFromShortCut(kHotKeys[row].shortCut, key, modifiers);
-    std::string text;
-    if (modifiers & MOD_CONTROL)
-        text += "Ctrl+";
-    if (modifiers & MOD_ALT)
-        text += "Alt+";
-    if (modifiers & MOD_SHIFT)
-        text += "Shift+";
-    return text + char(key);
-}
-
 void TMainForm::CreateDesktopActions()
 {
     for (const THotKeyRow& row : kHotKeys) {

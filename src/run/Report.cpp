@@ -173,11 +173,6 @@ void TMainForm::ShowProgress(const std::string& item)
         view->CurrentItem(item);
 }
 
-void TMainForm::FlushProgress()
-{
-    windowView_->Flush();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Freed space
 
