@@ -4,6 +4,7 @@
 
 #include "app/Main.h"
 #include "app/Status.h"
+#include "platform/Handle.h"
 #include "run/Report.h"
 
 
@@ -52,13 +53,12 @@ constexpr const char* kRunMutexName = "Local\\Kelvaro.CleanupRun";
 
 bool TMainForm::OtherCopyRunning()
 {
-    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, kRunMutexName);
+    const platform::THandle mutex(OpenMutexA(SYNCHRONIZE, FALSE, kRunMutexName));
     if (!mutex)
         return false;
-    const DWORD wait = WaitForSingleObject(mutex, 0);
+    const DWORD wait = WaitForSingleObject(mutex.Get(), 0);
     if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED)
-        ReleaseMutex(mutex);
-    CloseHandle(mutex);
+        ReleaseMutex(mutex.Get());
     return wait == WAIT_TIMEOUT;
 }
 
@@ -86,11 +86,9 @@ void TMainForm::PerformCleanup(bool simulate)
 bool TMainForm::RunOnce(bool simulate, bool interactive)
 {
     // Another Kelvaro process's run: never two over the same files.
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, kRunMutexName);
-    const DWORD wait = mutex ? WaitForSingleObject(mutex, 0) : WAIT_FAILED;
+    const platform::THandle mutex(CreateMutexA(nullptr, FALSE, kRunMutexName));
+    const DWORD wait = mutex ? WaitForSingleObject(mutex.Get(), 0) : WAIT_FAILED;
     if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
-        if (mutex)
-            CloseHandle(mutex);
         lastRunRefused_ = true;
         if (interactive)
             Notice("Another copy of Kelvaro is running a cleanup. Try again when it has finished.");
@@ -108,8 +106,7 @@ bool TMainForm::RunOnce(bool simulate, bool interactive)
 
     RunCleanupSteps();
     EndCleanup();
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
+    ReleaseMutex(mutex.Get());
     return true;
 }
 

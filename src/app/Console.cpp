@@ -8,6 +8,8 @@
 #include "app/Main.h"
 #include "kelvaro/Version.h"
 #include "run/OptionsFile.h"
+#include "platform/Handle.h"
+#include "platform/Text.h"
 
 namespace console {
 
@@ -73,12 +75,10 @@ bool Unreadable(const std::string& path)
 {
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return false;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return true;
-    CloseHandle(h);
-    return false;
+    const platform::THandle file(CreateFileA(path.c_str(), GENERIC_READ,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return !file;
 }
 
 void ListLines(std::string& text, const char* heading, const std::vector<std::string>& lines)
@@ -172,12 +172,9 @@ int Run(const std::vector<std::string>& args, FILE* out, FILE* err)
 {
     Command command = Command::None;
     for (const std::string& arg : args) {
-        std::string a = arg;
+        std::string a = platform::Lower(arg); // in either case: /LIST, --Clean
         if (a.size() > 1 && a[0] == '/')
             a = "--" + a.substr(1); // /clean, /help as Windows users write them
-        for (char& ch : a) // and in either case: /LIST, --Clean
-            if (ch >= 'A' && ch <= 'Z')
-                ch = char(ch - 'A' + 'a');
         Command c = Command::None;
         for (const auto& n : kCommandNames)
             if (a == n.name)

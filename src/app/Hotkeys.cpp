@@ -11,6 +11,7 @@
 
 #include "app/Main.h"
 #include "app/Status.h"
+#include "platform/Handle.h"
 #include "ui/Application.h"
 #include "ui/Menu.h"
 #include "ui/MessageWindow.h"
@@ -66,15 +67,14 @@ BOOL CALLBACK ToggleIfBrowser(HWND window, LPARAM)
 // Windows grants a shut-down only to a process that holds the privilege.
 void EnableShutdownPrivilege()
 {
-    HANDLE token;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+    platform::THandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.Put()))
         return;
     TOKEN_PRIVILEGES privileges{};
     privileges.PrivilegeCount = 1;
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
     if (LookupPrivilegeValueA(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid))
-        AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
-    CloseHandle(token);
+        AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr);
 }
 
 std::string HresultText(const char* what, HRESULT hr)
@@ -96,21 +96,6 @@ void TMainForm::HotKeyFromShortCut(WORD shortCut, WORD& key, UINT& modifiers)
         modifiers |= MOD_ALT;
     if (shortCut & 0x4000)
         modifiers |= MOD_CONTROL;
-}
-
-std::string TMainForm::HotKeyText(int row)
-{
-    WORD key;
-    UINT modifiers;
-    HotKeyFromShortCut(kHotKeys[row].shortCut, key, modifiers);
-    std::string text;
-    if (modifiers & MOD_CONTROL)
-        text += "Ctrl+";
-    if (modifiers & MOD_ALT)
-        text += "Alt+";
-    if (modifiers & MOD_SHIFT)
-        text += "Shift+";
-    return text + char(key);
 }
 
 void TMainForm::CreateDesktopActions()

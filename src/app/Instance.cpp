@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/Main.h"
+#include "platform/Handle.h"
 #include "ui/Application.h"
 #include "ui/MessageWindow.h"
 
@@ -26,13 +27,11 @@ constexpr UINT kAnswerWaitMs = 30000;
 
 HANDLE ClaimFirstCopy()
 {
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, kMutexName);
-    if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
-        CloseHandle(mutex);
+    platform::THandle mutex(CreateMutexA(nullptr, FALSE, kMutexName));
+    if (mutex && GetLastError() == ERROR_ALREADY_EXISTS)
         return nullptr;
-    }
     // Without a mutex at all (no rights to make one) the start goes on as the first copy.
-    return mutex ? mutex : INVALID_HANDLE_VALUE;
+    return mutex ? mutex.Release() : INVALID_HANDLE_VALUE;
 }
 
 bool HandToRunningCopy(const std::string& commandLine, DWORD waitMs)

@@ -3,11 +3,9 @@
 
 #include <shellapi.h>
 
-#include <algorithm>
-#include <cctype>
-
 #include "app/About.h"
 #include "app/Settings.h"
+#include "platform/Text.h"
 #include "removal/RecurseDir.h"
 #include "run/Report.h"
 #include "app/Status.h"
@@ -141,9 +139,7 @@ void TMainForm::RunStartupSteps()
 
 bool TMainForm::HasCleanSwitch(const std::string& commandLine)
 {
-    std::string lower = commandLine;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return lower.find("/clean") != std::string::npos;
+    return platform::Lower(commandLine).find("/clean") != std::string::npos;
 }
 
 bool TMainForm::HandleWindowMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)

@@ -4,49 +4,22 @@
 #include "cleaners/DriveSweep.h"
 
 #include <cmath>
-#include <memory>
-#include <stdexcept>
 
 #include "cleaners/Cleaners.h"
 #include "run/Run.h"
 #include "cleaners/Folders.h"
+#include "platform/Handle.h"
 #include "platform/Links.h"
 #include "platform/LongPath.h"
+#include "platform/Mask.h"
 #include "removal/RecurseDir.h"
 #include "removal/SafeDelete.h"
 
 namespace cleaners {
 
-bool WildcardMatch(std::string name, std::string mask, bool caseSensitive)
+bool WildcardMatch(std::string_view name, std::string_view mask, bool caseSensitive)
 {
-    if (!caseSensitive) {
-        if (!name.empty())
-            CharUpperBuffA(name.data(), DWORD(name.size()));
-        if (!mask.empty())
-            CharUpperBuffA(mask.data(), DWORD(mask.size()));
-    }
-    size_t i = 0, j = 0; // position in the mask, in the name
-    while (j < name.size() && i < mask.size()) {
-        const char m = mask[i];
-        if (m == '?') {
-            ++i;
-            ++j;
-        } else if (m == '*') {
-            if (++i == mask.size())
-                return true;
-            if (mask[i] == '*' || mask[i] == '?')
-                throw std::invalid_argument("Invalid mask");
-            j = name.find(mask[i], j); // the first occurrence, never a later one
-            if (j == std::string::npos)
-                return false;
-        } else if (m == name[j]) {
-            ++i;
-            ++j;
-        } else {
-            return false;
-        }
-    }
-    return i == mask.size() && j == name.size();
+    return platform::MatchesMask(name, mask, caseSensitive);
 }
 
 namespace {
@@ -90,8 +63,6 @@ bool IsLink(HANDLE file, const std::string& path)
     return !GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) ||
            (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || platform::HandleLeadsElsewhere(file, path);
 }
-
-using Handle = std::unique_ptr<void, decltype(&CloseHandle)>;
 
 bool ToLocalDateTime(const FILETIME& utc, TDateTime& value)
 {
@@ -158,15 +129,13 @@ TDateTime Now()
 bool GetFileTimes(const std::string& fileName, TDateTime& created, TDateTime& modified, TDateTime& accessed)
 {
     created = modified = accessed = 0;
-    Handle file(OpenOwnFile(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE), &CloseHandle);
-    if (file.get() == INVALID_HANDLE_VALUE) {
-        file.release();
+    platform::THandle file(OpenOwnFile(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE));
+    if (!file)
         return false;
-    }
     FILETIME creation, lastAccess, lastWrite;
-    if (!GetFileTime(file.get(), &creation, &lastAccess, &lastWrite))
+    if (!GetFileTime(file.Get(), &creation, &lastAccess, &lastWrite))
         return false;
-    file.reset();
+    file.Reset();
     ToLocalDateTime(creation, created);
     ToLocalDateTime(lastWrite, modified);
     ToLocalDateTime(lastAccess, accessed);
@@ -175,13 +144,11 @@ bool GetFileTimes(const std::string& fileName, TDateTime& created, TDateTime& mo
 
 bool SetFileTimes(const std::string& fileName, TDateTime created, TDateTime modified, TDateTime accessed)
 {
-    Handle file(OpenOwnFile(fileName, GENERIC_WRITE, FILE_SHARE_READ), &CloseHandle);
-    if (file.get() == INVALID_HANDLE_VALUE) {
-        file.release();
+    const platform::THandle file(OpenOwnFile(fileName, GENERIC_WRITE, FILE_SHARE_READ));
+    if (!file)
         return false;
-    }
     // A link's own times are not the file's, and what it points to may lie anywhere.
-    if (IsLink(file.get(), fileName))
+    if (IsLink(file.Get(), fileName))
         return false;
     FILETIME times[3];
     const TDateTime values[3] = {created, accessed, modified};
@@ -189,7 +156,7 @@ bool SetFileTimes(const std::string& fileName, TDateTime created, TDateTime modi
     for (int k = 0; k < 3; ++k)
         if (values[k] != 0 && ToUtcFileTime(values[k], times[k]))
             given[k] = &times[k];
-    return SetFileTime(file.get(), given[0], given[1], given[2]);
+    return SetFileTime(file.Get(), given[0], given[1], given[2]);
 }
 
 } // namespace cleaners
@@ -199,17 +166,17 @@ bool SetFileTimes(const std::string& fileName, TDateTime created, TDateTime modi
 
 namespace {
 
-// The four kinds of file the sweep removes, in the order they are tested; the masks upper case.
+// The four kinds of file the sweep removes, in the order they are tested.
 struct TSweepKind {
     const char* option;
     const char* mask;
     std::string_view tag;
 };
 const TSweepKind kSweepKinds[] = {
-    {"chkClearThumbnails", "THUMBS.DB", "[Clear Cached Thumbnails]"},
-    {"chkClearScanDiskTemp", "*.TMP", "[Clear ScanDisk Temporary Files]"},
-    {"chkClearTemporaryBackups", "*.BAK", "[Clear Temporary Backups]"},
-    {"chkClearScanDiskFragments", "*.CHK", "[Clear ScanDisk Fragments]"},
+    {"chkClearThumbnails", "Thumbs.db", "[Clear Cached Thumbnails]"},
+    {"chkClearScanDiskTemp", "*.tmp", "[Clear ScanDisk Temporary Files]"},
+    {"chkClearTemporaryBackups", "*.bak", "[Clear Temporary Backups]"},
+    {"chkClearScanDiskFragments", "*.chk", "[Clear ScanDisk Fragments]"},
 };
 
 // The sweep's callbacks do no other pumping when nothing is removed: this bounds the time the
@@ -254,14 +221,12 @@ private:
         Pump();
         walker_.Stopped = run_.CancelRequested;
         const size_t slash = removal::LastBackslash(fileName);
-        std::string name = fileName.substr(slash == std::string::npos ? 0 : slash + 1);
-        if (!name.empty())
-            CharUpperBuffA(name.data(), DWORD(name.size())); // once here, not once per test
+        const std::string_view name = std::string_view(fileName).substr(slash == std::string::npos ? 0 : slash + 1);
         bool removed = false;
         for (const TSweepKind& kind : kSweepKinds) {
             if (run_.CancelRequested)
                 return;
-            if (run_.Options.Checked(kind.option) && cleaners::WildcardMatch(name, kind.mask, true))
+            if (run_.Options.Checked(kind.option) && cleaners::WildcardMatch(name, kind.mask, false))
                 removed = run_.RemoveFileReported(fileName, {.Tag = kind.tag}) || removed;
         }
         // A removed file has no times left to renew.

@@ -10,6 +10,7 @@
 
 #include "run/Run.h"
 #include "cleaners/Cleaners.h"
+#include "platform/Handle.h"
 #include "platform/Links.h"
 #include "platform/LongPath.h"
 #include "platform/Registry.h"
@@ -96,15 +97,15 @@ void CollectRegistrySnapshots(TRun& form, const std::string& volumeInformation)
     form.FoundFiles.clear();
     form.FoundDirs.clear();
     WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA((volumeInformation + "\\_restore*").c_str(), &entry);
-    if (search != INVALID_HANDLE_VALUE) {
+    platform::TSearchHandle search(FindFirstFileA((volumeInformation + "\\_restore*").c_str(), &entry));
+    if (search) {
         std::vector<std::string> folders;
         do {
             if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                 !platform::IsLinkEntry(entry.dwFileAttributes, entry.dwReserved0))
                 folders.push_back(volumeInformation + "\\" + entry.cFileName);
-        } while (FindNextFileA(search, &entry));
-        FindClose(search);
+        } while (FindNextFileA(search.Get(), &entry));
+        search.Reset();
         for (const std::string& folder : folders)
             if (!form.CancelRequested)
                 cleaners::CollectMore(form, folder, "*.*");

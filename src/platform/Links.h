@@ -129,11 +129,8 @@ bool TLinkCheck::LeadsElsewhere(HANDLE handle, const std::wstring& path, WayHasL
         return false;
     folder_ = folder;
     name_.clear();
-    HANDLE opened = links_detail::OpenAttributes(folder_);
-    if (opened != INVALID_HANDLE_VALUE) {
-        name_ = links_detail::HandleName(opened);
-        CloseHandle(opened);
-    }
+    if (const THandle opened{links_detail::OpenAttributes(folder_)})
+        name_ = links_detail::HandleName(opened.Get());
     if (wayHasLink()) {
         name_.clear();
         return true;
@@ -160,14 +157,12 @@ inline bool IsHiddenLinkW(const std::wstring& path)
 {
     if (!UnderWine())
         return false;
-    HANDLE handle = links_detail::OpenAttributes(path);
-    if (handle == INVALID_HANDLE_VALUE) {
+    const THandle handle(links_detail::OpenAttributes(path));
+    if (!handle) {
         const DWORD error = GetLastError();
         return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && error != ERROR_SHARING_VIOLATION;
     }
-    const bool link = HandleLeadsElsewhere(handle, path);
-    CloseHandle(handle);
-    return link;
+    return HandleLeadsElsewhere(handle.Get(), path);
 }
 
 // The same test for a path: the tag comes from a search for the item itself.
@@ -183,10 +178,8 @@ inline bool IsLinkAt(const std::string& path, DWORD attributes)
     }
     WIN32_FIND_DATAA found;
     bool wide = false;
-    HANDLE search = FindFirst(path, found, 0, wide);
-    if (search == INVALID_HANDLE_VALUE)
+    if (!FindFirst(path, found, 0, wide))
         return true; // unknown: the safe answer
-    FindClose(search);
     return IsLinkEntry(attributes, found.dwReserved0);
 }
 
@@ -203,10 +196,8 @@ inline bool IsLinkAtW(const std::wstring& path, DWORD attributes)
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return !(attributes & FILE_ATTRIBUTE_DIRECTORY) && IsHiddenLinkW(path);
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE)
+    if (!TSearchHandle(FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0)))
         return true;
-    FindClose(search);
     return IsLinkEntry(attributes, found.dwReserved0);
 }
 

@@ -7,44 +7,51 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+
+#include "platform/Handle.h"
+#include "platform/Text.h"
 
 namespace platform {
-
-// A text in the code page of the A functions, in UTF-16.
-inline std::wstring Widen(const std::string& text)
-{
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
-    return wide;
-}
 
 // Below this a path, a "\*.*" and the longest name still fit MAX_PATH.
 inline constexpr size_t kLongPath = 200;
 
-// The \\?\ form of a long absolute path in UTF-16 ("" for a short one, or one that the \\?\ form
-// would change: it takes "." and ".." as names and keeps forward slashes).
-inline std::wstring LongWidePath(const std::string& path)
+// The \\?\ form of a path that takes it as written: "X:\..." becomes "\\?\X:\..." and
+// "\\server\share\..." becomes "\\?\UNC\server\share\..."; one in the \\?\ form already stays as
+// it is. "" for every other path: a relative one, a device's ("\\.\"), and one that the \\?\ form
+// would change, since it takes "." and ".." as names and keeps forward slashes. No length limit,
+// no name rewriting: a name that ends in a dot or a blank keeps it.
+inline std::wstring PrefixedPath(std::wstring_view path)
 {
-    if (path.size() < kLongPath || path.starts_with("\\\\.\\"))
+    if (path.starts_with(L"\\\\?\\"))
+        return std::wstring(path);
+    size_t start;
+    const wchar_t drive = path.empty() ? L'\0' : wchar_t(path[0] | 0x20);
+    if (path.size() >= 3 && drive >= L'a' && drive <= L'z' && path[1] == L':' && path[2] == L'\\')
+        start = 3;
+    else if (path.size() > 2 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'?' && path[2] != L'.')
+        start = 2;
+    else
         return {};
-    std::string prefixed;
-    if (path.starts_with("\\\\?\\")) {
-        prefixed = path;
-    } else {
-        if (path.find('/') != std::string::npos || path.find("\\.\\") != std::string::npos ||
-            path.find("\\..\\") != std::string::npos || path.ends_with("\\.") || path.ends_with("\\.."))
-            return {};
-        const bool drive = ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' && path[2] == '\\';
-        if (drive)
-            prefixed = "\\\\?\\" + path;
-        else if (path.starts_with("\\\\"))
-            prefixed = "\\\\?\\UNC\\" + path.substr(2);
-        else
+    if (path.find(L'/') != std::wstring_view::npos)
+        return {};
+    for (size_t end; start <= path.size(); start = end + 1) {
+        end = std::min(path.find(L'\\', start), path.size());
+        const std::wstring_view part = path.substr(start, end - start);
+        if (part == L"." || part == L"..")
             return {};
     }
-    return Widen(prefixed);
+    return path[1] == L':' ? L"\\\\?\\" + std::wstring(path) : L"\\\\?\\UNC" + std::wstring(path.substr(1));
+}
+
+// The \\?\ form of a long path in UTF-16: "" for a short one (the A functions take it), or one
+// that PrefixedPath does not take.
+inline std::wstring LongWidePath(const std::string& path)
+{
+    return path.size() < kLongPath ? std::wstring() : PrefixedPath(Widen(path));
 }
 
 // The full path of a path of any length ("" if it is not a valid one); the A function fails beyond
@@ -56,9 +63,7 @@ inline std::string FullPath(const std::string& path)
     const DWORD length = full.empty() ? 0 : GetFullPathNameW(wide.c_str(), DWORD(full.size()), full.data(), nullptr);
     if (wide.empty() || length == 0 || length >= full.size())
         return {};
-    std::string narrow(size_t(WideCharToMultiByte(CP_ACP, 0, full.data(), int(length), nullptr, 0, nullptr, nullptr)), '\0');
-    WideCharToMultiByte(CP_ACP, 0, full.data(), int(length), narrow.data(), int(narrow.size()), nullptr, nullptr);
-    return narrow;
+    return Narrow(std::wstring_view(full).substr(0, length));
 }
 
 // A name found by a W search, in the code page of the A functions.
@@ -132,25 +137,26 @@ inline bool MovePath(const std::string& from, const std::string& to, DWORD flags
 }
 
 // FindFirstFileEx with the entry's name in the A code page; FindNext goes with it.
-inline HANDLE FindFirst(const std::string& pattern, WIN32_FIND_DATAA& data, DWORD flags, bool& wideSearch)
+inline TSearchHandle FindFirst(const std::string& pattern, WIN32_FIND_DATAA& data, DWORD flags, bool& wideSearch)
 {
     const std::wstring wide = LongWidePath(pattern);
     wideSearch = !wide.empty();
     if (!wideSearch)
-        return FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, flags);
+        return TSearchHandle(
+            FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, flags));
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, flags);
-    if (search != INVALID_HANDLE_VALUE)
+    TSearchHandle search(FindFirstFileExW(wide.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, flags));
+    if (search)
         NarrowFindData(found, data);
     return search;
 }
 
-inline bool FindNext(HANDLE search, WIN32_FIND_DATAA& data, bool wideSearch)
+inline bool FindNext(const TSearchHandle& search, WIN32_FIND_DATAA& data, bool wideSearch)
 {
     if (!wideSearch)
-        return FindNextFileA(search, &data);
+        return FindNextFileA(search.Get(), &data);
     WIN32_FIND_DATAW found;
-    if (!FindNextFileW(search, &found))
+    if (!FindNextFileW(search.Get(), &found))
         return false;
     NarrowFindData(found, data);
     return true;

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <span>
 
+#include "platform/Mask.h"
+#include "platform/Text.h"
 #include "plugins/Rules.h"
 #include "removal/Protection.h"
 
@@ -12,6 +13,8 @@
 #pragma GCC diagnostic ignored "-Wrestrict"
 
 namespace plugins {
+
+using platform::Lower;
 
 namespace {
 
@@ -125,10 +128,9 @@ private:
         }
     }
 
-    // The value the program reads, with the author's slips named.
-    std::string Field(std::string_view name, bool required)
+    // The author's slips in writing one field: what the program reads is `value`.
+    void Field(std::string_view name, const std::string& value, bool required)
     {
-        const std::string value = ReadRuleValue(name, text_);
         const auto written = fields_.find(Lower(name));
         if (written == fields_.end()) {
             std::string text = "no " + std::string(name) + " field: it reads \"" + value + "\" (the value of the first field)";
@@ -140,7 +142,6 @@ private:
             Error("the name " + std::string(name) + " first occurs inside an earlier value, so " + std::string(name) +
                   " reads \"" + value + "\"; put the " + std::string(name) + " field before that value");
         }
-        return value;
     }
 
     template <size_t N>
@@ -160,53 +161,55 @@ private:
 
     void CheckRegistry()
     {
-        const std::string root = Field("RootKey", false);
-        const std::string subKey = Field("SubKey", true);
-        const std::string type = Field("Type", true);
-        const std::string action = Field("Action", true);
-        const std::string pattern = Field("Pattern", false);
-        static const std::set<std::string> kRoots = {"hkey_current_user", "hkey_local_machine", "hkey_users",
-                                                     "hkey_classes_root", "hkey_current_config"};
-        if (!kRoots.contains(Lower(root)))
-            Warn("RootKey \"" + root + "\" is no root key's name: the rule works in HKEY_CURRENT_USER");
-        if (!Known("Type", type, kRegistryTypes) || !Known("Action", action, kRegistryActions))
+        const TRule rule = ReadRegistryRule(text_);
+        Field("RootKey", rule.RootKey, false);
+        Field("SubKey", rule.SubKey, true);
+        Field("Type", rule.Type, true);
+        Field("Action", rule.Action, true);
+        Field("Pattern", rule.Pattern, false);
+        if (!rule.RootNamed)
+            Warn("RootKey \"" + rule.RootKey + "\" is no root key's name: the rule works in HKEY_CURRENT_USER");
+        if (!Known("Type", rule.Type, kRegistryTypes) || !Known("Action", rule.Action, kRegistryActions))
             return;
-        const bool match = type == "KeyList" || type == "ValueList";
-        if (match != (action == "DeleteMatch")) {
-            Error("Type " + type + " goes with Action " + (match ? "DeleteMatch" : "Delete") + "; as it stands the rule does nothing");
+        if (rule.Act == TRuleAct::None) {
+            const bool match = rule.Type == "KeyList" || rule.Type == "ValueList";
+            Error("Type " + rule.Type + " goes with Action " + (match ? "DeleteMatch" : "Delete") +
+                  "; as it stands the rule does nothing");
             return;
         }
-        if (match && pattern.empty())
+        const bool match = rule.Act == TRuleAct::DeleteMatchingKeys || rule.Act == TRuleAct::DeleteMatchingValues;
+        if (match && rule.Pattern.empty())
             Warn("an empty Pattern selects nothing");
-        if (subKey.empty() || subKey == "\\")
+        if (rule.Key.empty())
             Warn("the SubKey is empty: the rule works on the root key itself");
     }
 
     void CheckFile()
     {
-        const std::string written = Field("Source", true);
-        const std::string type = Field("Type", true);
-        const std::string action = Field("Action", true);
-        const std::string pattern = Field("Pattern", false);
-        if (!Known("Type", type, {"File", "Folder"}))
+        const TRule rule = ReadFileRule(text_, kTypicalFolders);
+        Field("Source", rule.Source, true);
+        Field("Type", rule.Type, true);
+        Field("Action", rule.Action, true);
+        Field("Pattern", rule.Pattern, false);
+        if (!Known("Type", rule.Type, {"File", "Folder"}))
             return;
-        if (type == "File" ? !Known("Action", action, kFileActions) : !Known("Action", action, kFolderActions))
+        if (rule.Type == "File" ? !Known("Action", rule.Action, kFileActions) : !Known("Action", rule.Action, kFolderActions))
             return;
-        const std::string source = ExpandPathVariables(written, kTypicalFolders);
+        const std::string& source = rule.Path;
         if (const size_t at = source.find('%'); at != std::string::npos && source.find('%', at + 1) != std::string::npos)
-            Error("Source \"" + written + "\" holds a path variable the program does not know: only %Windows%, "
+            Error("Source \"" + rule.Source + "\" holds a path variable the program does not know: only %Windows%, "
                   "%ProgramFiles%, %AppData%, %Personal% and %CommonAppData% (the local application data is "
                   "%Personal%\\AppData\\Local)");
-        if (const std::string refusal = RefusalOf(type, action, source, pattern, kTypicalFolders); !refusal.empty())
+        if (const std::string refusal = RefusalOf(rule, kTypicalFolders); !refusal.empty())
             Error("the program refuses this rule: " + refusal);
-        else if (type == "Folder" && (Parts(source).size() <= 1 || source == kTypicalFolders.Windows ||
-                                      source == kTypicalFolders.ProgramFiles || source == kTypicalFolders.AppData ||
-                                      source == kTypicalFolders.Personal || source == kTypicalFolders.CommonAppData))
-            Warn("the folder rule works on \"" + written + "\" as a whole: name the application's own folder");
-        if (type == "File" && action == "EraseMatch" && (IniSectionOf(pattern).empty() || IniKeyOf(pattern).empty()))
-            Error("Pattern \"" + pattern + "\" is no INI key: write \"[Section]\" + two characters + the key name, "
+        else if (rule.IsFolderRule() && (Parts(source).size() <= 1 || source == kTypicalFolders.Windows ||
+                                         source == kTypicalFolders.ProgramFiles || source == kTypicalFolders.AppData ||
+                                         source == kTypicalFolders.Personal || source == kTypicalFolders.CommonAppData))
+            Warn("the folder rule works on \"" + rule.Source + "\" as a whole: name the application's own folder");
+        if (rule.Act == TRuleAct::EraseIniKey && (IniSectionOf(rule.Pattern).empty() || IniKeyOf(rule.Pattern).empty()))
+            Error("Pattern \"" + rule.Pattern + "\" is no INI key: write \"[Section]\" + two characters + the key name, "
                   "e.g. \"[Settings]::LastUser\"");
-        if (const std::string kept = KeptItemOf(type, action, source, pattern); !kept.empty()) {
+        if (const std::string kept = KeptItemOf(rule); !kept.empty()) {
             const std::string text = "the rule would delete " + kept + ", which the user keeps";
             if (shipped_)
                 Error(text + ": no plugin shipped with Kelvaro may");
@@ -224,36 +227,11 @@ private:
 
 } // namespace
 
-bool MatchesMask(std::string_view name, std::string_view mask)
+std::string KeptItemOf(const TRule& rule)
 {
-    if (mask == "*.*" || mask == "*")
-        return true;
-    const std::string n = Lower(name), m = Lower(mask);
-    // Greedy match with one backtrack point for the last "*".
-    size_t i = 0, j = 0, star = std::string::npos, mark = 0;
-    while (i < n.size()) {
-        if (j < m.size() && (m[j] == '?' || m[j] == n[i])) {
-            ++i;
-            ++j;
-        } else if (j < m.size() && m[j] == '*') {
-            star = j++;
-            mark = i;
-        } else if (star != std::string::npos) {
-            j = star + 1;
-            i = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (j < m.size() && m[j] == '*')
-        ++j;
-    return j == m.size();
-}
-
-std::string KeptItemOf(std::string_view Type, std::string_view Action, const std::string& Source,
-                       std::string_view Pattern)
-{
-    const std::vector<std::string> parts = Parts(Source);
+    if (!rule.ActsOnFiles())
+        return {};
+    const std::vector<std::string> parts = Parts(rule.Path);
     for (const std::string& part : parts)
         if (OneOf(part, kKeptFolders))
             return "the extension folder \"" + part + "\"";
@@ -264,13 +242,13 @@ std::string KeptItemOf(std::string_view Type, std::string_view Action, const std
                 return std::string(kept);
         return {};
     };
-    if (Type == "File") {
-        const std::string name = Action == "EraseMatch" ? last : Lower(Pattern);
+    if (!rule.IsFolderRule()) {
+        const std::string name = rule.Act == TRuleAct::EraseIniKey ? last : Lower(rule.Pattern);
         if (const std::string kept = keptName(name); !kept.empty())
             return "\"" + kept + "\"";
         return {};
     }
-    const bool wholeTree = Action == "DeleteAll" || Action == "DeleteAllBelow";
+    const bool wholeTree = rule.TakesWholeTree();
     const bool profile = last == "user data" || last == "default" || last.starts_with("profile ") ||
                          last == "guest profile" || last == "system profile" ||
                          (parts.size() >= 2 && parts[parts.size() - 2] == "profiles");
@@ -278,7 +256,7 @@ std::string KeptItemOf(std::string_view Type, std::string_view Action, const std
         return "every profile of the browser";
     if (profile)
         for (std::string_view kept : kKeptFiles)
-            if (wholeTree || MatchesMask(kept, Pattern))
+            if (wholeTree || platform::MatchesMask(kept, rule.Pattern))
                 return "\"" + std::string(kept) + "\"";
     return {};
 }

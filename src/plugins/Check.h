@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "plugins/Rules.h"
+
 namespace plugins {
 
 struct TFinding {
@@ -23,12 +25,8 @@ std::vector<TFinding> CheckPluginText(std::string_view text, bool shipped);
 std::string FormatFindings(const std::string& name, const std::vector<TFinding>& findings);
 int ExitCodeOf(const std::vector<TFinding>& findings);
 
-// The user's own data a rule must leave alone: the item a rule would delete, "" when none.
-// Source is expanded; Pattern as written.
-std::string KeptItemOf(std::string_view Type, std::string_view Action, const std::string& Source,
-                       std::string_view Pattern);
-
-// Whether a file name matches a mask with "*" and "?", case ignored ("*.*" matches every name).
-bool MatchesMask(std::string_view name, std::string_view mask);
+// The user's own data a file or folder rule must leave alone: the item the rule would delete,
+// "" when none.
+std::string KeptItemOf(const TRule& rule);
 
 } // namespace plugins

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include <memory>
 #include <vector>
 
+#include "platform/Handle.h"
 #include "platform/LongPath.h"
 
 namespace plugins {
@@ -21,22 +21,18 @@ std::string LastError()
     return std::string(text, n);
 }
 
-using Handle = std::unique_ptr<void, decltype(&CloseHandle)>;
-
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
 {
-    Handle file(platform::OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL),
-                &CloseHandle);
-    if (file.get() == INVALID_HANDLE_VALUE) {
-        file.release();
+    const platform::THandle file(
+        platform::OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+    if (!file)
         throw EPluginFileError("Cannot open the plugin file \"" + path + "\": " + LastError());
-    }
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7fffffff)
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > 0x7fffffff)
         throw EPluginFileError("Cannot read the plugin file \"" + path + "\": " + LastError());
     std::vector<std::uint8_t> bytes(size_t(size.QuadPart));
     DWORD read = 0;
-    if (!bytes.empty() && (!ReadFile(file.get(), bytes.data(), DWORD(bytes.size()), &read, nullptr) ||
+    if (!bytes.empty() && (!ReadFile(file.Get(), bytes.data(), DWORD(bytes.size()), &read, nullptr) ||
                            read != bytes.size()))
         throw EPluginFileError("Cannot read the plugin file \"" + path + "\": " + LastError());
     return bytes;
@@ -44,16 +40,14 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
 
 void WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    Handle file(platform::OpenFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL), &CloseHandle);
-    if (file.get() == INVALID_HANDLE_VALUE) {
-        file.release();
+    platform::THandle file(platform::OpenFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+    if (!file)
         throw EPluginFileError("Cannot write \"" + path + "\": " + LastError());
-    }
     DWORD written = 0;
-    if (!bytes.empty() && (!WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) ||
+    if (!bytes.empty() && (!WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) ||
                            written != bytes.size())) {
         const std::string error = LastError();
-        file.reset();
+        file.Reset();
         platform::DeleteFilePath(path); // no half-written copy is left behind
         throw EPluginFileError("Cannot write \"" + path + "\": " + error);
     }

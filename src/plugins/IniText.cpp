@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include "platform/Text.h"
 #include "plugins/Rules.h"
 
 namespace plugins {
+
+using platform::Lower;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/IniFile.h"
 #include "platform/LongPath.h"
 #include "platform/Registry.h"
+#include "platform/Text.h"
 #include "plugins/Catalogue.h"
 #include "plugins/Rules.h"
 #include "removal/RecurseDir.h"
@@ -19,7 +20,7 @@ namespace {
 
 bool ContainsNoCase(const std::string& name, const std::string& pattern)
 {
-    return !pattern.empty() && plugins::Lower(name).find(plugins::Lower(pattern)) != std::string::npos;
+    return !pattern.empty() && platform::Lower(name).find(platform::Lower(pattern)) != std::string::npos;
 }
 
 } // namespace
@@ -58,34 +59,31 @@ void plugins::RunRegistryRule(TRun& run, const std::string& ruleText)
 {
     if (run.SimulateOnly)
         return;
-    using plugins::ReadRuleValue;
-    const HKEY root = plugins::RootKeyFromName(ReadRuleValue("RootKey", ruleText));
-    std::string subKey = ReadRuleValue("SubKey", ruleText);
-    if (subKey.starts_with('\\'))
-        subKey.erase(0, 1);
-    const std::string type = ReadRuleValue("Type", ruleText);
-    const std::string action = ReadRuleValue("Action", ruleText);
-    const std::string pattern = ReadRuleValue("Pattern", ruleText);
+    const plugins::TRule rule = plugins::ReadRegistryRule(ruleText);
+    using enum plugins::TRuleAct;
+    const HKEY root = rule.Root;
+    const std::string& subKey = rule.Key;
+    const std::string& pattern = rule.Pattern;
 
     // Keys are only opened (never created), each with full access; one that cannot be is left.
-    if (type == "Key" && action == "Delete") {
+    if (rule.Act == DeleteKey) {
         const size_t slash = subKey.rfind('\\');
         const std::string parent = slash == std::string::npos ? std::string() : subKey.substr(0, slash);
         const std::string last = slash == std::string::npos ? subKey : subKey.substr(slash + 1);
         platform::TRegIniFile key(root, parent);
         if (key.Opened())
             key.DeleteKey(last, pattern);
-    } else if (type == "KeyList" && action == "DeleteMatch") {
+    } else if (rule.Act == DeleteMatchingKeys) {
         // Each sub-key whose name holds Pattern goes with everything below it.
         platform::TRegIniFile key(root, subKey);
         for (const std::string& name : key.ReadSections())
             if (ContainsNoCase(name, pattern))
                 key.EraseSection(name);
-    } else if (type == "Value" && action == "Delete") {
+    } else if (rule.Act == DeleteValue) {
         platform::TRegIniFile key(root, subKey);
         if (key.Opened())
             key.DeleteKey("", pattern);
-    } else if (type == "ValueList" && action == "DeleteMatch") {
+    } else if (rule.Act == DeleteMatchingValues) {
         platform::TRegIniFile key(root, subKey);
         for (const std::string& name : key.ReadSection(""))
             if (ContainsNoCase(name, pattern))
@@ -95,19 +93,15 @@ void plugins::RunRegistryRule(TRun& run, const std::string& ruleText)
 
 void plugins::RunFileRule(TRun& run, const std::string& ruleText)
 {
-    using plugins::ReadRuleValue;
     const plugins::TPathVariables folders = plugins::PathVariablesOf(run.ComputerInfoEx);
-    const std::string source = plugins::ExpandPathVariables(ReadRuleValue("Source", ruleText), folders);
-    const std::string type = ReadRuleValue("Type", ruleText);
-    const std::string action = ReadRuleValue("Action", ruleText);
-    const std::string pattern = ReadRuleValue("Pattern", ruleText);
+    const plugins::TRule rule = plugins::ReadFileRule(ruleText, folders);
+    using enum plugins::TRuleAct;
+    const std::string& source = rule.Path;
+    const std::string& pattern = rule.Pattern;
 
-    const bool known = (type == "File" && (action == "Delete" || action == "EraseMatch")) ||
-                       (type == "Folder" && std::ranges::find(plugins::kFolderActions, action) !=
-                                                std::end(plugins::kFolderActions));
-    if (!known)
+    if (rule.Act == None)
         return;
-    std::string refusal = plugins::RefusalOf(type, action, source, pattern, folders);
+    std::string refusal = plugins::RefusalOf(rule, folders);
     if (refusal.empty())
         refusal = plugins::LinkRefusalOf(source, folders);
     if (!refusal.empty()) {
@@ -120,14 +114,14 @@ void plugins::RunFileRule(TRun& run, const std::string& ruleText)
     const std::string tag = run.PluginTag.empty() ? std::string("[Plugin]") : run.PluginTag;
     const TRun::TRemovalTexts texts{.Tag = tag};
     // A folder that is kept, or lies in one, is left whole with one line: nothing in it may go.
-    if (type == "Folder") {
+    if (rule.IsFolderRule()) {
         if (const std::optional<removal::TKept> kept = run.Protection.WhyKept(source)) {
             run.ReportKept(tag, source, true, *kept);
             return;
         }
     }
 
-    if (type == "File" && action == "Delete") {
+    if (rule.Act == DeleteOneFile) {
         // A file that is not there has no line: a rule may name one that this PC never had.
         const std::string path = source + "\\" + pattern;
         const DWORD attributes = platform::FileAttributes(path);
@@ -135,11 +129,11 @@ void plugins::RunFileRule(TRun& run, const std::string& ruleText)
             run.RemoveFileReported(path, texts);
         else
             run.ShowProgress(path);
-    } else if (type == "File") { // EraseMatch
+    } else if (rule.Act == EraseIniKey) {
         const std::string section = plugins::IniSectionOf(pattern), key = plugins::IniKeyOf(pattern);
         if (!run.SimulateOnly && !section.empty() && !key.empty())
             WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, source.c_str());
-    } else if (action == "DeleteAll") {
+    } else if (rule.Act == DeleteFolder) {
         // Source goes with what the mask did not take, but never with a file the sweep left
         // (in use, read-only, a link): that file's line said it stays.
         const bool swept = SweepFolderFiles(run, source, pattern, true, true, texts);
@@ -152,9 +146,9 @@ void plugins::RunFileRule(TRun& run, const std::string& ruleText)
             run.AddReport(tag + " Unable to remove directory \"" + source + std::string(texts.DirNotRemoved));
             run.CountItem(false);
         }
-    } else if (action == "DeleteAllBelow") {
+    } else if (rule.Act == DeleteFolderContents) {
         SweepFolderFiles(run, source, pattern, true, true, texts);
-    } else if (action == "DeleteMatch") {
+    } else if (rule.Act == DeleteMatch) {
         SweepFolderFiles(run, source, pattern, false, false, texts);
     } else { // DeleteMatchWithinSub
         SweepFolderFiles(run, source, pattern, false, true, texts);

@@ -5,10 +5,13 @@
 #include <shellapi.h>
 
 #include "platform/IniFile.h"
+#include "platform/Text.h"
 #include "plugins/Catalogue.h"
 #include "plugins/Crypt.h"
 
 namespace plugins {
+
+using platform::Lower;
 
 TPluginText::TPluginText(const std::string& pluginPath) : ini_(DecipherPluginText(pluginPath)) {}
 

@@ -7,17 +7,11 @@
 
 #include "platform/ComputerInfo.h"
 #include "platform/LongPath.h"
+#include "platform/Text.h"
 
 namespace plugins {
 
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return lower;
-}
+using platform::Lower;
 
 std::string ReadRuleValue(std::string_view FieldName, std::string_view RuleText)
 {
@@ -32,7 +26,10 @@ std::string ReadRuleValue(std::string_view FieldName, std::string_view RuleText)
     return std::string(kept.substr(std::min(skip, kept.size())));
 }
 
-HKEY RootKeyFromName(std::string_view Name)
+namespace {
+
+// The root key a name names, nullptr for none.
+HKEY NamedRootKey(std::string_view name)
 {
     static const struct {
         std::string_view name;
@@ -42,11 +39,72 @@ HKEY RootKeyFromName(std::string_view Name)
                   {"hkey_users", HKEY_USERS},
                   {"hkey_classes_root", HKEY_CLASSES_ROOT},
                   {"hkey_current_config", HKEY_CURRENT_CONFIG}};
-    const std::string lower = Lower(Name);
+    const std::string lower = Lower(name);
     for (const auto& r : kRoots)
         if (lower == r.name)
             return r.root;
-    return HKEY_CURRENT_USER;
+    return nullptr;
+}
+
+// The act of a Type and Action pair of one section.
+struct TActRow {
+    std::string_view type, action;
+    TRuleAct act;
+};
+constexpr TActRow kRegistryActs[] = {{"Key", "Delete", TRuleAct::DeleteKey},
+                                     {"KeyList", "DeleteMatch", TRuleAct::DeleteMatchingKeys},
+                                     {"Value", "Delete", TRuleAct::DeleteValue},
+                                     {"ValueList", "DeleteMatch", TRuleAct::DeleteMatchingValues}};
+constexpr TActRow kFileActs[] = {{"File", "Delete", TRuleAct::DeleteOneFile},
+                                 {"File", "EraseMatch", TRuleAct::EraseIniKey},
+                                 {"Folder", "DeleteAll", TRuleAct::DeleteFolder},
+                                 {"Folder", "DeleteAllBelow", TRuleAct::DeleteFolderContents},
+                                 {"Folder", "DeleteMatch", TRuleAct::DeleteMatch},
+                                 {"Folder", "DeleteMatchWithinSub", TRuleAct::DeleteMatchWithinSub}};
+
+template <size_t N>
+TRuleAct ActOf(const TActRow (&rows)[N], std::string_view type, std::string_view action)
+{
+    for (const TActRow& row : rows)
+        if (row.type == type && row.action == action)
+            return row.act;
+    return TRuleAct::None;
+}
+
+} // namespace
+
+HKEY RootKeyFromName(std::string_view Name)
+{
+    const HKEY root = NamedRootKey(Name);
+    return root ? root : HKEY_CURRENT_USER;
+}
+
+TRule ReadRegistryRule(std::string_view RuleText)
+{
+    TRule rule;
+    rule.RootKey = ReadRuleValue("RootKey", RuleText);
+    rule.SubKey = ReadRuleValue("SubKey", RuleText);
+    rule.Type = ReadRuleValue("Type", RuleText);
+    rule.Action = ReadRuleValue("Action", RuleText);
+    rule.Pattern = ReadRuleValue("Pattern", RuleText);
+    const HKEY root = NamedRootKey(rule.RootKey);
+    rule.RootNamed = root != nullptr;
+    rule.Root = root ? root : HKEY_CURRENT_USER;
+    rule.Key = rule.SubKey.starts_with('\\') ? rule.SubKey.substr(1) : rule.SubKey;
+    rule.Act = ActOf(kRegistryActs, rule.Type, rule.Action);
+    return rule;
+}
+
+TRule ReadFileRule(std::string_view RuleText, const TPathVariables& folders)
+{
+    TRule rule;
+    rule.Source = ReadRuleValue("Source", RuleText);
+    rule.Type = ReadRuleValue("Type", RuleText);
+    rule.Action = ReadRuleValue("Action", RuleText);
+    rule.Pattern = ReadRuleValue("Pattern", RuleText);
+    rule.Path = ExpandPathVariables(rule.Source, folders);
+    rule.Act = ActOf(kFileActs, rule.Type, rule.Action);
+    return rule;
 }
 
 TPathVariables PathVariablesOf(const platform::TComputerInfo& info)
@@ -150,14 +208,14 @@ std::string IniKeyOf(std::string_view Pattern)
     return std::string(Pattern.substr(close + 3));
 }
 
-std::string RefusalOf(std::string_view Type, std::string_view Action, const std::string& Source,
-                      std::string_view Pattern, const TPathVariables& folders)
+std::string RefusalOf(const TRule& rule, const TPathVariables& folders)
 {
-    const bool file = Type == "File" && (Action == "Delete" || Action == "EraseMatch");
-    const bool folder = Type == "Folder" && std::ranges::find(kFolderActions, Action) != std::end(kFolderActions);
-    if (!file && !folder)
+    if (!rule.ActsOnFiles())
         return {};
-    const bool wholeTree = folder && (Action == "DeleteAll" || Action == "DeleteAllBelow");
+    const bool folder = rule.IsFolderRule();
+    const bool wholeTree = rule.TakesWholeTree();
+    const std::string& Source = rule.Path;
+    const std::string_view Pattern = rule.Pattern;
 
     if (Source.empty())
         return "its Source is empty";
@@ -170,7 +228,7 @@ std::string RefusalOf(std::string_view Type, std::string_view Action, const std:
         if (part == "." || part == "..")
             return "its Source " + Quoted(Source) + " leaves its folder through " + Quoted(part);
 
-    if (Type == "File" && Action == "Delete" &&
+    if (rule.Act == TRuleAct::DeleteOneFile &&
         (Pattern.empty() || Pattern.find_first_of("\\/:*?") != std::string_view::npos || Pattern == "." ||
          Pattern == ".."))
         return "its Pattern " + Quoted(Pattern) + " is not a file name";

@@ -1,7 +1,7 @@
 #pragma once
-// The rule language of plugins, as free functions: reading a field out of a rule text, root-key
-// names, path variables, INI key patterns, and the checks that keep a rule inside the folders it
-// names. The interpreter's RunRegistryRule and RunFileRule act on what these return.
+// The rule language of plugins: a rule text read once into a TRule, root-key names, path
+// variables, INI key patterns, and the checks that keep a rule inside the folders it names. The
+// interpreter (RunRegistryRule, RunFileRule) and the plugin check work on the same TRule.
 //
 // A rule text is a run of fields, each written Name + ":" + one blank + value + ";", e.g.
 //   Source: %AppData%\Example\Cache; Type: Folder; Action: DeleteAll; Pattern: *.*;
@@ -49,15 +49,53 @@ inline constexpr std::string_view kFileActions[] = {"Delete", "EraseMatch"};
 inline constexpr std::string_view kFolderActions[] = {"DeleteAll", "DeleteAllBelow", "DeleteMatch",
                                                       "DeleteMatchWithinSub"};
 
-// Why a file or folder rule may not run, "" when it may. Source is already expanded. A plugin
-// is code from outside, so its paths are held to what they say:
+// What a rule does: its Type and Action together (case counts). None for a pair the language
+// does not know, or one of the other section's: such a rule does nothing.
+enum class TRuleAct {
+    None,
+    // [Registry]
+    DeleteKey,            // Key, Delete: the key SubKey, with everything below it
+    DeleteMatchingKeys,   // KeyList, DeleteMatch: SubKey's sub-keys whose names hold Pattern
+    DeleteValue,          // Value, Delete: SubKey's value Pattern
+    DeleteMatchingValues, // ValueList, DeleteMatch: SubKey's values whose names hold Pattern
+    // [File/Folder]
+    DeleteOneFile,        // File, Delete: the file Pattern in Source
+    EraseIniKey,          // File, EraseMatch: the key Pattern names in the INI file Source
+    DeleteFolder,         // Folder, DeleteAll: Source's files of the mask Pattern, then Source itself
+    DeleteFolderContents, // Folder, DeleteAllBelow: Source's files of the mask and its sub-folders
+    DeleteMatch,          // Folder, DeleteMatch: Source's files of the mask
+    DeleteMatchWithinSub, // Folder, DeleteMatchWithinSub: the files of the mask in Source's whole tree
+};
+
+// One rule, read once. The fields are what ReadRuleValue reads (a field the rule lacks reads as
+// the rule's first value); the rest is what they say.
+struct TRule {
+    std::string RootKey, SubKey, Source, Type, Action, Pattern;
+    HKEY Root = HKEY_CURRENT_USER; // RootKey's key
+    bool RootNamed = false;        // RootKey names one of the five (Root is HKEY_CURRENT_USER otherwise)
+    std::string Key;               // SubKey without one leading backslash
+    std::string Path;              // Source with its path variables replaced
+    TRuleAct Act = TRuleAct::None;
+
+    bool ActsOnFiles() const { return Act >= TRuleAct::DeleteOneFile; }
+    bool IsFolderRule() const { return Act >= TRuleAct::DeleteFolder; }
+    // DeleteAll and DeleteAllBelow: everything below Source goes.
+    bool TakesWholeTree() const { return Act == TRuleAct::DeleteFolder || Act == TRuleAct::DeleteFolderContents; }
+};
+
+// A rule of the [Registry] section, and one of the [File/Folder] section (its Source expanded
+// with `folders`).
+TRule ReadRegistryRule(std::string_view RuleText);
+TRule ReadFileRule(std::string_view RuleText, const TPathVariables& folders);
+
+// Why a file or folder rule may not run, "" when it may. A plugin is code from outside, so its
+// paths (Path) are held to what they say:
 // - every Source is a full path ("C:\..." or "\\server\share\...") without wildcards and without
 //   "." or ".." parts; a "File" "Delete" Pattern is a plain file name; a folder mask names no folder;
 // - "DeleteAll" and "DeleteAllBelow" never take a drive root, one of the five variable folders
 //   themselves, or a folder that holds one of them.
-// Type/Action pairs the language does not know are never refused: they do nothing anyway.
-std::string RefusalOf(std::string_view Type, std::string_view Action, const std::string& Source,
-                      std::string_view Pattern, const TPathVariables& folders);
+// A rule that does nothing (no file or folder act) is never refused.
+std::string RefusalOf(const TRule& rule, const TPathVariables& folders);
 
 // Why the folders of a Source may not be used as they stand on disk, "" when they may: a part of
 // the path that is a link (symbolic link, junction) would take the rule out of the tree it names.
@@ -65,8 +103,5 @@ std::string RefusalOf(std::string_view Type, std::string_view Action, const std:
 // Source's own last part is (for "EraseMatch" that is the INI file, where the system can tell a
 // file link from a file).
 std::string LinkRefusalOf(const std::string& Source, const TPathVariables& folders);
-
-// ASCII-only lower case, as the rule language compares.
-std::string Lower(std::string_view text);
 
 } // namespace plugins

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/LongPath.h"
+#include "platform/Text.h"
 #include "removal/RecurseDir.h"
 #include "removal/SafeDelete.h"
 
@@ -13,6 +14,7 @@ namespace removal {
 namespace {
 
 using enum TBrowserKind;
+using platform::Lower;
 
 constexpr std::string_view kPasswords = "holds the browser's saved passwords";
 constexpr std::string_view kSettings = "holds the browser's settings";
@@ -51,15 +53,6 @@ const TKeptName kKeptNames[] = {
 // What SQLite writes beside a database while it is open, and the copy a browser keeps of a file.
 constexpr std::string_view kCompanions[] = {"-journal", "-wal", "-shm", ".bak"};
 
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return lower;
-}
-
 std::string Upper(std::string_view text)
 {
     std::string upper(text);
@@ -68,20 +61,11 @@ std::string Upper(std::string_view text)
     return upper;
 }
 
-bool DoubleByteCodePage()
-{
-    static const bool dbcs = [] {
-        CPINFO info{};
-        return GetCPInfo(CP_ACP, &info) && info.MaxCharSize > 1;
-    }();
-    return dbcs;
-}
-
 // Where the path's backslashes stand; the second byte of a double-byte character is none.
 std::vector<size_t> Backslashes(std::string_view path)
 {
     std::vector<size_t> at;
-    const bool dbcs = DoubleByteCodePage();
+    const bool dbcs = platform::DoubleByteCodePage();
     for (size_t i = 0; i < path.size(); ++i) {
         if (dbcs && IsDBCSLeadByte(static_cast<BYTE>(path[i])))
             ++i;

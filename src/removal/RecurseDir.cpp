@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include <vector>
-
 #include "platform/Links.h"
+#include "platform/LongPath.h"
+#include "platform/TreeWalk.h"
 #include "removal/SafeDelete.h"
 
 bool TRecurseDir::Execute()
@@ -17,75 +17,44 @@ bool TRecurseDir::Execute()
     return !Stopped;
 }
 
-// Depth first with one search per directory of the current path, kept on a stack rather than
-// the call stack, and one path buffer that each entry's name is appended to in place: the cost
-// per entry does not grow with the depth or the width of the tree.
+// The events over the shared walk (platform/TreeWalk.h). Stopped is set only by the owner's
+// handlers of these events, so it is looked at after each.
 void TRecurseDir::WalkDirectory(const std::string& directory, bool recurse, const std::string& mask)
 {
-    struct Level {
-        HANDLE search;
-        size_t prefix; // length of the directory's path with its backslash
-        bool wide;     // a search beyond MAX_PATH, through the W functions
-    };
-    std::vector<Level> levels;
-    std::string path;
-    WIN32_FIND_DATAA entry;
+    struct TEvents {
+        TRecurseDir& walk;
+        bool recurse;
 
-    // Reports the directory that `path` holds and opens its search; false when it yields nothing
-    // or is not to be entered.
-    auto enter = [&](bool start) {
-        if (OnDirFound)
-            OnDirFound(this, path);
-        if (!start && CanEnter && !CanEnter(path))
-            return false;
-        if (!removal::EndsWithBackslash(path))
-            path += '\\';
-        size_t prefix = path.size();
-        path += mask;
-        bool wide = false;
-        HANDLE search = platform::FindFirst(path, entry, FIND_FIRST_EX_LARGE_FETCH, wide);
-        if (search == INVALID_HANDLE_VALUE)
-            return false;
-        levels.push_back({search, prefix, wide});
-        return true;
+        platform::TWalkStep Directory(const std::string& path, const WIN32_FIND_DATAA&)
+        {
+            if (!recurse)
+                return platform::TWalkStep::Skip;
+            if (walk.OnDirFound)
+                walk.OnDirFound(&walk, path);
+            const bool enter = !walk.CanEnter || walk.CanEnter(path);
+            if (walk.Stopped)
+                return platform::TWalkStep::Stop;
+            return enter ? platform::TWalkStep::Enter : platform::TWalkStep::Skip;
+        }
+        // A link to a directory is neither entered nor reported; a file is reported, link or not.
+        bool Entry(const std::string& path, const WIN32_FIND_DATAA& entry, bool)
+        {
+            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && walk.OnFileFound)
+                walk.OnFileFound(&walk, path);
+            return !walk.Stopped;
+        }
+        void Leave(const std::string&, DWORD, DWORD) {}
     };
 
     if (Stopped)
         return;
-    path = directory;
     // A start that is itself a link is reported but not listed: what it points to is not the
     // tree the caller named (a listed link is removed as a link, never emptied through).
     const DWORD start = platform::FileAttributes(directory);
-    if (platform::IsLinkAt(directory, start)) {
-        if (OnDirFound)
-            OnDirFound(this, path);
+    const bool link = platform::IsLinkAt(directory, start);
+    if (OnDirFound)
+        OnDirFound(this, directory);
+    if (link || Stopped)
         return;
-    }
-    bool more = enter(true);
-    while (!levels.empty()) {
-        if (!more) {
-            FindClose(levels.back().search);
-            levels.pop_back();
-            more = !levels.empty() && platform::FindNext(levels.back().search, entry, levels.back().wide);
-            continue;
-        }
-        if (Stopped)
-            break;
-        path.resize(levels.back().prefix);
-        path += entry.cFileName;
-        DWORD attributes = entry.dwFileAttributes;
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            const char* name = entry.cFileName;
-            bool dots = name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
-            // A link to a directory leads out of the tree: never entered.
-            if (recurse && !dots && !platform::IsLinkEntry(attributes, entry.dwReserved0) && enter(false))
-                continue; // its first entry is next; the whole sub-tree comes before our next entry
-        } else if (OnFileFound) {
-            OnFileFound(this, path);
-        }
-        more = platform::FindNext(levels.back().search, entry, levels.back().wide);
-    }
-    // Stopped: end the search of every directory on the current path.
-    for (Level& open : levels)
-        FindClose(open.search);
+    platform::WalkTree<char>(directory, mask, start, TEvents{*this, recurse});
 }

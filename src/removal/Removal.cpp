@@ -6,9 +6,9 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
+#include "platform/Handle.h"
 #include "run/Run.h"
 #include "platform/Links.h"
 #include "removal/Protection.h"
@@ -48,10 +48,10 @@ bool NotFound(DWORD error)
 }
 
 // The exclusive open of the lock test: read and write, no sharing. A link is opened as itself.
-HANDLE OpenExclusive(const std::string& path, DWORD extraAccess, DWORD extraFlags)
+platform::THandle OpenExclusive(const std::string& path, DWORD extraAccess, DWORD extraFlags)
 {
-    return platform::OpenFile(path, GENERIC_READ | GENERIC_WRITE | extraAccess, 0, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | extraFlags);
+    return platform::THandle(platform::OpenFile(path, GENERIC_READ | GENERIC_WRITE | extraAccess, 0, OPEN_EXISTING,
+                                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | extraFlags));
 }
 
 } // namespace
@@ -111,14 +111,13 @@ bool TRun::RemoveFileOnce(const std::string& path, bool forceSecure, bool countS
         // The lock test's exclusive open also answers whether the file exists, and for a plain
         // delete it carries the delete itself (marked, done on close): one open instead of an
         // existence test, a lock test and a DeleteFileA. Its failures take the long way below.
-        HANDLE file = OpenExclusive(path, plainDelete ? DELETE : 0, 0);
+        platform::THandle file = OpenExclusive(path, plainDelete ? DELETE : 0, 0);
         const DWORD error = GetLastError();
-        if (file != INVALID_HANDLE_VALUE) {
-            std::unique_ptr<void, decltype(&CloseHandle)> open(file, &CloseHandle);
+        if (file) {
             // A link is never followed: not one that a walked folder has become since the walk,
             // and not a link to a file under Wine, whose open is its target's. Nothing has been
             // done to the file yet.
-            if (linkCheck_.LeadsElsewhere(file, path, [&] { return LinkOnTheWay(path); }))
+            if (linkCheck_.LeadsElsewhere(file.Get(), path, [&] { return LinkOnTheWay(path); }))
                 return false;
             // The size by the path: asking the handle would cost more than the delete under Wine.
             if (countSize)
@@ -128,8 +127,8 @@ bool TRun::RemoveFileOnce(const std::string& path, bool forceSecure, bool countS
             // the system's promise that the file goes. No test left to make.
             FILE_DISPOSITION_INFO disposition{TRUE};
             const bool marked =
-                plainDelete && SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
-            open.reset(); // unlocks the file; if marked, deletes it
+                plainDelete && SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition, sizeof disposition);
+            file.Reset(); // unlocks the file; if marked, deletes it
             if (marked) {
                 if (countSize)
                     AddFreedBytes(bytes);
@@ -193,11 +192,8 @@ bool TRun::DeleteFileNormally(const std::string& path)
 
 bool TRun::IsFileLocked(const std::string& path)
 {
-    HANDLE file = OpenExclusive(path, 0, 0);
-    if (file != INVALID_HANDLE_VALUE) {
-        CloseHandle(file);
+    if (OpenExclusive(path, 0, 0))
         return false;
-    }
     return FileExists(path); // a missing file is not locked
 }
 
@@ -223,27 +219,26 @@ bool TRun::OverwritePasses(const std::string& path, int passes, bool& denied)
 {
     std::vector<char> zeros;
     for (int pass = 0; pass < passes; ++pass) {
-        HANDLE file = platform::OpenFile(path, GENERIC_WRITE, 0, OPEN_EXISTING,
-                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
-        if (file == INVALID_HANDLE_VALUE) {
+        const platform::THandle file(platform::OpenFile(path, GENERIC_WRITE, 0, OPEN_EXISTING,
+                                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT));
+        if (!file) {
             denied = GetLastError() == ERROR_ACCESS_DENIED;
             return false;
         }
         // Only the file's own bytes: never through a link, never into one.
         FILE_ATTRIBUTE_TAG_INFO tag{};
         LARGE_INTEGER size{};
-        bool ok = GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
+        bool ok = GetFileInformationByHandleEx(file.Get(), FileAttributeTagInfo, &tag, sizeof tag) &&
                   !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                  !platform::HandleLeadsElsewhere(file, path) && GetFileSizeEx(file, &size);
+                  !platform::HandleLeadsElsewhere(file.Get(), path) && GetFileSizeEx(file.Get(), &size);
         if (ok && zeros.empty() && size.QuadPart > 0)
             zeros.resize(size_t(std::min<LONGLONG>(size.QuadPart, 1 << 20)));
         for (LONGLONG left = size.QuadPart; ok && left > 0;) {
             DWORD chunk = DWORD(std::min<LONGLONG>(left, LONGLONG(zeros.size()))), written = 0;
-            ok = WriteFile(file, zeros.data(), chunk, &written, nullptr) && written == chunk;
+            ok = WriteFile(file.Get(), zeros.data(), chunk, &written, nullptr) && written == chunk;
             left -= chunk;
         }
-        ok = ok && FlushFileBuffers(file);
-        CloseHandle(file);
+        ok = ok && FlushFileBuffers(file.Get());
         if (!ok)
             return false;
     }
@@ -364,14 +359,11 @@ int TRun::RunHiddenAndWait(const std::string& commandLine)
     line.push_back('\0'); // CreateProcessA may write into its command line
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return -1;
-    int result = -1;
+    const platform::THandle thread(process.hThread), child(process.hProcess);
     DWORD exitCode = 0;
-    if (WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&
-        GetExitCodeProcess(process.hProcess, &exitCode))
-        result = int(exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return result;
+    if (WaitForSingleObject(child.Get(), INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(child.Get(), &exitCode))
+        return int(exitCode);
+    return -1;
 }
 
 int TRun::PassCount() const

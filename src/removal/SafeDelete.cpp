@@ -6,56 +6,13 @@
 
 #include <vector>
 
+#include "platform/Handle.h"
 #include "platform/Links.h"
+#include "platform/TreeWalk.h"
 
 namespace removal {
 
 namespace {
-
-bool DoubleByteCodePage()
-{
-    static const bool dbcs = [] {
-        CPINFO info{};
-        return GetCPInfo(CP_ACP, &info) && info.MaxCharSize > 1;
-    }();
-    return dbcs;
-}
-
-std::wstring Wide(std::string_view text)
-{
-    if (text.empty())
-        return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
-    return wide;
-}
-
-// An absolute path that needs no clean-up before it takes the \\?\ prefix: "X:\..." or
-// "\\server\share\...", with no "." or ".." component and no forward slash. Such a path is
-// prefixed as it is, so that a name ending in a dot or a blank keeps it.
-bool IsPlainAbsolute(std::wstring_view path)
-{
-    size_t start;
-    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\' && iswalpha(path[0]))
-        start = 3;
-    else if (path.size() > 2 && path[0] == L'\\' && path[1] == L'\\' && path[2] != L'?' && path[2] != L'.')
-        start = 2;
-    else
-        return false;
-    if (path.find(L'/') != std::wstring_view::npos)
-        return false;
-    while (start < path.size()) {
-        size_t end = path.find(L'\\', start);
-        if (end == std::wstring_view::npos)
-            end = path.size();
-        std::wstring_view part = path.substr(start, end - start);
-        if (part == L"." || part == L"..")
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 // "\\?\X:\" or "\\?\UNC\server\share": the root of a drive or share.
 bool IsRoot(std::wstring_view longForm)
@@ -76,27 +33,24 @@ bool IsRoot(std::wstring_view longForm)
 // a root.
 std::wstring LongForm(const std::string& path)
 {
-    std::wstring wide = Wide(path);
+    const std::wstring wide = platform::Widen(path);
     if (wide.empty())
         return {};
-    std::wstring full;
-    if (wide.starts_with(L"\\\\?\\")) {
-        full = wide;
-    } else {
-        if (!IsPlainAbsolute(wide)) {
-            DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-            if (n == 0)
-                return {};
-            std::wstring buffer(n, L'\0');
-            n = GetFullPathNameW(wide.c_str(), n, buffer.data(), nullptr);
-            if (n == 0 || n >= buffer.size())
-                return {};
-            buffer.resize(n);
-            wide = std::move(buffer);
-        }
-        if (wide.starts_with(L"\\\\.\\"))
-            return {}; // a device, not a file
-        full = wide.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + wide.substr(2) : L"\\\\?\\" + wide;
+    // A path the \\?\ form takes as written is prefixed as it is; any other is cleaned up first
+    // (a device's path has no \\?\ form: it is no file).
+    std::wstring full = platform::PrefixedPath(wide);
+    if (full.empty()) {
+        DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+        if (n == 0)
+            return {};
+        std::wstring buffer(n, L'\0');
+        n = GetFullPathNameW(wide.c_str(), n, buffer.data(), nullptr);
+        if (n == 0 || n >= buffer.size())
+            return {};
+        buffer.resize(n);
+        full = platform::PrefixedPath(buffer);
+        if (full.empty())
+            return {};
     }
     while (full.size() > 4 && full.back() == L'\\')
         full.pop_back();
@@ -110,95 +64,31 @@ std::wstring LongForm(const std::string& path)
 // and delete through that handle.
 bool RemoveLink(const std::wstring& path)
 {
-    HANDLE handle = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+    const platform::THandle handle(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                               nullptr));
+    if (!handle)
         return false;
-    bool removed = false;
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
-        platform::IsLinkEntry(tag.FileAttributes, tag.ReparseTag)) {
-        FILE_DISPOSITION_INFO disposition{TRUE};
-        removed = SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
-    }
-    CloseHandle(handle);
-    return removed;
-}
-
-// Walks the tree below `path` (a long form, a real directory) depth first, holding only the
-// searches of the current path open. onEntry(path, attributes) sees every entry but the real
-// sub-directories, which are entered instead (a link to a directory is an entry, never entered:
-// onEntry(path, attributes, isLink) is told which entries are links);
-// returning false ends the walk. onLeave(path, attributes) sees each directory after its
-// entries, the start directory last. Returns false when stopped by onEntry. listingDenied, when
-// given, is set when a directory could not be listed for want of rights.
-template <class OnEntry, class OnLeave>
-bool WalkTree(std::wstring path, DWORD attributes, OnEntry onEntry, OnLeave onLeave, bool* listingDenied = nullptr)
-{
-    struct Level {
-        HANDLE search;
-        size_t length; // of the directory's path
-        size_t prefix; // of that path with a backslash: where its entries' names begin
-        DWORD attributes;
-    };
-    std::vector<Level> levels;
-    WIN32_FIND_DATAW entry;
-    auto enter = [&](DWORD attrs) {
-        size_t length = path.size();
-        if (path.back() != L'\\')
-            path += L'\\';
-        size_t prefix = path.size();
-        path += L'*';
-        HANDLE search = FindFirstFileExW(path.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
-                                         FIND_FIRST_EX_LARGE_FETCH);
-        if (search == INVALID_HANDLE_VALUE && listingDenied && GetLastError() == ERROR_ACCESS_DENIED)
-            *listingDenied = true;
-        path.resize(prefix);
-        levels.push_back({search, length, prefix, attrs});
-        return search != INVALID_HANDLE_VALUE;
-    };
-    bool more = enter(attributes);
-    while (!levels.empty()) {
-        Level& level = levels.back();
-        if (!more) {
-            if (level.search != INVALID_HANDLE_VALUE)
-                FindClose(level.search);
-            path.resize(level.length);
-            DWORD attrs = level.attributes;
-            levels.pop_back();
-            onLeave(path, attrs);
-            more = !levels.empty() && FindNextFileW(levels.back().search, &entry);
-            continue;
-        }
-        std::wstring_view name = entry.cFileName;
-        if (name != L"." && name != L"..") {
-            path.resize(level.prefix);
-            path += name;
-            const DWORD attrs = entry.dwFileAttributes;
-            // Under Wine a link to a file shows as a plain file: its handle gives it away.
-            const bool link = platform::IsLinkEntry(attrs, entry.dwReserved0) ||
-                              (!(attrs & FILE_ATTRIBUTE_DIRECTORY) && platform::IsHiddenLinkW(path));
-            if ((attrs & FILE_ATTRIBUTE_DIRECTORY) && !link) {
-                more = enter(attrs);
-                continue;
-            }
-            if (!onEntry(path, attrs, link)) {
-                for (Level& open : levels)
-                    if (open.search != INVALID_HANDLE_VALUE)
-                        FindClose(open.search);
-                return false;
-            }
-        }
-        more = FindNextFileW(level.search, &entry);
-    }
-    return true;
+    if (!GetFileInformationByHandleEx(handle.Get(), FileAttributeTagInfo, &tag, sizeof tag) ||
+        !platform::IsLinkEntry(tag.FileAttributes, tag.ReparseTag))
+        return false;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return SetFileInformationByHandle(handle.Get(), FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 void ClearReadOnly(const std::wstring& path, DWORD attributes)
 {
     if (attributes & FILE_ATTRIBUTE_READONLY)
         SetFileAttributesW(path.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+}
+
+// Whether an entry of the walk is a link: the walk tells by its attributes; under Wine a link to
+// a file shows as a plain file, and its handle gives it away.
+bool IsLink(const std::wstring& path, DWORD attributes, bool linkEntry)
+{
+    return linkEntry || (!(attributes & FILE_ATTRIBUTE_DIRECTORY) && platform::IsHiddenLinkW(path));
 }
 
 } // namespace
@@ -209,25 +99,6 @@ bool IsBlank(std::string_view text)
         if (static_cast<unsigned char>(c) > ' ')
             return false;
     return true;
-}
-
-size_t LastBackslash(std::string_view path)
-{
-    if (!DoubleByteCodePage())
-        return path.rfind('\\');
-    size_t last = std::string_view::npos;
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])))
-            ++i;
-        else if (path[i] == '\\')
-            last = i;
-    }
-    return last;
-}
-
-bool EndsWithBackslash(std::string_view path)
-{
-    return !path.empty() && path.back() == '\\' && LastBackslash(path) == path.size() - 1;
 }
 
 std::string QuoteArgument(std::string_view text)
@@ -286,17 +157,20 @@ bool TreeHasLinks(const std::string& path)
         return false;
     if (platform::IsLinkAtW(root, attributes))
         return true;
-    return !WalkTree(
-        root, attributes, [](const std::wstring&, DWORD, bool link) { return !link; }, [](const std::wstring&, DWORD) {});
+    struct TFindLink {
+        platform::TWalkStep Directory(const std::wstring&, const WIN32_FIND_DATAW&) { return platform::TWalkStep::Enter; }
+        bool Entry(const std::wstring& path, const WIN32_FIND_DATAW& entry, bool link)
+        {
+            return !IsLink(path, entry.dwFileAttributes, link);
+        }
+        void Leave(const std::wstring&, DWORD, DWORD) {}
+    };
+    return !platform::WalkTree<wchar_t>(root, L"*", attributes, TFindLink{});
 }
 
 bool RemoveTree(const std::string& path, bool* accessDenied)
 {
     bool denied = false;
-    auto note = [&denied](BOOL done) {
-        if (!done && GetLastError() == ERROR_ACCESS_DENIED)
-            denied = true;
-    };
     std::wstring root = LongForm(path);
     if (root.empty() || IsRoot(root))
         return false; // never empty a whole drive or share
@@ -308,22 +182,33 @@ bool RemoveTree(const std::string& path, bool* accessDenied)
     if (platform::IsLinkAtW(root, attributes)) {
         RemoveLink(root);
     } else {
-        WalkTree(
-            root, attributes,
-            [&](const std::wstring& entry, DWORD attrs, bool link) {
-                if (link) {
-                    RemoveLink(entry);
+        struct TRemove {
+            bool& denied;
+            void Note(BOOL done)
+            {
+                if (!done && GetLastError() == ERROR_ACCESS_DENIED)
+                    denied = true;
+            }
+            platform::TWalkStep Directory(const std::wstring&, const WIN32_FIND_DATAW&) { return platform::TWalkStep::Enter; }
+            bool Entry(const std::wstring& path, const WIN32_FIND_DATAW& entry, bool link)
+            {
+                if (IsLink(path, entry.dwFileAttributes, link)) {
+                    RemoveLink(path);
                 } else {
-                    ClearReadOnly(entry, attrs);
-                    note(DeleteFileW(entry.c_str()));
+                    ClearReadOnly(path, entry.dwFileAttributes);
+                    Note(DeleteFileW(path.c_str()));
                 }
                 return true;
-            },
-            [&](const std::wstring& directory, DWORD attrs) {
+            }
+            void Leave(const std::wstring& directory, DWORD attrs, DWORD error)
+            {
+                if (error == ERROR_ACCESS_DENIED)
+                    denied = true; // not listed for want of rights
                 ClearReadOnly(directory, attrs);
-                note(RemoveDirectoryW(directory.c_str()));
-            },
-            &denied);
+                Note(RemoveDirectoryW(directory.c_str()));
+            }
+        };
+        platform::WalkTree<wchar_t>(root, L"*", attributes, TRemove{denied});
     }
     if (accessDenied)
         *accessDenied = denied;
@@ -335,28 +220,25 @@ bool SetReadOnly(const std::string& path, bool readOnly)
     const std::wstring full = LongForm(path);
     if (full.empty())
         return false;
-    HANDLE file = CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const platform::THandle file(CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file)
         return false;
-    bool changed = false;
     FILE_BASIC_INFO basic{};
     FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
-        !(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !platform::IsLinkEntry(tag.FileAttributes, tag.ReparseTag) &&
-        !platform::HandleLeadsElsewhere(file, path) &&
-        GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
-        bool(basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != readOnly) {
-        DWORD attributes = readOnly ? basic.FileAttributes | FILE_ATTRIBUTE_READONLY
-                                    : basic.FileAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY);
-        // Zero times leave the file's dates as they are.
-        FILE_BASIC_INFO change{};
-        change.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-        changed = SetFileInformationByHandle(file, FileBasicInfo, &change, sizeof change);
-    }
-    CloseHandle(file);
-    return changed;
+    if (!GetFileInformationByHandleEx(file.Get(), FileAttributeTagInfo, &tag, sizeof tag) ||
+        (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) || platform::IsLinkEntry(tag.FileAttributes, tag.ReparseTag) ||
+        platform::HandleLeadsElsewhere(file.Get(), path) ||
+        !GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic) ||
+        bool(basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == readOnly)
+        return false;
+    const DWORD attributes = readOnly ? basic.FileAttributes | FILE_ATTRIBUTE_READONLY
+                                      : basic.FileAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY);
+    // Zero times leave the file's dates as they are.
+    FILE_BASIC_INFO change{};
+    change.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(file.Get(), FileBasicInfo, &change, sizeof change);
 }
 
 namespace {
@@ -364,18 +246,17 @@ namespace {
 // The current user's SID, from the process token.
 std::vector<BYTE> CurrentUserSid()
 {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+    platform::THandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put()))
         return {};
     DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
     std::vector<BYTE> buffer(size);
     std::vector<BYTE> sid;
-    if (size && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+    if (size && GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) {
         PSID user = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
         sid.assign(static_cast<BYTE*>(user), static_cast<BYTE*>(user) + GetLengthSid(user));
     }
-    CloseHandle(token);
     return sid;
 }
 

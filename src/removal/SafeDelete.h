@@ -7,15 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Text.h"
+
 namespace removal {
 
 // True when the text holds nothing but blanks and control characters.
 bool IsBlank(std::string_view text);
 
-// Position of the path's last backslash, or npos. In a double-byte code page the second byte of
-// a character is never taken for a backslash.
-size_t LastBackslash(std::string_view path);
-bool EndsWithBackslash(std::string_view path);
+// Position of the path's last backslash (platform/Text.h).
+using platform::EndsWithBackslash;
+using platform::LastBackslash;
 
 // One argument for a command line: the text in double quotes, a trailing run of backslashes
 // doubled so that it cannot escape the closing quote. The program started never goes through

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/Handle.h"
 #include "platform/LongPath.h"
+#include "platform/Text.h"
 #include "run/Run.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -23,7 +25,7 @@ std::string TReportLog::LineOf(std::string_view dateTime, std::string_view messa
 bool TReportLog::Write(const std::string& bytes)
 {
     DWORD written = 0;
-    bool ok = WriteFile(file_, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
+    bool ok = WriteFile(file_.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size();
     bytesWritten_ += written;
     return ok;
 }
@@ -34,15 +36,14 @@ namespace {
 // file system (and the new log's writes) as long as a delete would.
 void EmptyAndDelete(const std::string& path)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
+    if (const platform::THandle file{
+            CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)}) {
         constexpr LONGLONG kStep = 4 << 20;
         LARGE_INTEGER at{};
-        for (bool ok = GetFileSizeEx(file, &at); ok && at.QuadPart > 0; Sleep(2)) {
+        for (bool ok = GetFileSizeEx(file.Get(), &at); ok && at.QuadPart > 0; Sleep(2)) {
             at.QuadPart = std::max<LONGLONG>(at.QuadPart - kStep, 0);
-            ok = SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+            ok = SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN) && SetEndOfFile(file.Get());
         }
-        CloseHandle(file);
     }
     DeleteFileA(path.c_str());
 }
@@ -78,9 +79,9 @@ bool TReportLog::Rewrite(int count, const TLineSource& lineAt)
 {
     Close();
     DiscardOldFile();
-    file_ = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                        nullptr);
-    if (file_ == INVALID_HANDLE_VALUE)
+    file_.Reset(CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_)
         return false;
     std::string all;
     for (int i = 0; i < count; ++i)
@@ -93,11 +94,11 @@ bool TReportLog::Rewrite(int count, const TLineSource& lineAt)
 
 bool TReportLog::Append(const std::string& line)
 {
-    if (file_ == INVALID_HANDLE_VALUE) {
+    if (!file_) {
         // Between runs the file is closed; it still holds the list's lines.
-        file_ = CreateFileA(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file_ == INVALID_HANDLE_VALUE)
+        file_.Reset(CreateFileA(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file_)
             return false;
     }
     if (!Write(line))
@@ -120,10 +121,7 @@ void TReportLog::LineAdded(int count, const TLineSource& lineAt)
 
 void TReportLog::Close()
 {
-    if (file_ != INVALID_HANDLE_VALUE) {
-        CloseHandle(file_);
-        file_ = INVALID_HANDLE_VALUE;
-    }
+    file_.Reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -178,13 +176,12 @@ void TRun::ShowProgress(const std::string& item)
 unsigned long long TRun::FileSizeOf(const std::string& path)
 {
     // A link counts as itself (nothing), never as what it points to: the removal takes the link.
-    HANDLE h = platform::OpenFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
-    if (h == INVALID_HANDLE_VALUE)
+    const platform::THandle file(platform::OpenFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT));
+    if (!file)
         return 0;
     LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(h, &size);
-    CloseHandle(h);
+    const bool ok = GetFileSizeEx(file.Get(), &size);
     return ok && size.QuadPart > 0 ? (unsigned long long)size.QuadPart : 0;
 }
 
@@ -249,13 +246,6 @@ void TRun::RemoveRunView(IRunView* view)
 
 namespace {
 
-std::string LocaleText(LCID locale, LCTYPE type, const char* fallback)
-{
-    char buf[16];
-    int n = GetLocaleInfoA(locale, type, buf, sizeof buf);
-    return n > 1 ? std::string(buf, size_t(n - 1)) : std::string(fallback);
-}
-
 // "3;0" -> 3, "3;2;0" -> 32, "3" -> 30: the NUMBERFMT form of the locale's digit grouping.
 UINT GroupingOf(const std::string& grouping)
 {
@@ -280,12 +270,12 @@ std::string TRun::FormatMegabytes(Megabytes value, LCID locale)
     Megabytes rounded = strtold(digits, nullptr);
     snprintf(digits, sizeof digits, "%.3Lf", rounded);
 
-    const std::string decimal = LocaleText(locale, LOCALE_SDECIMAL, ".");
-    const std::string thousand = LocaleText(locale, LOCALE_STHOUSAND, ",");
+    const std::string decimal = platform::LocaleText(locale, LOCALE_SDECIMAL, ".");
+    const std::string thousand = platform::LocaleText(locale, LOCALE_STHOUSAND, ",");
     NUMBERFMTA fmt{};
     fmt.NumDigits = 3;
-    fmt.LeadingZero = UINT(std::atoi(LocaleText(locale, LOCALE_ILZERO, "1").c_str()));
-    fmt.Grouping = GroupingOf(LocaleText(locale, LOCALE_SGROUPING, "3;0"));
+    fmt.LeadingZero = UINT(std::atoi(platform::LocaleText(locale, LOCALE_ILZERO, "1").c_str()));
+    fmt.Grouping = GroupingOf(platform::LocaleText(locale, LOCALE_SGROUPING, "3;0"));
     fmt.lpDecimalSep = const_cast<char*>(decimal.c_str());
     fmt.lpThousandSep = const_cast<char*>(thousand.c_str());
     fmt.NegativeOrder = 1; // a leading minus sign

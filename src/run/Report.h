@@ -9,6 +9,8 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/Handle.h"
+
 class TReportLog {
 public:
     explicit TReportLog(std::string path) : path_(std::move(path)) {}
@@ -47,7 +49,7 @@ private:
 
     std::string path_;
     std::thread discarding_; // DiscardOldFile
-    HANDLE file_ = INVALID_HANDLE_VALUE;
+    platform::THandle file_;
     int linesInFile_ = 0;
     bool inSync_ = false;
     bool failed_ = false;

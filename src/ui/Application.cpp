@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "platform/Handle.h"
 #include "ui/Controls.h"
 #include "ui/Timer.h"
 
@@ -96,14 +97,13 @@ void TApplication::Run()
     // the first time the shown window has nothing left to do, not even a paint.
     char name[MAX_PATH];
     const DWORD n = GetEnvironmentVariableA("KELVARO_IDLE_EVENT", name, sizeof name);
-    HANDLE idle = n > 0 && n < sizeof name ? OpenEventA(EVENT_MODIFY_STATE, FALSE, name) : nullptr;
+    platform::THandle idle(n > 0 && n < sizeof name ? OpenEventA(EVENT_MODIFY_STATE, FALSE, name) : nullptr);
     MSG msg;
     while (!terminated_) {
         if ((idle || !deferred_.empty()) && HIWORD(GetQueueStatus(QS_ALLINPUT)) == 0) {
             if (idle) {
-                SetEvent(idle);
-                CloseHandle(idle);
-                idle = nullptr;
+                SetEvent(idle.Get());
+                idle.Reset();
             }
             // The windows of hidden pages, one page per idle moment: input that comes meanwhile
             // is handled between two pages.
@@ -114,8 +114,6 @@ void TApplication::Run()
             break;
         Deliver(msg);
     }
-    if (idle)
-        CloseHandle(idle);
     running_ = false;
     if (utility_)
         KillTimer(utility_, kDeferredTimer);

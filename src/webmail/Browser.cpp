@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Registry.h"
+#include "platform/Text.h"
 #include "removal/SafeDelete.h"
 
 namespace webmail {
@@ -51,10 +52,7 @@ std::string UnixPath(const std::string& windowsPath)
     auto fn = k32 ? reinterpret_cast<Fn>(GetProcAddress(k32, "wine_get_unix_file_name")) : nullptr;
     if (!fn)
         return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, nullptr, 0);
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide.data(), n);
-    char* unix = fn(wide.c_str());
+    char* unix = fn(platform::Widen(windowsPath).c_str());
     if (!unix)
         return {};
     std::string path = unix;
@@ -225,26 +223,20 @@ bool TWebBrowser::Start(const std::string& executable, int timeoutMs)
         return false;
     }
     // Wine's handle of a Unix program tells nothing about the program: only the endpoint does.
-    process_ = pi.hProcess;
-    if (unix && process_) {
-        CloseHandle(process_);
-        process_ = nullptr;
-    }
+    process_.Reset(pi.hProcess);
+    if (unix)
+        process_.Reset();
     // Every process the browser starts ends with the job (Windows; a Unix program has none).
-    job_ = CreateJobObjectA(nullptr, nullptr);
+    job_.Reset(CreateJobObjectA(nullptr, nullptr));
     if (job_) {
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-        SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-        if (!process_ || !AssignProcessToJobObject(job_, process_)) {
-            CloseHandle(job_);
-            job_ = nullptr;
-        }
+        SetInformationJobObject(job_.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        if (!process_ || !AssignProcessToJobObject(job_.Get(), process_.Get()))
+            job_.Reset();
     }
-    if (pi.hThread) {
-        ResumeThread(pi.hThread);
-        CloseHandle(pi.hThread);
-    }
+    if (const platform::THandle thread{pi.hThread})
+        ResumeThread(thread.Get());
     bool connected = false;
     try {
         connected = Connect(timeoutMs);
@@ -261,15 +253,16 @@ bool TWebBrowser::Connect(int timeoutMs)
     const DWORD start = GetTickCount();
     auto late = [&] { return GetTickCount() - start > DWORD(timeoutMs); };
     for (;;) {
-        if (late() || (process_ && WaitForSingleObject(process_, 0) == WAIT_OBJECT_0))
+        if (late() || (process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_OBJECT_0))
             return false;
-        HANDLE h = CreateFileA(portFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
+        platform::THandle file(CreateFileA(portFile.c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) {
             char text[512];
             DWORD n = 0;
-            ReadFile(h, text, sizeof text - 1, &n, nullptr);
-            CloseHandle(h);
+            ReadFile(file.Get(), text, sizeof text - 1, &n, nullptr);
+            file.Reset();
             std::string s(text, n);
             size_t eol = s.find('\n');
             if (eol != std::string::npos && s.size() > eol + 1) {
@@ -355,14 +348,13 @@ void TWebBrowser::EndProcess()
         }
     }
     if (process_) {
-        if (WaitForSingleObject(process_, 10000) != WAIT_OBJECT_0)
-            TerminateProcess(process_, 1);
-        WaitForSingleObject(process_, 5000);
+        if (WaitForSingleObject(process_.Get(), 10000) != WAIT_OBJECT_0)
+            TerminateProcess(process_.Get(), 1);
+        WaitForSingleObject(process_.Get(), 5000);
     }
     if (job_) {
-        TerminateJobObject(job_, 1);
-        CloseHandle(job_);
-        job_ = nullptr;
+        TerminateJobObject(job_.Get(), 1);
+        job_.Reset();
     }
     // A Unix browser under Wine gives no handle to wait on: its endpoint going away is its end.
     if (port_ > 0) {
@@ -373,9 +365,7 @@ void TWebBrowser::EndProcess()
             Sleep(100);
         }
     }
-    if (process_)
-        CloseHandle(process_);
-    process_ = nullptr;
+    process_.Reset();
     port_ = 0;
     browserPath_.clear();
 }

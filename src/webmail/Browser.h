@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Handle.h"
 #include "webmail/DevTools.h"
 
 namespace webmail {
@@ -84,7 +85,7 @@ private:
     int port_ = 0;
     std::string browserPath_; // the browser-wide DevTools endpoint
     std::string profile_;
-    HANDLE process_ = nullptr, job_ = nullptr;
+    platform::THandle process_, job_;
 };
 
 } // namespace webmail

@@ -1,14 +1,12 @@
 #include "webmail/Provider.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/Text.h"
 
 namespace webmail {
 
 bool IsYahooMailAddress(const std::string& url, bool loopbackAllowed)
 {
-    std::string lower = url;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string lower = platform::Lower(url);
     const bool https = lower.rfind("https://", 0) == 0, http = lower.rfind("http://", 0) == 0;
     if (!https && !http)
         return false;

@@ -10,6 +10,7 @@
 #include "webmail/Transport.h"
 
 #include "platform/Protect.h"
+#include "platform/Text.h"
 
 namespace webmail {
 
@@ -125,9 +126,7 @@ std::optional<std::string> HttpGet(int port, const std::string& path, int timeou
     size_t body = std::string::npos, length = std::string::npos;
     for (;;) {
         if (body == std::string::npos && (body = response.find("\r\n\r\n")) != std::string::npos) {
-            std::string head = response.substr(0, body);
-            for (char& c : head)
-                c = char(tolower(static_cast<unsigned char>(c)));
+            const std::string head = platform::Lower(std::string_view(response).substr(0, body));
             size_t at = head.find("\r\ncontent-length:");
             if (at != std::string::npos)
                 length = strtoul(head.c_str() + at + 17, nullptr, 10);
@@ -200,13 +199,9 @@ bool TWebSocket::Connect(int port, const std::string& path, int timeoutMs)
             return false;
         }
     }
-    std::string head = buffer_.substr(0, end + 2);
+    const std::string head = platform::Lower(std::string_view(buffer_).substr(0, end + 2));
     buffer_.erase(0, end + 4);
-    for (char& c : head)
-        c = char(tolower(static_cast<unsigned char>(c)));
-    std::string accept = AcceptFor(key);
-    for (char& c : accept)
-        c = char(tolower(static_cast<unsigned char>(c)));
+    const std::string accept = platform::Lower(AcceptFor(key));
     if (head.compare(0, 12, "http/1.1 101") != 0 || accept.empty() ||
         head.find("\r\nsec-websocket-accept: " + accept + "\r\n") == std::string::npos) {
         socket_.Close();

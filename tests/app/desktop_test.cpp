@@ -95,18 +95,21 @@ TEST_F(Desktop, EachHotKeyIsRegisteredAndItsBoxNamesIt)
         int row;
         const char* atom;
         ui::TCheckBox* TMainForm::*gate;
+        ui::THotKey* TMainForm::*holder;
         const char* text;
     } rows[] = {
-        {kClean, "CleanHotKey", &TMainForm::chkCleanMySystem, "Ctrl+Alt+C"},
-        {kBoss, "BossHotKey", &TMainForm::chkEmergencyBossKey, "Ctrl+Alt+O"},
-        {kMinimize, "MinimizeHotKey", &TMainForm::chkMinimizeAllWindows, "Ctrl+Alt+M"},
-        {kLogoff, "LogoffHotKey", &TMainForm::chkLogoffUser, "Ctrl+Alt+L"},
-        {kShutdown, "ShutdownHotKey", &TMainForm::chkShutdownWindows, "Ctrl+Alt+X"},
-        {kShowHide, "ShowHideHotKey", &TMainForm::chkHideProgram, "Ctrl+Alt+P"},
+        {kClean, "CleanHotKey", &TMainForm::chkCleanMySystem, &TMainForm::HotKeyClean, "Ctrl+Alt+C"},
+        {kBoss, "BossHotKey", &TMainForm::chkEmergencyBossKey, &TMainForm::HotKeyBoss, "Ctrl+Alt+O"},
+        {kMinimize, "MinimizeHotKey", &TMainForm::chkMinimizeAllWindows, &TMainForm::HotKeyMinimize, "Ctrl+Alt+M"},
+        {kLogoff, "LogoffHotKey", &TMainForm::chkLogoffUser, &TMainForm::HotKeyLogoff, "Ctrl+Alt+L"},
+        {kShutdown, "ShutdownHotKey", &TMainForm::chkShutdownWindows, &TMainForm::HotKeyShutdown, "Ctrl+Alt+X"},
+        {kShowHide, "ShowHideHotKey", &TMainForm::chkHideProgram, &TMainForm::HotKeyShowHide, "Ctrl+Alt+P"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.atom);
-        EXPECT_EQ(TMainForm::HotKeyText(r.row), r.text);
+        // The key the box names is the key registered.
+        EXPECT_EQ((form.*r.holder)->Key, UINT(std::string_view(r.text).back()));
+        EXPECT_EQ((form.*r.holder)->Modifiers, UINT(MOD_CONTROL | MOD_ALT));
         const std::string caption = (form.*r.gate)->Caption();
         EXPECT_TRUE(caption.ends_with(std::string("(") + r.text + ")")) << caption;
         EXPECT_NE(form.HotKeyId(r.row), 0u);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/Text.h"
 #include "plugins/IniText.h"
 #include "plugins/Rules.h"
 
@@ -33,7 +34,7 @@ std::vector<std::string> ProfileKeys(const std::string& file, const std::string&
     for (const char *p = buffer.data(), *end = buffer.data() + n; p < end;) {
         std::string key(p);
         p += key.size() + 1;
-        if (!key.empty() && seen.insert(plugins::Lower(key)).second)
+        if (!key.empty() && seen.insert(platform::Lower(key)).second)
             keys.push_back(key);
     }
     return keys;

@@ -3,10 +3,23 @@
 // check keeps from shipped plugins.
 #include <gtest/gtest.h>
 
+#include "platform/Mask.h"
 #include "plugins/Check.h"
 #include "plugins/Rules.h"
 
 using namespace plugins;
+
+namespace {
+
+// A file or folder rule written the usual way.
+TRule FileRule(const std::string& type, const std::string& action, const std::string& source,
+               const std::string& pattern, const TPathVariables& folders = {})
+{
+    return ReadFileRule("Source: " + source + "; Type: " + type + "; Action: " + action + "; Pattern: " + pattern + ";",
+                        folders);
+}
+
+} // namespace
 
 TEST(Rules, ReadRuleValue)
 {
@@ -83,6 +96,51 @@ TEST(Rules, IniKeyPatterns)
     }
 }
 
+TEST(Rules, ARuleIsReadOnceIntoWhatItDoes)
+{
+    using enum TRuleAct;
+    const struct {
+        bool registry;
+        const char* text;
+        TRuleAct act;
+    } cases[] = {
+        {true, "RootKey: HKEY_CURRENT_USER; SubKey: Software\\X; Type: Key; Action: Delete;", DeleteKey},
+        {true, "SubKey: S; Type: KeyList; Action: DeleteMatch; Pattern: p;", DeleteMatchingKeys},
+        {true, "SubKey: S; Type: Value; Action: Delete; Pattern: v;", DeleteValue},
+        {true, "SubKey: S; Type: ValueList; Action: DeleteMatch; Pattern: url;", DeleteMatchingValues},
+        {true, "SubKey: S; Type: Key; Action: DeleteMatch;", None},   // a pair the language does not know
+        {true, "SubKey: S; Type: key; Action: Delete;", None},        // case counts
+        {true, "Source: C:\\x; Type: File; Action: Delete;", None},  // the other section's
+        {false, "Source: C:\\x; Type: File; Action: Delete; Pattern: a.txt;", DeleteOneFile},
+        {false, "Source: C:\\x.ini; Type: File; Action: EraseMatch; Pattern: [S]::K;", EraseIniKey},
+        {false, "Source: C:\\x; Type: Folder; Action: DeleteAll; Pattern: *.*;", DeleteFolder},
+        {false, "Source: C:\\x; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;", DeleteFolderContents},
+        {false, "Source: C:\\x; Type: Folder; Action: DeleteMatch; Pattern: *.tmp;", DeleteMatch},
+        {false, "Source: C:\\x; Type: Folder; Action: DeleteMatchWithinSub; Pattern: *.tmp;", DeleteMatchWithinSub},
+        {false, "Source: C:\\x; Type: Folder; Action: Delete;", None},
+        {false, "Source: C:\\x; Type: Folder; Action: deleteall;", None},
+        {false, "SubKey: S; Type: Key; Action: Delete;", None},
+    };
+    const TPathVariables folders{"C:\\Windows", "C:\\Program Files", "C:\\Users\\A\\AppData\\Roaming", "C:\\Users\\A",
+                                 "C:\\ProgramData"};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.registry ? ReadRegistryRule(c.text).Act : ReadFileRule(c.text, folders).Act, c.act) << c.text;
+
+    // The fields as read, and what they name.
+    const TRule key = ReadRegistryRule("RootKey: hkey_local_machine; SubKey: \\\\Software\\X; Type: Key; Action: Delete;");
+    EXPECT_EQ(key.Root, HKEY_LOCAL_MACHINE);
+    EXPECT_TRUE(key.RootNamed);
+    EXPECT_EQ(key.SubKey, "\\\\Software\\X");
+    EXPECT_EQ(key.Key, "\\Software\\X") << "one leading backslash goes";
+    const TRule unnamed = ReadRegistryRule("RootKey: HKLM; SubKey: S; Type: Key; Action: Delete;");
+    EXPECT_EQ(unnamed.Root, HKEY_CURRENT_USER);
+    EXPECT_FALSE(unnamed.RootNamed);
+    const TRule file = ReadFileRule("Source: %AppData%\\App; Type: Folder; Action: DeleteAll; Pattern: *.*;", folders);
+    EXPECT_EQ(file.Source, "%AppData%\\App");
+    EXPECT_EQ(file.Path, "C:\\Users\\A\\AppData\\Roaming\\App");
+    EXPECT_EQ(file.Pattern, "*.*");
+}
+
 TEST(Rules, RefusedSources)
 {
     const TPathVariables folders{"C:\\Windows", "C:\\Program Files", "C:\\Users\\A\\AppData\\Roaming", "C:\\Users\\A",
@@ -120,7 +178,7 @@ TEST(Rules, RefusedSources)
         {"Folders", "DeleteAll", "C:\\", "*.*", ""},
     };
     for (const auto& c : cases) {
-        const std::string reason = RefusalOf(c.type, c.action, c.source, c.pattern, folders);
+        const std::string reason = RefusalOf(FileRule(c.type, c.action, c.source, c.pattern, folders), folders);
         SCOPED_TRACE(std::string(c.type) + " " + c.action + " " + c.source + " " + c.pattern);
         if (std::string(c.reason).empty())
             EXPECT_EQ(reason, "");
@@ -131,12 +189,12 @@ TEST(Rules, RefusedSources)
 
 TEST(Rules, MasksAndKeptItems)
 {
-    EXPECT_TRUE(MatchesMask("Bookmarks", "*.*"));
-    EXPECT_TRUE(MatchesMask("thumbcache_256.db", "thumbcache_*.db"));
-    EXPECT_TRUE(MatchesMask("Login Data", "login*"));
-    EXPECT_TRUE(MatchesMask("a.tmp", "?.TMP"));
-    EXPECT_FALSE(MatchesMask("Bookmarks", "*.tmp"));
-    EXPECT_FALSE(MatchesMask("ab.tmp", "?.tmp"));
+    EXPECT_TRUE(platform::MatchesMask("Bookmarks", "*.*"));
+    EXPECT_TRUE(platform::MatchesMask("thumbcache_256.db", "thumbcache_*.db"));
+    EXPECT_TRUE(platform::MatchesMask("Login Data", "login*"));
+    EXPECT_TRUE(platform::MatchesMask("a.tmp", "?.TMP"));
+    EXPECT_FALSE(platform::MatchesMask("Bookmarks", "*.tmp"));
+    EXPECT_FALSE(platform::MatchesMask("ab.tmp", "?.tmp"));
 
     const std::string profile = "C:\\Users\\A\\AppData\\Local\\Google\\Chrome\\User Data\\Default";
     const struct {
@@ -162,6 +220,6 @@ TEST(Rules, MasksAndKeptItems)
         {"Folder", "DeleteMatchWithinSub", "C:\\Users\\A\\AppData\\Local\\Mozilla\\Firefox\\Profiles", "*.*", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(!KeptItemOf(c.type, c.action, c.source, c.pattern).empty(), c.kept)
+        EXPECT_EQ(!KeptItemOf(FileRule(c.type, c.action, c.source, c.pattern)).empty(), c.kept)
             << c.type << " " << c.action << " " << c.source << " " << c.pattern;
 }

@@ -8,7 +8,9 @@
 
 #include <windows.h>
 
+#include "platform/Handle.h"
 #include "platform/Links.h"
+#include "platform/TreeWalk.h"
 #include <ntsecapi.h>  // RtlGenRandom
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -170,40 +173,34 @@ private:
         // plain file is opened as itself (had it become a link since it was listed, the link would
         // open, not its target); one whose data sits behind a reparse point, through its filter.
         const bool plain = !(attrs & FILE_ATTRIBUTE_REPARSE_POINT);
-        HANDLE file = platform::OpenFile(path, GENERIC_WRITE, 0, OPEN_EXISTING,
-                                         FILE_FLAG_WRITE_THROUGH | (plain ? FILE_FLAG_OPEN_REPARSE_POINT : 0));
-        if (file == INVALID_HANDLE_VALUE) {
+        platform::THandle file(platform::OpenFile(path, GENERIC_WRITE, 0, OPEN_EXISTING,
+                                                  FILE_FLAG_WRITE_THROUGH | (plain ? FILE_FLAG_OPEN_REPARSE_POINT : 0)));
+        if (!file) {
             const DWORD error = GetLastError();
             if (attrs & kBlocking)
                 platform::SetAttributes(path, attrs);  // leave it as it was found
             return Fail(path, error);
         }
         BY_HANDLE_FILE_INFORMATION info;
-        if (!GetFileInformationByHandle(file, &info)) {
-            const DWORD error = GetLastError();
-            CloseHandle(file);
-            return Fail(path, error);
-        }
-        if (plain && ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || platform::HandleLeadsElsewhere(file, path))) {
-            CloseHandle(file);
+        if (!GetFileInformationByHandle(file.Get(), &info))
+            return Fail(path, GetLastError());
+        if (plain &&
+            ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || platform::HandleLeadsElsewhere(file.Get(), path)))
             return Fail(path, "it became a link or reparse point while kv was at work");
-        }
         const uint64_t size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
         const uint64_t allocated = (size + cluster_ - 1) / cluster_ * cluster_;
-        const bool ok = Overwrite(file, allocated);
+        const bool ok = Overwrite(file.Get(), allocated);
         const DWORD error = GetLastError();
-        CloseHandle(file);
+        file.Reset();
         if (!ok)
             return Fail(path, error);
         // Renamed before it is emptied: stopped at any point, the file is under its own name at
         // its full length, or under a random name; never an emptied file under its own name.
         const std::string renamed = Rename(path, 1);
         if (renamed != path) {
-            HANDLE emptied = platform::OpenFile(renamed, GENERIC_WRITE, 0, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
-            if (emptied != INVALID_HANDLE_VALUE) {
-                SetEndOfFile(emptied);
-                CloseHandle(emptied);
-            }
+            if (const platform::THandle emptied{
+                    platform::OpenFile(renamed, GENERIC_WRITE, 0, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT)})
+                SetEndOfFile(emptied.Get());
         }
         if (!platform::DeleteFilePath(renamed))
             return Fail(renamed, GetLastError());  // overwritten and empty, under that name
@@ -243,26 +240,49 @@ private:
         return true;
     }
 
-    // Erases everything inside FOLDER, then removes FOLDER itself.
+    // Erases everything inside FOLDER, then removes FOLDER itself; a folder that keeps something
+    // (reported) stays, and so do the folders that hold it.
     bool EraseFolder(const std::string& folder, DWORD attrs)
     {
-        WIN32_FIND_DATAA found;
-        bool wide = false;
-        HANDLE search = platform::FindFirst(folder + "\\*", found, FIND_FIRST_EX_LARGE_FETCH, wide);
-        if (search == INVALID_HANDLE_VALUE)
-            return Fail(folder, GetLastError());
-        bool ok = true;
-        do {
-            const char* name = found.cFileName;
-            if (strcmp(name, ".") != 0 && strcmp(name, "..") != 0)
-                ok = Erase(folder + '\\' + name, found.dwFileAttributes, found.dwReserved0) && ok;
-        } while (platform::FindNext(search, found, wide));
-        const DWORD error = GetLastError();
-        FindClose(search);
-        if (error != ERROR_NO_MORE_FILES)
-            return Fail(folder, error);
-        if (!ok)
-            return false;  // what is left inside has been reported
+        struct TErase {
+            Shredder& shredder;
+            std::vector<bool> erased; // one per folder on the current path: all in it erased so far
+            bool done = false;        // the start folder's outcome
+
+            platform::TWalkStep Directory(const std::string&, const WIN32_FIND_DATAA&)
+            {
+                erased.push_back(true);
+                return platform::TWalkStep::Enter;
+            }
+            bool Entry(const std::string& path, const WIN32_FIND_DATAA& entry, bool link)
+            {
+                const bool ok = link ? shredder.RemoveLink(path, entry.dwFileAttributes)
+                                     : shredder.EraseFile(path, entry.dwFileAttributes);
+                erased.back() = ok && erased.back();
+                return true;
+            }
+            void Leave(const std::string& path, DWORD attributes, DWORD error)
+            {
+                bool ok = erased.back();
+                erased.pop_back();
+                if (error)
+                    ok = Fail(path, error);
+                else if (ok) // what is left inside has been reported
+                    ok = shredder.RemoveEmptied(path, attributes);
+                if (erased.empty())
+                    done = ok;
+                else
+                    erased.back() = ok && erased.back();
+            }
+        };
+        TErase erase{*this, {true}};
+        platform::WalkTree<char>(folder, "*", attrs, erase);
+        return erase.done;
+    }
+
+    // Removes a folder emptied by EraseFolder.
+    bool RemoveEmptied(const std::string& folder, DWORD attrs)
+    {
         if ((attrs & kBlocking) && !platform::SetAttributes(folder, FILE_ATTRIBUTE_NORMAL))
             return Fail(folder, GetLastError());
         const std::string renamed = Rename(folder, 0);
@@ -428,8 +448,7 @@ int Run(int argc, char** argv)
 
     WIN32_FIND_DATAA found;  // the item itself, with its reparse tag
     bool wide = false;
-    HANDLE search = platform::FindFirst(path, found, 0, wide);
-    if (search == INVALID_HANDLE_VALUE) {
+    if (!platform::FindFirst(path, found, 0, wide)) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
             error == ERROR_BAD_NETPATH || error == ERROR_INVALID_DRIVE) {
@@ -439,7 +458,6 @@ int Run(int argc, char** argv)
         fprintf(stderr, "kv: %s: cannot read its attributes (error %lu)\n", path.c_str(), error);
         return kNotErased;
     }
-    FindClose(search);
     const DWORD attrs = found.dwFileAttributes;
     if ((attrs & FILE_ATTRIBUTE_DIRECTORY) && !IsLinkEntry(attrs, found.dwReserved0) && !options.recurse)
         return Usage("PATH is a folder: add -s to erase it and everything in it");

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/Handle.h"
 #include "platform/LongPath.h"
+#include "platform/Text.h"
 #include "plugins/Check.h"
 #include "plugins/Crypt.h"
 #include "plugins/Rules.h"
@@ -29,21 +31,21 @@ const char kUsage[] =
 
 std::string ReadAll(const std::string& path)
 {
-    HANDLE file = platform::OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-    if (file == INVALID_HANDLE_VALUE)
+    const platform::THandle file(
+        platform::OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+    if (!file)
         throw plugins::EPluginFileError("Cannot open \"" + path + "\"");
     std::string text;
     char buffer[65536];
     DWORD n = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0)
+    while (ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr) && n > 0)
         text.append(buffer, n);
-    CloseHandle(file);
     return text;
 }
 
 bool LooksLikePluginText(const std::string& text)
 {
-    const std::string lower = plugins::Lower(text);
+    const std::string lower = platform::Lower(text);
     return lower.find("[information]") != std::string::npos || lower.find("[registry]") != std::string::npos ||
            lower.find("[file/folder]") != std::string::npos;
 }
@@ -54,7 +56,7 @@ int Check(const std::string& path, bool shipped)
     std::string deciphered(raw.size(), '\0');
     plugins::DecipherBuffer(raw.data(), std::uint32_t(raw.size()), deciphered.data(), std::uint32_t(deciphered.size()),
                             plugins::PluginKey());
-    const bool enciphered = plugins::Lower(path).ends_with(".plugin");
+    const bool enciphered = platform::Lower(path).ends_with(".plugin");
     std::vector<plugins::TFinding> findings;
     if (enciphered && LooksLikePluginText(raw) && !LooksLikePluginText(deciphered)) {
         findings.push_back({0, true, "the file is plain text: the program deciphers every .plugin file and would find "

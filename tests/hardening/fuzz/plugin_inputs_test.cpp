@@ -12,6 +12,7 @@
 #include "Generator.h"
 #include "PluginSupport.h"
 #include "RemovalSupport.h"
+#include "platform/Text.h"
 #include "plugins/Catalogue.h"
 #include "plugins/Check.h"
 #include "plugins/Interpreter.h"
@@ -225,7 +226,7 @@ TEST_F(PluginInputs, NoCrashNoHangNothingOutsideTheRulesAndAnalyzeChangesNothing
             const std::string path = open == std::string::npos || close == std::string::npos
                                          ? std::string() : line.substr(open + 1, close - open - 1);
             if (path.find(":\\") == 1 || path.starts_with("\\\\")) {
-                EXPECT_EQ(plugins::Lower(path).rfind(plugins::Lower(dir.Path()) + "\\", 0), 0u) << line;
+                EXPECT_EQ(platform::Lower(path).rfind(platform::Lower(dir.Path()) + "\\", 0), 0u) << line;
             }
         }
         form.ClearLines();
