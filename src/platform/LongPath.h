@@ -47,6 +47,14 @@ inline std::wstring PrefixedPath(std::wstring_view path)
     return path[1] == L':' ? L"\\\\?\\" + std::wstring(path) : L"\\\\?\\UNC" + std::wstring(path.substr(1));
 }
 
+// True when the path holds a "*" or a "?" (the "?" of a \\?\ prefix aside): a wildcard, or the
+// mark of a character that the code page of the A functions could not hold. No file has such a
+// name.
+inline bool HoldsWildcard(std::string_view path)
+{
+    return path.find_first_of("?*", path.starts_with("\\\\?\\") ? 4 : 0) != std::string_view::npos;
+}
+
 // The \\?\ form of a long path in UTF-16: "" for a short one (the A functions take it), or one
 // that PrefixedPath does not take.
 inline std::wstring LongWidePath(const std::string& path)

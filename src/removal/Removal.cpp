@@ -11,6 +11,7 @@
 #include "platform/Handle.h"
 #include "run/Run.h"
 #include "platform/Links.h"
+#include "platform/LongPath.h"
 #include "removal/Protection.h"
 #include "removal/RecurseDir.h"
 #include "removal/SafeDelete.h"
@@ -73,8 +74,7 @@ bool TRun::HoldsLeftFile(const std::string& folder) const
     return std::ranges::any_of(leftFiles_, [&](const std::string& path) {
         // A name the code page could not hold names no file: the real one is taken to be there.
         return path.starts_with(inside) &&
-               (path.find_first_of("?*", path.starts_with("\\\\?\\") ? 4 : 0) != std::string::npos ||
-                platform::FileAttributes(path) != INVALID_FILE_ATTRIBUTES);
+               (platform::HoldsWildcard(path) || platform::FileAttributes(path) != INVALID_FILE_ATTRIBUTES);
     });
 }
 
@@ -89,7 +89,7 @@ bool TRun::RemoveFileOnce(const std::string& path, bool forceSecure, bool countS
     const bool real = !removal::IsBlank(path) && !SimulateOnly;
     // A name the code page could not hold comes back with "?" in its place: no such file exists,
     // and the real one is still there. Never report it removed.
-    if (path.find_first_of("?*", path.starts_with("\\\\?\\") ? 4 : 0) != std::string::npos) {
+    if (platform::HoldsWildcard(path)) {
         ShowProgress(path);
         return false;
     }
@@ -341,7 +341,7 @@ void TRun::RevokeAccess(const std::string& path)
 bool TRun::ScheduleDeleteAtReboot(const std::string& path)
 {
     // A name the code page could not hold names no file: nothing real would be scheduled.
-    if (removal::IsBlank(path) || path.find_first_of("?*", path.starts_with("\\\\?\\") ? 4 : 0) != std::string::npos)
+    if (removal::IsBlank(path) || platform::HoldsWildcard(path))
         return false;
     if (ScheduleDeleteHook)
         return ScheduleDeleteHook(path);

@@ -109,7 +109,7 @@ bool SamePath(const std::string& a, const std::string& b)
 // may be there, and the removal says it was left.
 bool Missing(const std::string& entry, bool folder)
 {
-    if (entry.find_first_of("?*", entry.starts_with("\\\\?\\") ? 4 : 0) != std::string::npos)
+    if (platform::HoldsWildcard(entry))
         return false;
     const DWORD attributes = platform::FileAttributes(entry);
     if (attributes == INVALID_FILE_ATTRIBUTES)

@@ -47,3 +47,16 @@ TEST(LongPath, OnlyLongPathsTakeTheWideForm)
     EXPECT_EQ(platform::LongWidePath("C:\\x\\..\\" + tail), L"") << "left to the A function, which fails";
     EXPECT_EQ(platform::LongWidePath("\\\\.\\" + tail), L"");
 }
+
+TEST(LongPath, WildcardsButNotThePrefixsQuestionMark)
+{
+    const struct {
+        const char* path;
+        bool holds;
+    } cases[] = {
+        {"C:\\dir\\x.txt", false}, {"\\\\?\\C:\\dir\\x.txt", false}, {"C:\\dir\\?.txt", true},
+        {"\\\\?\\C:\\dir\\?", true},   {"C:\\*", true},                  {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::HoldsWildcard(c.path), c.holds) << c.path;
+}
