@@ -1,5 +1,6 @@
-// The window's side of a cleanup: the Home page's buttons, one run at a time in any Kelvaro
-// process, the options and lists handed to the run, and what follows its end.
+// The window's side of a cleanup: the Home page's buttons and the File Shredder's Shred Now, one
+// run at a time in any Kelvaro process, the options and lists handed to the run, and what follows
+// its end.
 #include <algorithm>
 
 #include "app/Main.h"
@@ -46,6 +47,55 @@ void TMainForm::PerformInteractiveCleanup(bool simulate)
 
 namespace {
 
+std::string Counted(int count, const char* what)
+{
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+} // namespace
+
+void TMainForm::btnShredNowClick()
+{
+    if (running_)
+        return;
+    const int files = FilesToErase->Count(), folders = DirectoriesToErase->Count();
+    if (files == 0 && folders == 0) {
+        ui::Application->MessageDlg("There is nothing to shred: the lists of files and directories to erase are "
+                                    "empty. Add what you want to destroy to them first.",
+                                    "Shred Now", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    const std::string listed = files && folders ? Counted(files, "file") + " and " + Counted(folders, "folder")
+                               : files          ? Counted(files, "file")
+                                                : Counted(folders, "folder");
+    const std::string how = radioNormalDelete->Checked()
+                                ? "\"Normal delete\" is chosen: the files are deleted without being overwritten first."
+                                : "Each file is overwritten " + std::to_string(PassCount()) +
+                                      " times, then deleted: what is shredded cannot be recovered.";
+    // No is the default: Enter keeps everything, since Yes destroys the files.
+    if (ui::Application->MessageDlg("Shred the " + listed + " listed on this page now?" +
+                                        (folders ? " A folder goes with everything in it." : "") + "\n\n" + how +
+                                        "\n\nNothing else is removed: the options of the Settings page do not apply.",
+                                    "Shred Now", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+        return;
+    // The run's lines are in the Home page's report.
+    NavigationBar->SetActivePanelIndex(5);
+    PerformShredding();
+}
+
+void TMainForm::PerformShredding()
+{
+    // The user asks for it with the window enabled, so never during a run; a request from
+    // elsewhere during one is refused.
+    if (running_)
+        return;
+    interactiveRequest_ = true;
+    PerformRuns(false, true);
+    interactiveRequest_ = false;
+}
+
+namespace {
+
 // Held by whichever Kelvaro process (window or console) is running a cleanup.
 constexpr const char* kRunMutexName = "Local\\Kelvaro.CleanupRun";
 
@@ -66,24 +116,30 @@ void TMainForm::PerformCleanup(bool simulate)
 {
     // One run at a time. The run pumps messages, so a timer tick, a hotkey or the end-of-session
     // query can ask for a cleanup while one is going. A real run going covers such a request (and
-    // a session end still gets its shut-down: the flag is read at the end). An Analyze run or a
-    // cancelled run covers nothing: one real run is remembered and starts when it ends.
+    // a session end still gets its shut-down: the flag is read at the end). An Analyze run, a
+    // cancelled run or a run of the shredder lists alone covers nothing: one real run is
+    // remembered and starts when it ends.
     if (running_) {
-        if (!simulate && (SimulateOnly || CancelRequested))
+        if (!simulate && (SimulateOnly || CancelRequested || shredderRun_))
             pendingRealRun_ = true;
         return;
     }
+    PerformRuns(simulate, false);
+}
+
+void TMainForm::PerformRuns(bool simulate, bool shredderOnly)
+{
     lastRunRefused_ = false;
     const bool interactive = interactiveRequest_;
     do {
         pendingRealRun_ = false;
-        if (!RunOnce(simulate, interactive))
+        if (!RunOnce(simulate, interactive, shredderOnly))
             return;
-        simulate = false;
+        simulate = shredderOnly = false;
     } while (pendingRealRun_);
 }
 
-bool TMainForm::RunOnce(bool simulate, bool interactive)
+bool TMainForm::RunOnce(bool simulate, bool interactive, bool shredderOnly)
 {
     // Another Kelvaro process's run: never two over the same files.
     const platform::THandle mutex(CreateMutexA(nullptr, FALSE, kRunMutexName));
@@ -96,6 +152,7 @@ bool TMainForm::RunOnce(bool simulate, bool interactive)
     }
 
     running_ = true;
+    shredderRun_ = shredderOnly;
     runInteractive_ = interactive;
     lastRunSimulated_ = simulate;
     TakeRunInput();
@@ -104,7 +161,10 @@ bool TMainForm::RunOnce(bool simulate, bool interactive)
     Report->Clear();
     Report->EndUpdate();
 
-    RunCleanupSteps();
+    if (shredderOnly)
+        RunShredderLists();
+    else
+        RunCleanupSteps();
     EndCleanup();
     ReleaseMutex(mutex.Get());
     return true;
@@ -142,6 +202,7 @@ void TMainForm::EndCleanup()
     if (!SimulateOnly)
         ui::Application->Guard([this] { SaveSettings(); });
     running_ = false;
+    shredderRun_ = false;
 
     if (reportLog_->TakeFailure())
         logFailurePending_ = true;

@@ -38,8 +38,9 @@ constexpr const char* kUsage =
     "/clean, /list, /help, /version, and in capitals or small letters alike. Give one command.\n"
     "\n"
     "--analyze and --clean print each report line to standard output as it is added (the same\n"
-    "lines as Log.txt, which they write beside the program), and one summary line with the\n"
-    "megabytes found or freed to standard error. Ctrl+C cancels the run after the current file.\n"
+    "lines as Log.txt, which they write beside the program unless the option \"Keep no log file\n"
+    "(Log.txt)\" is checked), and one summary line with the megabytes found or freed to standard\n"
+    "error. Ctrl+C cancels the run after the current file.\n"
     "\n"
     "Exit codes: 0 the command completed; 1 a bad argument; 2 a settings file that exists but\n"
     "cannot be read; 3 the run was cancelled; 4 another copy of Kelvaro is running a cleanup.\n";

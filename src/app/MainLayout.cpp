@@ -43,8 +43,8 @@ constexpr PageDef kPages[] = {
      "Choose which traces every cleanup removes, and for which browsers. Every cleanup uses these choices.",
      art::Icon::Settings},
     {"File Shredder", "Securely Delete Your Files",
-     "List files and folders to destroy at every cleanup, and choose how every file the program removes is deleted: "
-     "plainly, or overwritten several times first.",
+     "List files and folders to destroy at every cleanup, or at once with Shred Now, and choose how every file the "
+     "program removes is deleted: plainly, or overwritten several times first.",
      art::Icon::Shredder},
     {"Advanced", "Perform Advanced Operations",
      "Set the system-wide hotkeys, what happens when Windows starts and shuts down, a schedule for cleaning, and the "
@@ -80,8 +80,8 @@ const NavDef kNavPanels[] = {
      "Choose the kinds of traces to remove and the browsers you use.",
      "Unchecked options are left alone by every cleanup.", art::Icon::Settings},
     {"P2", 3, "Securely Delete Your Files", "Securely Delete Your Files",
-     "Files and folders listed here are destroyed at every cleanup. Secure erase overwrites a file before it is "
-     "deleted.",
+     "Files and folders listed here are destroyed at every cleanup, or at once by Shred Now. Secure erase "
+     "overwrites a file before it is deleted.",
      "What is shredded cannot be recovered. The lists stay until you remove their entries.", art::Icon::Shredder},
     {"P3", 2, "Perform Advanced Operations", "Perform Advanced Operations",
      "Hotkeys, start-up and shut-down cleaning, scheduled cleaning, and what is never removed.",
@@ -454,6 +454,13 @@ void TMainForm::BuildWindow()
         button(shredder, "btnRemoveDir", "Remove from List", listW + 22, 392, 130, [this] { btnRemoveDirClick(); });
     btnRemoveAllDir = button(shredder, "btnRemoveAllDir", "Remove All from List", listW + 22, 422, 130,
                              [this] { btnRemoveAllDirClick(); });
+    // Under the lists it works on, at the page's foot like the other pages' run buttons. It takes
+    // its access key after the page's others have theirs, which stay as they were.
+    btnShredNow = button(shredder, "btnShredNow", "Shred Now", listW + 22, bottom, 130, [this] { btnShredNowClick(); });
+    keyedButtons[shredder].pop_back();
+    keyed[shredder].push_back(btnShredNow);
+    btnShredNow->SetHint("Shred the files and folders listed on this page now, by the method chosen above; nothing "
+                         "else is removed (the options of the Settings page do not apply)");
 
     // Page 3, Advanced.
     TPanel* advanced = pages[3];
@@ -562,6 +569,7 @@ void TMainForm::BuildWindow()
     Label21->Anchors = kRightButton;
     for (TButton* b : {btnAdd, btnRemove, btnRemoveAll, btnAddDir, btnRemoveDir, btnRemoveAllDir})
         b->Anchors = kRightButton;
+    btnShredNow->Anchors = akRight | akBottom;
     DirectoriesToErase->Anchors = kWide | akBottom;
     for (TButton* b : {btnSelectAll, btnUnselectAll, btnSelectAllPlugins, btnDeselectAllPlugins})
         b->Anchors = akLeft | akBottom;

@@ -132,7 +132,7 @@ constexpr auto kStoredProps = [] {
     }
     return props;
 }();
-static_assert(std::size(kStoredProps) == 59);
+static_assert(std::size(kStoredProps) == 60);
 
 // ---------------------------------------------------------------------------------------------
 // Values in the options file

@@ -2,7 +2,6 @@
 // webmail accounts and the checked plugins.
 #include <algorithm>
 #include <iterator>
-#include <optional>
 
 #include "cleaners/Cleaners.h"
 #include "platform/LongPath.h"
@@ -117,23 +116,25 @@ bool Missing(const std::string& entry, bool folder)
     return bool(attributes & FILE_ATTRIBUTE_DIRECTORY) != folder;
 }
 
+// An error that escapes a step is logged and the run goes on with the next step; false then.
+template <class Step>
+bool Guarded(TRun& run, const char* name, Step&& step)
+{
+    try {
+        step();
+        return true;
+    } catch (...) {
+        run.AddReport(std::string("[Kelvaro] ") + name + " stopped with an error: " +
+                      platform::ExceptionText(std::current_exception()));
+        run.CountItem(false); // what the step had still to do stays
+        return false;
+    }
+}
+
 } // namespace
 
 void TRun::RunCleanupSteps()
 {
-    // An error that escapes a step is logged and the run goes on with the next step; false then.
-    auto guarded = [this](const char* name, auto&& step) {
-        try {
-            step();
-            return true;
-        } catch (...) {
-            AddReport(std::string("[Kelvaro] ") + name + " stopped with an error: " +
-                      platform::ExceptionText(std::current_exception()));
-            CountItem(false); // what the step had still to do stays
-            return false;
-        }
-    };
-
     for (const CleanerStep& step : kCleanerSteps) {
         if (CancelRequested)
             break;
@@ -150,13 +151,45 @@ void TRun::RunCleanupSteps()
         }
         if (!selected)
             continue;
-        guarded(step.name, [&] {
+        Guarded(*this, step.name, [&] {
             if (OnStep)
                 OnStep(step.name);
             step.routine(*this);
         });
     }
 
+    RunShredderLists();
+
+    // Webmail inboxes.
+    for (const TAccount& account : Accounts) {
+        if (CancelRequested)
+            continue;
+        for (const auto& w : kWebmail)
+            if (account.Provider == w.provider)
+                Guarded(*this, w.name, [&] {
+                    if (OnStep)
+                        OnStep(w.name);
+                    w.routine(*this, account.Login, account.Password);
+                });
+    }
+
+    // Checked plugins.
+    for (const TPluginRun& plugin : PluginsToRun) {
+        if (CancelRequested)
+            continue;
+        // A plugin that stopped with an error has that line, and no line saying it cleaned.
+        const bool ran = Guarded(*this, "RunPlugin", [&] {
+            if (OnStep)
+                OnStep("RunPlugin");
+            plugins::RunPlugin(*this, plugin.Path);
+        });
+        if (ran)
+            AddReport("[" + plugin.Name + "] This plugin has been activated and the data was cleaned.");
+    }
+}
+
+void TRun::RunShredderLists()
+{
     // The user's own files, and folders with everything in them: the shredder's texts whichever
     // delete method the File Shredder page selects.
     static const TRemovalTexts kListedFile{.Tag = "[Secure Erase]",
@@ -176,13 +209,13 @@ void TRun::RunCleanupSteps()
     };
     // What the user listed here is destroyed even where the built-in list would keep it; the
     // Never remove list still wins (a path on both lists stays, with its line).
-    std::optional<removal::TProtection::TUserListOnly> listedByTheUser(std::in_place, Protection);
+    const removal::TProtection::TUserListOnly listedByTheUser(Protection);
     for (const std::string& entry : Options.Items("FilesToErase")) {
         if (CancelRequested)
             continue;
         if (!firstTime(entry))
             continue;
-        guarded("Secure Erase", [&] {
+        Guarded(*this, "Secure Erase", [&] {
             if (Missing(entry, false)) {
                 ShowProgress(entry);
                 AddReport("[Secure Erase] File \"" + entry + "\" was not found.");
@@ -198,7 +231,7 @@ void TRun::RunCleanupSteps()
             continue;
         if (!firstTime(entry))
             continue;
-        guarded("Secure Erase", [&] {
+        Guarded(*this, "Secure Erase", [&] {
             if (Missing(entry, true)) {
                 ShowProgress(entry);
                 AddReport("[Secure Erase] Directory \"" + entry + "\" was not found.");
@@ -216,34 +249,6 @@ void TRun::RunCleanupSteps()
             if (!CancelRequested)
                 RemoveDirectoryReported(entry, kListedFolder);
         });
-    }
-    listedByTheUser.reset();
-
-    // Webmail inboxes.
-    for (const TAccount& account : Accounts) {
-        if (CancelRequested)
-            continue;
-        for (const auto& w : kWebmail)
-            if (account.Provider == w.provider)
-                guarded(w.name, [&] {
-                    if (OnStep)
-                        OnStep(w.name);
-                    w.routine(*this, account.Login, account.Password);
-                });
-    }
-
-    // Checked plugins.
-    for (const TPluginRun& plugin : PluginsToRun) {
-        if (CancelRequested)
-            continue;
-        // A plugin that stopped with an error has that line, and no line saying it cleaned.
-        const bool ran = guarded("RunPlugin", [&] {
-            if (OnStep)
-                OnStep("RunPlugin");
-            plugins::RunPlugin(*this, plugin.Path);
-        });
-        if (ran)
-            AddReport("[" + plugin.Name + "] This plugin has been activated and the data was cleaned.");
     }
 }
 

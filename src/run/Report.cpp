@@ -107,8 +107,19 @@ bool TReportLog::Append(const std::string& line)
     return true;
 }
 
+bool TReportLog::TurnOff()
+{
+    off_ = true;
+    inSync_ = false;
+    Close();
+    DiscardOldFile(); // a long one is moved aside and goes on its own thread
+    return DeleteFileA(path_.c_str()) || GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
 void TReportLog::LineAdded(int count, const TLineSource& lineAt)
 {
+    if (off_)
+        return;
     bool ok = inSync_ && linesInFile_ == count - 1 && Append(lineAt(count - 1));
     if (!ok)
         ok = Rewrite(count, lineAt); // first line of a run, or the file fell behind

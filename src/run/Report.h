@@ -1,6 +1,7 @@
 #pragma once
 // Log.txt: after every line it holds exactly the lines of the Report list, but a run of N lines
 // costs O(N) bytes written: the first line of a run rewrites the file, every later one appends.
+// Turned off, it writes nothing and the file is gone.
 
 #include <windows.h>
 
@@ -23,6 +24,14 @@ public:
     static constexpr DWORD kLongLog = 16 << 20;
     // The list was emptied: the next line replaces the whole file.
     void Reset() { inSync_ = false; }
+    // Off, no line reaches the file, and turning it off deletes the file an earlier run wrote:
+    // false when that file is still there. On again, the next line writes the file anew.
+    bool TurnOff();
+    void TurnOn()
+    {
+        off_ = false;
+        inSync_ = false;
+    }
     // The run's lines: how many there are, and line i as the file holds it ("date - message").
     using TLineSource = std::function<std::string(int index)>;
     // Brings the file up to date with the run's lines after one was appended to them.
@@ -52,6 +61,7 @@ private:
     platform::THandle file_;
     int linesInFile_ = 0;
     bool inSync_ = false;
+    bool off_ = false;
     bool failed_ = false;
     unsigned long long bytesWritten_ = 0;
 };

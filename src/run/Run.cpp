@@ -50,11 +50,20 @@ void TRun::BeginRun(bool simulate)
     // The Never remove list as it stands now holds for the whole run, whoever started it.
     Protection.SetNeverRemove(Options.Items("NeverRemove"));
     CancelRequested = false;
+    // The log names every file a run removes: a user who keeps none has the lines in the report
+    // only (and a console's output), and the last run's log goes now.
+    bool logLeft = false;
+    if (Options.Checked("chkNoLogFile"))
+        logLeft = !reportLog_->TurnOff();
+    else
+        reportLog_->TurnOn();
     ClearLines();
     for (IRunView* view : runViews_) {
         view->RunStarted(simulate);
         view->FreedSpaceChanged(simulate, SessionFreedMB, TotalFreedMB, AnalyzeFreedMB);
     }
+    if (logLeft)
+        AddReport("[Kelvaro] The log file of an earlier run could not be deleted: \"" + reportLog_->Path() + "\".");
 }
 
 const TRunSummary& TRun::EndRun()

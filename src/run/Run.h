@@ -117,6 +117,11 @@ public:
     // the shredder lists ("FilesToErase", "DirectoriesToErase"), the accounts, the plugins. An
     // error that escapes a step is logged, and the run goes on with the next one.
     void RunCleanupSteps();
+    // The shredder lists' part of it alone (the File Shredder's "Shred Now"): every file of
+    // "FilesToErase", then every folder of "DirectoriesToErase" with everything in it, reported as
+    // in a cleanup. No cleaner option applies; the removals go by the delete method, the passes and
+    // the Never remove list, as every removal does.
+    void RunShredderLists();
 
     // --- File removal (removal/Removal.cpp) ----------------------------------------------------
     // Every file and directory the program removes goes through here; in an Analyze run they

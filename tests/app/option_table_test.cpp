@@ -224,6 +224,7 @@ TEST_F(OptionTableTest, TheListingOfTheOptions)
               "  [x] Clear Trillian history\n"
               "  [x] Clear AIM history\n"
               "  [ ] Use secure file shredder\n"
+              "  [ ] Keep no log file (Log.txt)\n"
               "  [x] Clear operating system temporary files\n"
               "  [x] Clear Recycle Bin (securely)\n"
               "  [x] Clear Recent Documents list\n"

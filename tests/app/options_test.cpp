@@ -1,4 +1,4 @@
-// The options file: the 59 stored properties and the window's placement, when they are restored
+// The options file: the 60 stored properties and the window's placement, when they are restored
 // and saved, and what a file that cannot be written does.
 #include <gtest/gtest.h>
 
@@ -106,6 +106,7 @@ const char* const kKeys[] = {
     "chkAOL_Checked", "chkFirefox_Checked", "chkClearDateTimeStamp_Checked", "chkClearScanDiskTemp_Checked",
     "chkClearScanDiskFragments_Checked", "chkClearSystemSwap_Checked", "chkClearRegistryBackups_Checked",
     "chkClearThumbnails_Checked", "chkClearTemporaryBackups_Checked", "lblCurrent_Caption", "NeverRemove_Items",
+    "chkNoLogFile_Checked",
 };
 
 } // namespace
@@ -283,7 +284,7 @@ TEST_F(Options, ARestoreActsLikeTheUsersChangeAndSavesNothing)
     // After the restore the same click saves.
     form.chkCleanMySystem->SetChecked(true);
     EXPECT_NE(ReadText(OptionsPath()), file);
-    EXPECT_EQ(SectionLines(OptionsPath(), "Settings").back().second, "(currently selected 13 passes for each file)");
+    EXPECT_EQ(IniValue(OptionsPath(), "Settings", "lblCurrent_Caption"), "(currently selected 13 passes for each file)");
 
     // Every later showing restores again, and again saves nothing while it does.
     form.Hide();

@@ -3,6 +3,8 @@
 # 1. --analyze then --clean over a seeded shredder list: stdout is exactly Log.txt's messages;
 #    Analyze changes nothing, the clean removes the files but the one on the Never remove list;
 #    the summary goes to stderr.
+#    With "Keep no log file" checked, --clean writes no Log.txt (the last run's goes) and prints
+#    its lines all the same.
 # 2. Exit codes: 1 a bad argument, 2 a settings file that cannot be read, 3 Ctrl+C during a run
 #    (the rest of the files stay), 4 another copy's run going.
 set -u
@@ -58,6 +60,20 @@ check "--clean removes the listed file and folder" '[ ! -e "$c/e2e/plain.txt" ] 
 check "--clean keeps what is on both lists, and says so" '[ -f "$c/e2e/kept.txt" ] && grep -qxF "[Secure Erase] File \"C:\\e2e\\kept.txt\" was kept: it is on the Never remove list." "$sandbox/out"'
 check "--clean reports the folder's files" 'grep -qF "File \"C:\\e2e\\tree\\sub\\two.txt\" securely deleted successfully." "$sandbox/out"'
 check "--clean: summary on stderr" 'grep -q "^Freed .* MB\.$" "$sandbox/err"'
+
+# "Keep no log file (Log.txt)", as the window stores it.
+echo plain > "$c/e2e/plain.txt"
+kelvaro_options "$options_ini" chkNoLogFile
+kelvaro_list "$options_ini" FilesToErase 'C:\e2e\plain.txt'
+check "the last run left its Log.txt" '[ -s "$c/kelvaro/Log.txt" ]'
+cli --list
+check "--list shows the option checked" 'grep -qxF "  [x] Keep no log file (Log.txt)" "$sandbox/out"'
+cli --clean; code=$?
+check "--clean without a log exits 0" '[ $code = 0 ]'
+check "--clean without a log removes the listed file" '[ ! -e "$c/e2e/plain.txt" ]'
+check "--clean without a log: no Log.txt, the last run's is gone" '[ ! -e "$c/kelvaro/Log.txt" ]'
+check "--clean without a log: the lines go to stdout" 'grep -qxF "[Secure Erase] File \"C:\\e2e\\plain.txt\" securely deleted successfully." "$sandbox/out"'
+seed
 
 # --- 2. Exit codes ----------------------------------------------------------------------------
 cli --bogus; code=$?

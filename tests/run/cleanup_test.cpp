@@ -396,3 +396,159 @@ TEST_F(Driver, TheReportEndsOnItsLastLine)
     ASSERT_LT(perPage, 60) << "the list must be too short for every line";
     EXPECT_GE(top + perPage, form.Report->Count()) << "top line " << top << ", " << perPage << " lines a page";
 }
+
+// Shred Now: the File Shredder lists alone, after a question whose default is No. No cleaner,
+// account or plugin runs, whatever is checked; the lines, the summary, the status and Log.txt are
+// those a cleanup writes for the same lists.
+TEST_F(Driver, ShredNowShredsTheListsAloneAsACleanupWould)
+{
+    TempDir dir;
+    const std::string listed = dir / "listed.txt", folder = dir / "Folder", inFolder = folder + "\\inside.txt",
+                      beside = dir / "beside.txt";
+    auto seed = [&] {
+        ASSERT_TRUE(testing_support::WriteText(listed, std::string(300000, 'l')));
+        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+        ASSERT_TRUE(testing_support::WriteText(inFolder, std::string(500000, 'i')));
+        ASSERT_TRUE(testing_support::WriteText(beside, "not listed"));
+    };
+    form.FilesToErase->Add(listed);
+    form.DirectoriesToErase->Add(folder);
+
+    // What a cleanup with nothing but these lists writes.
+    seed();
+    form.PerformCleanup(false);
+    const std::vector<std::string> cleanupLines = Lines();
+    ASSERT_EQ(cleanupLines.size(), 7u) << ::testing::PrintToString(cleanupLines);
+    EXPECT_EQ(cleanupLines.back(), "[Kelvaro] Cleanup complete: " + TMainForm::FormatMegabytes(800000 / 1048576.0L) +
+                                       " MB freed, 3 items removed, 0 items left.");
+    ASSERT_FALSE(testing_support::Exists(listed));
+
+    // Now a cleaner's trace (the temporary folder's), a plugin and an account, all checked.
+    seed();
+    const std::string temp = dir / "Temp", trace = temp + "\\trace.tmp";
+    ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
+    ASSERT_TRUE(testing_support::WriteText(trace, "a temporary file"));
+    form.ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, temp);
+    form.chkClearTempFiles->SetChecked(true);
+    form.chkClearClipboard->SetChecked(true);
+    form.Plugins->Add("Plug (in)");
+    form.Plugins->SetChecked(0, true);
+    form.EmailAccounts->Add("me").SubItems = {"Yahoo! Mail", "secret"};
+
+    struct Asked {
+        std::string text, title;
+        UINT flags;
+    };
+    std::vector<Asked> asked;
+    int answer = IDNO;
+    ui::Application->MessageBoxHook = [&](const std::string& text, const std::string& title, UINT flags) {
+        asked.push_back({text, title, flags});
+        return answer;
+    };
+    form.btnShredNow->OnClick();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].flags & MB_TYPEMASK, UINT(MB_YESNO));
+    EXPECT_EQ(asked[0].flags & MB_DEFMASK, UINT(MB_DEFBUTTON2)) << "Enter keeps the files";
+    for (const char* says : {"1 file and 1 folder", "Settings page"})
+        EXPECT_NE(asked[0].text.find(says), std::string::npos) << says << " in: " << asked[0].text;
+    EXPECT_TRUE(testing_support::Exists(listed)) << "No shreds nothing";
+    EXPECT_EQ(Lines(), cleanupLines) << "and starts no run";
+
+    answer = IDYES;
+    form.btnShredNow->OnClick();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_FALSE(testing_support::Exists(listed));
+    EXPECT_FALSE(testing_support::Exists(folder));
+    EXPECT_TRUE(testing_support::Exists(beside));
+    EXPECT_TRUE(testing_support::Exists(trace)) << "no cleaner ran";
+    EXPECT_EQ(steps, std::vector<std::string>{}) << "no cleaner, webmail or plugin routine";
+    EXPECT_EQ(Lines(), cleanupLines);
+    EXPECT_EQ(form.lblCurrentItem->Caption(), "Cleanup performed successfully.");
+    EXPECT_EQ(form.Notebook->PageIndex(), 0) << "the window shows the report";
+    EXPECT_TRUE(form.Enabled());
+    EXPECT_FALSE(form.Running());
+    // Log.txt: "date - message" for each of those lines.
+    std::vector<std::string> logged;
+    const std::string log = testing_support::ReadText(form.ReportLog().Path());
+    for (size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const size_t dash = log.find(" - ", start);
+        logged.push_back(dash < end ? log.substr(dash + 3, end - dash - 3) : "");
+    }
+    EXPECT_EQ(logged, cleanupLines);
+
+    // Empty lists: nothing to shred, said so, and no run.
+    form.FilesToErase->Clear();
+    form.DirectoriesToErase->Clear();
+    form.btnShredNow->OnClick();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2].flags & MB_TYPEMASK, UINT(MB_OK));
+    EXPECT_NE(asked[2].text.find("nothing to shred"), std::string::npos) << asked[2].text;
+    EXPECT_EQ(Lines(), cleanupLines);
+    EXPECT_TRUE(testing_support::Exists(trace));
+}
+
+// Shred Now takes its turn like any run: never inside another run, a cleanup asked for during it
+// (a schedule tick, a hotkey) follows it, and another copy's run refuses it.
+TEST_F(Driver, ShredNowTakesItsTurnWithTheOtherRuns)
+{
+    TempDir dir;
+    const std::string listed = dir / "listed.txt";
+    form.FilesToErase->Add(listed);
+    form.chkClearClipboard->SetChecked(true);
+    auto shredded = [this] {
+        const std::vector<std::string> lines = Lines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.ends_with("securely deleted successfully."); });
+    };
+
+    // Asked for during a cleanup: nothing more happens.
+    ASSERT_TRUE(testing_support::WriteText(listed, "listed"));
+    form.OnStep = [&](std::string_view name) {
+        steps.emplace_back(name);
+        form.btnShredNow->OnClick();
+        form.PerformShredding();
+    };
+    form.PerformCleanup(false);
+    EXPECT_EQ(steps, std::vector<std::string>{"ClearClipboard"});
+    EXPECT_EQ(shredded(), 1) << "the cleanup's own shredding, once";
+
+    // A cleanup asked for during Shred Now runs after it, in full.
+    steps.clear();
+    form.OnStep = [&](std::string_view name) { steps.emplace_back(name); };
+    ASSERT_TRUE(testing_support::WriteText(listed, "listed"));
+    struct AskOnFirstLine : IRunView {
+        TMainForm& form;
+        std::vector<std::string> runs;
+        explicit AskOnFirstLine(TMainForm& f) : form(f) {}
+        void RunStarted(bool) override { runs.push_back(form.Running() ? "run" : "?"); }
+        void LineAdded(const std::string&, const std::string&) override
+        {
+            if (runs.size() == 1)
+                form.PerformCleanup(false);
+        }
+    } asker(form);
+    form.AddRunView(&asker);
+    form.btnShredNow->OnClick();
+    form.RemoveRunView(&asker);
+    EXPECT_EQ(asker.runs.size(), 2u) << "Shred Now, then the cleanup";
+    EXPECT_EQ(steps, std::vector<std::string>{"ClearClipboard"});
+    EXPECT_FALSE(testing_support::Exists(listed));
+    EXPECT_EQ(Lines().front(), "[OS Clipboard] Clipboard has been cleared.") << "the report is the cleanup's";
+
+    // Another copy's run: refused, with a word, and nothing shredded.
+    steps.clear();
+    ASSERT_TRUE(testing_support::WriteText(listed, "listed"));
+    std::vector<std::string> asked;
+    ui::Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT) {
+        asked.push_back(text);
+        return IDYES;
+    };
+    {
+        testing_support::OtherCopysRun other;
+        form.btnShredNow->OnClick();
+    }
+    EXPECT_TRUE(form.LastRunRefused());
+    EXPECT_TRUE(testing_support::Exists(listed));
+    ASSERT_EQ(asked.size(), 2u) << "the question, then the refusal";
+    EXPECT_NE(asked[1].find("Another copy of Kelvaro is running a cleanup"), std::string::npos) << asked[1];
+}

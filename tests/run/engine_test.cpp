@@ -201,6 +201,65 @@ TEST_F(Engine, ALogThatCannotBeWrittenSendsTheConsoleUserToWhatItPrinted)
     EXPECT_EQ(notice.find("Home page"), std::string::npos) << "kelvaro-cli has no window: " << notice;
 }
 
+// "Keep no log file": a run writes no Log.txt and the last run's goes as it starts; the report list
+// and the views (kelvaro-cli's output) still get every line. Unchecked again, the log is as before.
+TEST_F(Engine, WithNoLogFileARunWritesNoneAndTheLastOneGoes)
+{
+    const std::string log = form.ReportLog().Path(), trace = dir / "trace.txt";
+    form.FilesToErase->Add(trace);
+    const std::vector<std::string> runLines = {
+        "Preparing to remove \"" + trace + "\"...",
+        "[Secure Erase] File \"" + trace + "\" securely deleted successfully.",
+        "[Kelvaro] Cleanup complete: " + TMainForm::FormatMegabytes(6 / 1048576.0L) +
+            " MB freed, 1 item removed, 0 items left.",
+    };
+    auto run = [&](bool simulate = false) {
+        view.lines.clear();
+        view.logLines.clear();
+        ASSERT_TRUE(WriteText(trace, "secret"));
+        form.PerformCleanup(simulate);
+    };
+    auto listed = [&] {
+        std::vector<std::string> lines;
+        for (int i = 0; i < form.Report->Count(); ++i)
+            lines.push_back(form.Report->Item(i).Caption);
+        return lines;
+    };
+
+    run();
+    ASSERT_EQ(view.lines, runLines);
+    EXPECT_EQ(Log(), Joined(view.logLines)) << "the log is kept at first";
+
+    form.chkNoLogFile->SetChecked(true);
+    for (bool simulate : {false, true}) {
+        SCOPED_TRACE(simulate ? "Analyze" : "cleanup");
+        run(simulate);
+        EXPECT_FALSE(Exists(log)) << "the last run's log went";
+        ASSERT_FALSE(view.lines.empty());
+        EXPECT_TRUE(view.lines.back().starts_with(simulate ? "[SIMULATED] [Kelvaro] Analysis complete: "
+                                                           : "[Kelvaro] Cleanup complete: "))
+            << view.lines.back();
+        EXPECT_EQ(listed(), view.lines) << "the report list has the run";
+    }
+
+    // A log that cannot go now (another program reads it) is named in the report, and no line of
+    // the run reaches it.
+    ASSERT_TRUE(WriteText(log, "an earlier run\r\n"));
+    HANDLE held = CreateFileA(log.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    run();
+    CloseHandle(held);
+    ASSERT_EQ(view.lines.size(), runLines.size() + 1);
+    EXPECT_EQ(view.lines[0], "[Kelvaro] The log file of an earlier run could not be deleted: \"" + log + "\".");
+    EXPECT_EQ(ReadText(log), "an earlier run\r\n");
+    EXPECT_TRUE(view.notices.empty()) << "no log failure to tell of";
+
+    form.chkNoLogFile->SetChecked(false);
+    run();
+    EXPECT_EQ(view.lines, runLines);
+    EXPECT_EQ(Log(), Joined(view.logLines)) << "the log is written again";
+}
+
 // A long log of the last run is set aside and deleted apart; the new run's file holds its lines
 // and nothing of the old one, and the old one goes.
 TEST(ReportLog, ALongOldLogIsReplacedAndGoes)

@@ -225,3 +225,34 @@ TEST(Layout, TheMailButtonsAndTheNavigationCaptionsFitAtEveryScale)
     MoveToDpi(form, dpi);
     form.Hide();
 }
+
+// Shred Now stands at the foot of the File Shredder page, under the lists it works on, in the
+// column of their buttons, at every window size; it has an access key and a tooltip.
+TEST(Layout, ShredNowStandsUnderTheListsAtTheFootOfThePage)
+{
+    testing_support::ForgetSettings();
+    TMainForm form;
+    form.Show();
+    ASSERT_NE(form.Handle(), nullptr);
+    form.NavigationBar->SetActivePanelIndex(3); // File Shredder
+    for (int grow : {0, 200}) {
+        SCOPED_TRACE(grow);
+        SetWindowPos(form.Handle(), nullptr, 0, 0, ui::Application->Scale(797 + grow),
+                     ui::Application->Scale(677 + grow), SWP_NOMOVE | SWP_NOZORDER);
+        RECT page, list, column, shred;
+        GetWindowRect(form.Notebook->Page(2)->Handle(), &page);
+        GetWindowRect(form.DirectoriesToErase->Handle(), &list);
+        GetWindowRect(form.btnRemoveAllDir->Handle(), &column);
+        GetWindowRect(form.btnShredNow->Handle(), &shred);
+        EXPECT_TRUE(IsWindowVisible(form.btnShredNow->Handle()));
+        EXPECT_GE(shred.top, list.bottom + ui::Application->Scale(6)) << "clear of the list above it";
+        EXPECT_EQ(shred.left, column.left);
+        EXPECT_EQ(shred.right, column.right);
+        EXPECT_LE(shred.bottom, page.bottom);
+        EXPECT_LE(page.bottom - shred.bottom, ui::Application->Scale(20)) << "at the page's foot";
+    }
+    EXPECT_NE(form.btnShredNow->AccessKey(), 0);
+    EXPECT_NE(form.btnShredNow->Hint().find("listed on this page"), std::string::npos);
+    EXPECT_NE(form.btnShredNow->Hint().find("Settings page"), std::string::npos);
+    form.Hide();
+}

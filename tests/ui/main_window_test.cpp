@@ -46,8 +46,8 @@ TEST(MainWindow, SelectAllAndUnselectAllTouchExactlyTheirBoxes)
     int asked = 0;
     ui::Application->MessageBoxHook = [&](const std::string&, const std::string&, UINT) { return ++asked, IDYES; };
     auto boxes = form.SelectAllBoxes();
-    ASSERT_EQ(boxes.size(), 34u);
-    EXPECT_EQ(std::set<ui::TCheckBox*>(boxes.begin(), boxes.end()).size(), 34u);
+    ASSERT_EQ(boxes.size(), 35u);
+    EXPECT_EQ(std::set<ui::TCheckBox*>(boxes.begin(), boxes.end()).size(), 35u);
     int bossClicks = 0;
     form.chkEmergencyBossKey->OnClick = [&] { ++bossClicks; };
     form.chkRunStealth->SetChecked(true);
@@ -139,7 +139,8 @@ TEST(MainWindow, DefaultsOfTheOptionBoxes)
     testing_support::ForgetSettings();
     TMainForm form;
     for (auto* b : form.SelectAllBoxes()) {
-        bool off = b == form.chkClearOutlookHistory || b == form.chkUseSecureDelete || b == form.chkClearDateTimeStamp;
+        bool off = b == form.chkClearOutlookHistory || b == form.chkUseSecureDelete || b == form.chkClearDateTimeStamp ||
+                   b == form.chkNoLogFile;
         EXPECT_EQ(b->Checked(), !off) << b->Name;
     }
     for (auto* b : {form.chkRunStealth, form.chkCleanOnStartup, form.chkCleanOnShutdown, form.chkAutorun,
