@@ -5,6 +5,7 @@
 #include "app/Main.h"
 #include "app/Status.h"
 #include "run/Report.h"
+#include "run/RunLock.h"
 
 
 void TMainForm::btnQuickCleanClick()
@@ -43,23 +44,9 @@ void TMainForm::PerformInteractiveCleanup(bool simulate)
     interactiveRequest_ = false;
 }
 
-namespace {
-
-// Held by whichever Kelvaro process (window or console) is running a cleanup.
-constexpr const char* kRunMutexName = "Local\\Kelvaro.CleanupRun";
-
-} // namespace
-
 bool TMainForm::OtherCopyRunning()
 {
-    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, kRunMutexName);
-    if (!mutex)
-        return false;
-    const DWORD wait = WaitForSingleObject(mutex, 0);
-    if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED)
-        ReleaseMutex(mutex);
-    CloseHandle(mutex);
-    return wait == WAIT_TIMEOUT;
+    return TRunLock::HeldElsewhere();
 }
 
 void TMainForm::PerformCleanup(bool simulate)
@@ -86,11 +73,8 @@ void TMainForm::PerformCleanup(bool simulate)
 bool TMainForm::RunOnce(bool simulate, bool interactive)
 {
     // Another Kelvaro process's run: never two over the same files.
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, kRunMutexName);
-    const DWORD wait = mutex ? WaitForSingleObject(mutex, 0) : WAIT_FAILED;
-    if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
-        if (mutex)
-            CloseHandle(mutex);
+    const TRunLock lock;
+    if (!lock.Held()) {
         lastRunRefused_ = true;
         if (interactive)
             Notice("Another copy of Kelvaro is running a cleanup. Try again when it has finished.");
@@ -108,8 +92,6 @@ bool TMainForm::RunOnce(bool simulate, bool interactive)
 
     RunCleanupSteps();
     EndCleanup();
-    ReleaseMutex(mutex);
-    CloseHandle(mutex);
     return true;
 }
 
@@ -122,12 +104,7 @@ void TMainForm::Notice(const std::string& text)
 void TMainForm::TakeRunInput()
 {
     Options = CurrentOptions();
-    Accounts.clear();
-    for (int i = 0; i < EmailAccounts->Count(); ++i) {
-        const ui::TListItem account = EmailAccounts->Item(i);
-        Accounts.push_back({account.Caption, account.SubItems.size() > 0 ? account.SubItems[0] : "",
-                            account.SubItems.size() > 1 ? account.SubItems[1] : ""});
-    }
+    Accounts = ListedAccounts();
     PluginsToRun.clear();
     for (int i = 0; i < Plugins->Count(); ++i)
         if (Plugins->Checked(i)) {
