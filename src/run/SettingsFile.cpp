@@ -142,9 +142,13 @@ bool TSettingsFile::Save(Megabytes& total, const std::vector<bool>& marks, const
 
     if (accounts != accounts_ || accountsInClear_) {
         bool written = true;
-        // Keys of positions beyond the counts stay in the file; the counts bound the reading.
-        if (!accountsDamaged_ || !accounts.empty())
+        // Keys of positions beyond the counts stay in the file; the counts bound the reading. A
+        // damaged count stays until there are accounts to write; once the count is this copy's
+        // own, every later change writes it (a removal too).
+        if (!accountsDamaged_ || !accounts.empty()) {
             written = ini.WriteInteger("Accounts", "Total", int(accounts.size()));
+            accountsDamaged_ = accountsDamaged_ && !written;
+        }
         for (size_t i = 0; i < accounts.size(); ++i) {
             const TRun::TAccount& account = accounts[i];
             const std::string n = std::to_string(i);

@@ -424,3 +424,24 @@ TEST_F(SettingsFile, TheEngineStoreKeepsWhatTheWindowWroteBetweenItsReadAndItsSa
     EXPECT_EQ(again.Marks(), (std::vector<bool>{false, true}));
     EXPECT_EQ(again.Accounts(), (Accounts{{"new@example.com", "AOL", "two"}}));
 }
+
+// A damaged count is kept until accounts are saved over it; from then on the count is the
+// store's own, and removing the accounts again is saved too: they do not come back.
+TEST_F(SettingsFile, AccountsSavedOverADamagedCountCanBeRemovedAgain)
+{
+    WriteSetting("Accounts", "Total", "many");
+    WriteSetting("Accounts", "Login0", "old@example.com");
+    TSettingsFile store;
+    store.Load(0);
+    ASSERT_TRUE(store.Accounts().empty());
+    Megabytes total = 0;
+    ASSERT_TRUE(store.Save(total, {}, {}));
+    EXPECT_EQ(IniValue(SettingsPath(), "Accounts", "Total"), "many") << "nothing changed: the damage stays";
+    ASSERT_TRUE(store.Save(total, {}, {{"jane@example.org", "GMail", "pw"}}));
+    EXPECT_EQ(IniValue(SettingsPath(), "Accounts", "Total"), "1");
+    ASSERT_TRUE(store.Save(total, {}, {}));
+    EXPECT_EQ(IniValue(SettingsPath(), "Accounts", "Total"), "0");
+    TSettingsFile again;
+    again.Load(0);
+    EXPECT_TRUE(again.Accounts().empty());
+}
