@@ -7,6 +7,7 @@
 #include "app/Status.h"
 #include "platform/Handle.h"
 #include "run/Report.h"
+#include "run/RunLock.h"
 
 
 void TMainForm::btnQuickCleanClick()
@@ -94,22 +95,9 @@ void TMainForm::PerformShredding()
     interactiveRequest_ = false;
 }
 
-namespace {
-
-// Held by whichever Kelvaro process (window or console) is running a cleanup.
-constexpr const char* kRunMutexName = "Local\\Kelvaro.CleanupRun";
-
-} // namespace
-
 bool TMainForm::OtherCopyRunning()
 {
-    const platform::THandle mutex(OpenMutexA(SYNCHRONIZE, FALSE, kRunMutexName));
-    if (!mutex)
-        return false;
-    const DWORD wait = WaitForSingleObject(mutex.Get(), 0);
-    if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED)
-        ReleaseMutex(mutex.Get());
-    return wait == WAIT_TIMEOUT;
+    return TRunLock::HeldElsewhere();
 }
 
 void TMainForm::PerformCleanup(bool simulate)
@@ -142,9 +130,8 @@ void TMainForm::PerformRuns(bool simulate, bool shredderOnly)
 bool TMainForm::RunOnce(bool simulate, bool interactive, bool shredderOnly)
 {
     // Another Kelvaro process's run: never two over the same files.
-    const platform::THandle mutex(CreateMutexA(nullptr, FALSE, kRunMutexName));
-    const DWORD wait = mutex ? WaitForSingleObject(mutex.Get(), 0) : WAIT_FAILED;
-    if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
+    const TRunLock lock;
+    if (!lock.Held()) {
         lastRunRefused_ = true;
         if (interactive)
             Notice("Another copy of Kelvaro is running a cleanup. Try again when it has finished.");
@@ -166,7 +153,6 @@ bool TMainForm::RunOnce(bool simulate, bool interactive, bool shredderOnly)
     else
         RunCleanupSteps();
     EndCleanup();
-    ReleaseMutex(mutex.Get());
     return true;
 }
 
@@ -179,12 +165,7 @@ void TMainForm::Notice(const std::string& text)
 void TMainForm::TakeRunInput()
 {
     Options = CurrentOptions();
-    Accounts.clear();
-    for (int i = 0; i < EmailAccounts->Count(); ++i) {
-        const ui::TListItem account = EmailAccounts->Item(i);
-        Accounts.push_back({account.Caption, account.SubItems.size() > 0 ? account.SubItems[0] : "",
-                            account.SubItems.size() > 1 ? account.SubItems[1] : ""});
-    }
+    Accounts = ListedAccounts();
     PluginsToRun.clear();
     for (int i = 0; i < Plugins->Count(); ++i)
         if (Plugins->Checked(i)) {

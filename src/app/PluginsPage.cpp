@@ -7,11 +7,10 @@
 #include "app/Main.h"
 #include "platform/IniFile.h"
 #include "plugins/Catalogue.h"
-#include "removal/RecurseDir.h"
 
 std::string TMainForm::PluginFolder()
 {
-    return ExeFolder() + "Plugins";
+    return plugins::PluginFolder();
 }
 
 void TMainForm::ConnectPluginPage()
@@ -24,21 +23,8 @@ void TMainForm::ConnectPluginPage()
 
 void TMainForm::LoadPlugins()
 {
-    CollectFoundItems(PluginFolder(), "*.plugin", true, false); // the catalogue, whatever a run does
-    const size_t count = FoundFiles.size();
-    for (size_t i = 0; i < count && i < FoundFiles.size(); ++i) {
-        const std::string path = FoundFiles[i];
-        std::string text;
-        try {
-            const plugins::TPluginText plain(path);
-            text = plugins::ItemText(plain.Read("Name"), plain.Read("Description"));
-        } catch (const std::exception& error) {
-            // One file that cannot be read keeps its place in the list (the check marks belong to
-            // places), says what is wrong with it, and stops no other plugin from loading.
-            text = path.substr(path.find_last_of('\\') + 1) + " (" + error.what() + ")";
-        }
-        Plugins->Add(text, new std::string(path));
-    }
+    for (const plugins::TCatalogueEntry& plugin : plugins::ListPlugins(PluginFolder()))
+        Plugins->Add(plugin.Text, new std::string(plugin.Path));
 }
 
 void TMainForm::ReleasePlugins()

@@ -1,14 +1,9 @@
-// The settings store: the settings file beside the executable (freed-space total, plugin check
-// marks, webmail accounts) and the options file in the user's application-data folder (the stored
-// properties of the window's controls and the window's placement).
+// The window's side of the settings store: the settings file beside the executable (freed-space
+// total, plugin check marks, webmail accounts; read and written by run/SettingsFile.cpp) and the
+// options file in the user's application-data folder (the stored properties of the window's
+// controls and the window's placement).
 #include "app/Settings.h"
 
-#include <shlobj.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <array>
 #include <functional>
 #include <stdexcept>
@@ -137,9 +132,7 @@ static_assert(std::size(kStoredProps) == 60);
 // ---------------------------------------------------------------------------------------------
 // Values in the options file
 
-using options_file::kMaxStoredLines;
-using options_file::kSection; // of the options file, and of TotalFree
-using KeySet = options_file::TKeySet;
+using options_file::kSection;
 constexpr const char* kFormVersion = "0";
 
 template <class... Fs>
@@ -267,33 +260,6 @@ RECT WorkArea()
     return work;
 }
 
-// Sign, digits with at most one point, an optional exponent: what the C library reads the same
-// way everywhere (no "inf", no hexadecimal).
-bool IsPlainNumber(std::string_view s)
-{
-    size_t i = 0, digits = 0;
-    auto digit = [&] { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    for (; digit(); ++i)
-        ++digits;
-    if (i < s.size() && s[i] == '.')
-        for (++i; digit(); ++i)
-            ++digits;
-    if (digits == 0)
-        return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-            ++i;
-        if (!digit())
-            return false;
-        while (digit())
-            ++i;
-    }
-    return i == s.size();
-}
-
 } // namespace
 
 std::span<const TStoredProp> StoredProps()
@@ -336,166 +302,48 @@ std::vector<bool> TMainForm::PluginMarks() const
     return marks;
 }
 
-std::vector<std::vector<std::string>> TMainForm::AccountRows() const
+std::vector<TRun::TAccount> TMainForm::ListedAccounts() const
 {
-    std::vector<std::vector<std::string>> rows;
+    std::vector<TAccount> accounts;
     for (int i = 0; i < EmailAccounts->Count(); ++i) {
         const ui::TListItem& account = EmailAccounts->Item(i);
-        std::vector<std::string> row = {account.Caption};
-        row.insert(row.end(), account.SubItems.begin(), account.SubItems.end());
-        rows.push_back(std::move(row));
+        accounts.push_back({account.Caption, account.SubItems.size() > 0 ? account.SubItems[0] : "",
+                            account.SubItems.size() > 1 ? account.SubItems[1] : ""});
     }
-    return rows;
-}
-
-std::optional<Megabytes> TMainForm::ParseMegabytes(const std::string& text, LCID locale)
-{
-    std::string s = Trimmed(text);
-    if (const std::string thousands = platform::LocaleText(locale, LOCALE_STHOUSAND); !thousands.empty())
-        for (size_t at; (at = s.find(thousands)) != std::string::npos;)
-            s.erase(at, thousands.size());
-    if (const std::string decimal = platform::LocaleText(locale, LOCALE_SDECIMAL); !decimal.empty() && decimal != ".")
-        if (const size_t at = s.find(decimal); at != std::string::npos)
-            s.erase(at, decimal.size()).insert(at, 1, '.');
-    if (!IsPlainNumber(s))
-        return std::nullopt;
-    const Megabytes value = std::strtold(s.c_str(), nullptr);
-    if (!std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return accounts;
 }
 
 void TMainForm::LoadSettings()
 {
-    const TIniFile ini(SettingsFileName());
-    // A total below zero is damage, as one that is no number is.
-    TotalFreedMB = std::max<Megabytes>(ParseMegabytes(ini.ReadString("Settings", "TotalFree", "0")).value_or(0), 0);
-    settingsState_ = {};
-    settingsState_.Total = TotalFreedMB;
+    settingsFile_.Load(size_t(Plugins->Count()));
+    TotalFreedMB = settingsFile_.Total();
     SessionFreedMB = 0;
     lblTotalFree->SetCaption(FormatMegabytes(TotalFreedMB) + " MB");
     lblTotalNow->SetCaption(FormatMegabytes(SessionFreedMB) + " MB");
 
-    // A check mark belongs to a position in the list, not to a plugin.
+    const std::vector<bool>& marks = settingsFile_.Marks();
     for (int i = 0; i < Plugins->Count(); ++i)
-        Plugins->SetChecked(i, ini.ReadInteger("Plugins", "Plugin" + std::to_string(i), 0) != 0);
-    settingsState_.Marks = PluginMarks();
+        Plugins->SetChecked(i, marks.at(size_t(i)));
 
     EmailAccounts->BeginUpdate();
     EmailAccounts->Clear();
-    // A count beyond the bound or no number at all is damage: no account is read, and the section
-    // is left as it is at the next save unless the user adds accounts.
-    const std::string totalText = ini.ReadString("Accounts", "Total", "0");
-    int total = platform::ParseInteger(totalText).value_or(-1);
-    // So is a count the section's own keys cannot carry (the store writes three per account and
-    // the count): it would make up accounts of "?" by the thousand, each written at every save.
-    const std::vector<std::string> names = total > 0 ? ini.ReadKeys("Accounts") : std::vector<std::string>();
-    accountsDamaged_ = total < 0 || total > kMaxStoredLines || size_t(total) > names.size();
-    if (accountsDamaged_)
-        total = 0;
-    // Each read of the profile functions goes through the whole file: only the keys the section
-    // holds are read, a missing one is "?".
-    const KeySet keys(names.begin(), names.end());
-    auto read = [&](const std::string& key) { return keys.contains(key) ? ini.ReadString("Accounts", key, "?") : "?"; };
-    for (int i = 0; i < total; ++i) {
-        const std::string n = std::to_string(i);
-        ui::TListItem& account = EmailAccounts->Add(read("Login" + n));
-        const std::string password = read("Password" + n);
-        // A password that does not unprotect is taken as it stands (a plain-text file still loads);
-        // the next save protects it.
-        const std::optional<std::string> plain = platform::UnprotectText(password);
-        if (!plain && password != "?")
-            settingsState_.AccountsInClear = true;
-        account.SubItems = {read("Provider" + n), plain.value_or(password)};
-    }
+    for (const TAccount& account : settingsFile_.Accounts())
+        EmailAccounts->Add(account.Login).SubItems = {account.Provider, account.Password};
     EmailAccounts->EndUpdate();
-    settingsState_.Accounts = AccountRows();
 }
 
 void TMainForm::SaveSettings()
 {
-    // Another copy (kelvaro-cli beside the window, a window closing while kelvaro-cli runs) may
-    // have written the file since this one read it. So this copy adds what it freed to the total
-    // that the file holds now, and writes the plugin marks and the accounts only when they changed
-    // here: what the other copy wrote stays.
-    TIniFile ini(SettingsFileName());
-    const std::vector<std::string> settingsKeys = ini.ReadKeys("Settings");
-    const bool totalStored = KeySet(settingsKeys.begin(), settingsKeys.end()).contains("TotalFree");
-    const Megabytes freed = TotalFreedMB - settingsState_.Total;
-    if (freed != 0 || !totalStored) {
-        const Megabytes stored =
-            std::max<Megabytes>(ParseMegabytes(ini.ReadString("Settings", "TotalFree", "0")).value_or(0), 0);
-        const Megabytes total = std::max<Megabytes>(stored + freed, 0);
-        if (ini.WriteString("Settings", "TotalFree", FormatMegabytes(total))) {
-            TotalFreedMB = settingsState_.Total = total;
-            lblTotalFree->SetCaption(FormatMegabytes(TotalFreedMB) + " MB");
-        }
-    }
-
-    if (const std::vector<bool> marks = PluginMarks(); marks != settingsState_.Marks) {
-        bool written = true;
-        for (size_t i = 0; i < marks.size(); ++i)
-            written = ini.WriteString("Plugins", "Plugin" + std::to_string(i), marks[i] ? "1" : "0") && written;
-        if (written)
-            settingsState_.Marks = marks;
-    }
-
-    if (const std::vector<std::vector<std::string>> rows = AccountRows();
-        rows != settingsState_.Accounts || settingsState_.AccountsInClear) {
-        bool written = true;
-        // Keys of positions beyond the counts stay in the file; the counts bound the reading.
-        if (!accountsDamaged_ || !rows.empty())
-            written = ini.WriteInteger("Accounts", "Total", int(rows.size()));
-        for (size_t i = 0; i < rows.size(); ++i) {
-            auto field = [&](size_t k) { return k < rows[i].size() ? rows[i][k] : std::string(); };
-            const std::string n = std::to_string(i);
-            written = ini.WriteString("Accounts", "Login" + n, field(0)) && written;
-            // Never in clear: a password that cannot be protected is written empty.
-            written = ini.WriteString("Accounts", "Password" + n, platform::ProtectText(field(2)).value_or("")) &&
-                      written;
-            written = ini.WriteString("Accounts", "Provider" + n, field(1)) && written;
-        }
-        if (written) {
-            settingsState_.Accounts = rows;
-            settingsState_.AccountsInClear = false;
-        }
-    }
-    if (ini.WriteFailed())
-        SettingsWriteFailed(ini.Path());
+    const Megabytes before = TotalFreedMB;
+    const bool written = settingsFile_.Save(TotalFreedMB, PluginMarks(), ListedAccounts());
+    if (TotalFreedMB != before)
+        lblTotalFree->SetCaption(FormatMegabytes(TotalFreedMB) + " MB");
+    if (!written)
+        SettingsWriteFailed(settingsFile_.Path());
 }
 
 // ---------------------------------------------------------------------------------------------
 // The options file
-
-std::string TMainForm::LegacyOptionsFilePath()
-{
-    return TIniFile("Kelvaro.ini").Path(); // a bare name: the Windows folder
-}
-
-std::string TMainForm::OptionsFilePath()
-{
-    // Under an asInvoker manifest a standard user cannot write the Windows folder (and gets no
-    // virtualization there): the options live in the user's own application-data folder.
-    char appData[MAX_PATH];
-    const std::string legacy = LegacyOptionsFilePath();
-    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, appData)))
-        return legacy;
-    const std::string folder = std::string(appData) + "\\Kelvaro";
-    const std::string path = folder + "\\Kelvaro.ini";
-    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-        return path;
-    CreateDirectoryA(folder.c_str(), nullptr);
-    // An older set-up's options carry over: the file of the Windows folder is copied at the first
-    // use, and from then on only the new one is read and written. Where the copy cannot be made
-    // the old file is read, so the options are never lost to a default.
-    if (GetFileAttributesA(legacy.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        if (CopyFileA(legacy.c_str(), path.c_str(), TRUE))
-            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        else if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-            return legacy;
-    }
-    return path;
-}
 
 void TMainForm::RestoreOptions()
 {

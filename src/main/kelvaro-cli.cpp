@@ -1,10 +1,10 @@
-// kelvaro-cli's entry: the cleanup engine from a command prompt (app/Console.cpp).
+// kelvaro-cli's entry: the cleanup engine from a command prompt (console/Console.cpp).
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
-#include "app/Console.h"
+#include "console/Console.h"
 
 int main(int argc, char** argv)
 {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plugins/IniText.h"
 #include "plugins/Rules.h"
@@ -26,6 +27,18 @@ private:
 
 // Name + " (" + Description + ")".
 std::string ItemText(const std::string& name, const std::string& description);
+
+// The "Plugins" folder beside the executable.
+std::string PluginFolder();
+// One plugin of the catalogue: its file, and its line in the list (ItemText; for a file that
+// cannot be read its file name and what is wrong with it: "broken.plugin (why)").
+struct TCatalogueEntry {
+    std::string Path, Text;
+};
+// The plugins of the folder: its "*.plugin" files, and those of its sub-folders whose names match
+// the mask, in the walker's order. A file that cannot be read keeps its place (the check marks
+// belong to places) and stops no other plugin from being listed.
+std::vector<TCatalogueEntry> ListPlugins(const std::string& folder = PluginFolder());
 // The four lines of the information box.
 std::string InfoText(const std::string& name, const std::string& description, const std::string& provider,
                      const std::string& version);

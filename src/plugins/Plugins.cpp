@@ -4,10 +4,12 @@
 
 #include <shellapi.h>
 
+#include "platform/ComputerInfo.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
 #include "plugins/Catalogue.h"
 #include "plugins/Crypt.h"
+#include "removal/RecurseDir.h"
 
 namespace plugins {
 
@@ -23,6 +25,33 @@ std::string TPluginText::Read(const std::string& key) const
 std::string ItemText(const std::string& name, const std::string& description)
 {
     return name + " (" + description + ")";
+}
+
+std::string PluginFolder()
+{
+    return platform::ExeFolder() + "Plugins";
+}
+
+std::vector<TCatalogueEntry> ListPlugins(const std::string& folder)
+{
+    std::vector<std::string> files;
+    TRecurseDir walker;
+    walker.Directory = folder;
+    walker.Mask = "*.plugin";
+    walker.OnFileFound = [&](TRecurseDir*, const std::string& file) { files.push_back(file); };
+    walker.Execute();
+    std::vector<TCatalogueEntry> entries;
+    for (const std::string& path : files) {
+        std::string text;
+        try {
+            const TPluginText plain(path);
+            text = ItemText(plain.Read("Name"), plain.Read("Description"));
+        } catch (const std::exception& error) {
+            text = path.substr(path.find_last_of('\\') + 1) + " (" + error.what() + ")";
+        }
+        entries.push_back({path, std::move(text)});
+    }
+    return entries;
 }
 
 std::string InfoText(const std::string& name, const std::string& description, const std::string& provider,

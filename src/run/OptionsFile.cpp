@@ -1,6 +1,8 @@
 // Reading the options file: the stored values, and the options a window would restore from them.
 #include "run/OptionsFile.h"
 
+#include <shlobj.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -26,6 +28,36 @@ bool CaseLess::operator()(const std::string& a, const std::string& b) const
 std::string ListSection(const std::string& key)
 {
     return std::string(kSection) + "." + key;
+}
+
+std::string LegacyFilePath()
+{
+    return TIniFile("Kelvaro.ini").Path(); // a bare name: the Windows folder
+}
+
+std::string FilePath()
+{
+    // Under an asInvoker manifest a standard user cannot write the Windows folder (and gets no
+    // virtualization there): the options live in the user's own application-data folder.
+    char appData[MAX_PATH];
+    const std::string legacy = LegacyFilePath();
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, appData)))
+        return legacy;
+    const std::string folder = std::string(appData) + "\\Kelvaro";
+    const std::string path = folder + "\\Kelvaro.ini";
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return path;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    // An older set-up's options carry over: the file of the Windows folder is copied at the first
+    // use, and from then on only the new one is read and written. Where the copy cannot be made
+    // the old file is read, so the options are never lost to a default.
+    if (GetFileAttributesA(legacy.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (CopyFileA(legacy.c_str(), path.c_str(), TRUE))
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        else if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return legacy;
+    }
+    return path;
 }
 
 TReader::TReader(const TIniFile& ini) : ini_(ini)

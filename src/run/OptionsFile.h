@@ -30,6 +30,14 @@ using TKeySet = std::set<std::string, CaseLess>;
 // The section of a stored list of its own: "Settings.FilesToErase_Items".
 std::string ListSection(const std::string& key);
 
+// The options file: %AppData%\Kelvaro\Kelvaro.ini, a folder every user may write. Every reader and
+// writer of the options takes its path from here: older set-ups kept the file in the Windows
+// folder, and while the new one does not exist that one is copied to it at the first use (the
+// folder is made then). Where the copy cannot be made, the old file's path is given.
+std::string FilePath();
+// Where older set-ups kept the options file (the Windows folder), read only to carry it over.
+std::string LegacyFilePath();
+
 class TReader {
 public:
     // Reads the names of the section's keys once; ini must outlive the reader.

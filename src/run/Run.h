@@ -107,6 +107,7 @@ public:
     // "Yahoo! Mail", "GMail", ...), and the checked plugins (the list's text, the file).
     struct TAccount {
         std::string Login, Provider, Password;
+        bool operator==(const TAccount&) const = default;
     };
     std::vector<TAccount> Accounts;
     struct TPluginRun {

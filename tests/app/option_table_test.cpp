@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "SettingsFiles.h"
-#include "app/Console.h"
+#include "console/Console.h"
 #include "app/Settings.h"
 #include "run/OptionsFile.h"
 

@@ -4,6 +4,7 @@
 #include "SettingsFiles.h"
 #include "platform/Protect.h"
 #include "app/AddAccount.h"
+#include "run/SettingsFile.h"
 
 using namespace settings_test;
 using testing_support::ReadText;
@@ -22,6 +23,40 @@ void AddAccount(TMainForm& form, const std::string& login, const std::string& pr
 void WriteSetting(const char* section, const std::string& key, const char* value)
 {
     WritePrivateProfileStringA(section, key.c_str(), value, SettingsPath().c_str());
+}
+
+using Accounts = std::vector<TRun::TAccount>;
+
+Accounts ListedAccounts(const TMainForm& form)
+{
+    Accounts accounts;
+    for (int i = 0; i < form.EmailAccounts->Count(); ++i) {
+        const ui::TListItem account = form.EmailAccounts->Item(i);
+        accounts.push_back({account.Caption, account.SubItems.at(0), account.SubItems.at(1)});
+    }
+    return accounts;
+}
+
+std::vector<bool> Marks(const TMainForm& form)
+{
+    std::vector<bool> marks;
+    for (int i = 0; i < form.Plugins->Count(); ++i)
+        marks.push_back(form.Plugins->Checked(i));
+    return marks;
+}
+
+// The settings file's lines, each password unprotected (a protected text differs from write to
+// write); one that does not unprotect is marked as written in clear.
+std::vector<std::string> FileLines()
+{
+    std::vector<std::string> lines;
+    for (const char* section : {"Settings", "Plugins", "Accounts"})
+        for (const auto& [key, value] : SectionLines(SettingsPath(), section))
+            lines.push_back(std::string(section) + ": " + key + "=" +
+                            (key.starts_with("Password") && value != "?"
+                                 ? platform::UnprotectText(value).value_or("<in clear> " + value)
+                                 : value));
+    return lines;
 }
 
 } // namespace
@@ -287,4 +322,126 @@ TEST_F(SettingsFile, MarksAndAccountsAreSavedAsTheyChangeAndTheTotalAsARunEnds)
     form.PerformCleanup(true);
     EXPECT_EQ(IniValue(SettingsPath(), "Settings", "TotalFree"), TMainForm::FormatMegabytes(3));
     EXPECT_EQ(boxes.size(), 1u) << "the question before all accounts are removed";
+}
+
+// The window and kelvaro-cli read and write the settings file through one store: from the same
+// file they read the same total, marks and accounts, damaged values alike, and a save that
+// changes nothing leaves the same file (a password read in clear protected, a damaged count as
+// it was).
+TEST_F(SettingsFile, TheWindowAndTheEngineStoreReadAndSaveTheSameSettings)
+{
+    const std::string pw = platform::ProtectText("pw").value();
+    const std::string account = "Login0=a\r\nPassword0=" + pw + "\r\nProvider0=GMail\r\n";
+    const struct {
+        const char* what;
+        std::string file;
+        Megabytes total;
+        std::vector<bool> marks; // of three plugins
+        Accounts accounts;
+        const char* storedCount; // the account count in the file after the save
+    } cases[] = {
+        {"no file", "", 0, {false, false, false}, {}, "<missing>"},
+        {"a total and marks by position",
+         "[Settings]\r\nTotalFree=" + TMainForm::FormatMegabytes(12.25L) +
+             "\r\n[Plugins]\r\nPlugin0=1\r\nPlugin1=yes\r\nPlugin2=1\r\nPlugin3=1\r\n",
+         12.25L, {true, false, true}, {}, "<missing>"},
+        {"a total below zero", "[Settings]\r\nTotalFree=-5\r\n", 0, {false, false, false}, {}, "<missing>"},
+        {"a total that is no number", "[Settings]\r\nTotalFree=lots\r\n", 0, {false, false, false}, {}, "<missing>"},
+        {"a protected and a plain-text password",
+         "[Accounts]\r\nTotal=2\r\n" + account + "Login1=b\r\nPassword1=in clear\r\nProvider1=AOL\r\n", 0,
+         {false, false, false}, {{"a", "GMail", "pw"}, {"b", "AOL", "in clear"}}, "2"},
+        {"a count beyond the stored accounts", "[Accounts]\r\nTotal=2\r\n" + account, 0, {false, false, false},
+         {{"a", "GMail", "pw"}, {"?", "?", "?"}}, "2"},
+        {"a count that is no number", "[Accounts]\r\nTotal=many\r\n" + account, 0, {false, false, false}, {}, "many"},
+        {"a count beyond the bound", "[Accounts]\r\nTotal=100001\r\n" + account, 0, {false, false, false}, {},
+         "100001"},
+        {"a count beyond the section's keys", "[Accounts]\r\nTotal=50\r\n" + account, 0, {false, false, false}, {},
+         "50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto seed = [&] {
+            RemoveSettingsFiles();
+            if (!c.file.empty())
+                ASSERT_TRUE(testing_support::WriteText(SettingsPath(), c.file));
+        };
+        seed();
+        std::vector<std::string> savedByWindow;
+        {
+            TMainForm form;
+            for (const char* name : {"A", "B", "C"})
+                form.Plugins->Add(name);
+            form.LoadSettings(); // the marks are read by position, once the list is built
+            EXPECT_EQ(form.TotalFreedMB, c.total);
+            EXPECT_EQ(Marks(form), c.marks);
+            EXPECT_EQ(ListedAccounts(form), c.accounts);
+            form.SaveSettings();
+            savedByWindow = FileLines();
+        }
+        EXPECT_EQ(FileLines(), savedByWindow) << "the close saves nothing more";
+
+        seed();
+        TSettingsFile store;
+        store.Load(3);
+        EXPECT_EQ(store.Total(), c.total);
+        EXPECT_EQ(store.Marks(), c.marks);
+        EXPECT_EQ(store.Accounts(), c.accounts);
+        Megabytes total = store.Total();
+        EXPECT_TRUE(store.Save(total, store.Marks(), store.Accounts()));
+        EXPECT_EQ(FileLines(), savedByWindow);
+        EXPECT_EQ(IniValue(SettingsPath(), "Accounts", "Total"), c.storedCount);
+        EXPECT_EQ(ReadText(SettingsPath()).find("in clear"), std::string::npos);
+    }
+}
+
+// kelvaro-cli's store beside the open window: what the window wrote between the store's read and
+// its save stays, and the total adds up.
+TEST_F(SettingsFile, TheEngineStoreKeepsWhatTheWindowWroteBetweenItsReadAndItsSave)
+{
+    WriteSetting("Settings", "TotalFree", TMainForm::FormatMegabytes(20.5L).c_str());
+    WriteSetting("Plugins", "Plugin0", "0");
+    WriteSetting("Plugins", "Plugin1", "0");
+    {
+        TMainForm window;
+        for (const char* name : {"Alpha", "Beta"})
+            window.Plugins->Add(name);
+        window.LoadSettings();
+        TSettingsFile console;
+        console.Load(2);
+        window.Plugins->SetChecked(1, true);
+        AddAccount(window, "new@example.com", "AOL", "two");
+        window.TotalFreedMB += 2; // its cleanup
+        window.SaveSettings();
+        Megabytes total = console.Total() + 3; // the console's cleanup
+        EXPECT_TRUE(console.Save(total, console.Marks(), console.Accounts()));
+        EXPECT_EQ(total, 25.5L) << "the total as stored now";
+        EXPECT_EQ(console.Total(), 25.5L);
+    }
+    EXPECT_EQ(IniValue(SettingsPath(), "Settings", "TotalFree"), TMainForm::FormatMegabytes(25.5L));
+    EXPECT_EQ(SectionLines(SettingsPath(), "Plugins"), (Lines{{"Plugin0", "0"}, {"Plugin1", "1"}}));
+    TSettingsFile again;
+    again.Load(2);
+    EXPECT_EQ(again.Marks(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(again.Accounts(), (Accounts{{"new@example.com", "AOL", "two"}}));
+}
+
+// A damaged count is kept until accounts are saved over it; from then on the count is the
+// store's own, and removing the accounts again is saved too: they do not come back.
+TEST_F(SettingsFile, AccountsSavedOverADamagedCountCanBeRemovedAgain)
+{
+    WriteSetting("Accounts", "Total", "many");
+    WriteSetting("Accounts", "Login0", "old@example.com");
+    TSettingsFile store;
+    store.Load(0);
+    ASSERT_TRUE(store.Accounts().empty());
+    Megabytes total = 0;
+    ASSERT_TRUE(store.Save(total, {}, {}));
+    EXPECT_EQ(IniValue(SettingsPath(), "Accounts", "Total"), "many") << "nothing changed: the damage stays";
+    ASSERT_TRUE(store.Save(total, {}, {{"jane@example.org", "GMail", "pw"}}));
+    EXPECT_EQ(IniValue(SettingsPath(), "Accounts", "Total"), "1");
+    ASSERT_TRUE(store.Save(total, {}, {}));
+    EXPECT_EQ(IniValue(SettingsPath(), "Accounts", "Total"), "0");
+    TSettingsFile again;
+    again.Load(0);
+    EXPECT_TRUE(again.Accounts().empty());
 }

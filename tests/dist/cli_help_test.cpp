@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "app/Console.h"
+#include "console/Console.h"
 
 namespace {
 

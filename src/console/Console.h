@@ -1,17 +1,19 @@
 #pragma once
 // kelvaro-cli: the cleanup engine without a window, for scripts, scheduled tasks and machines
-// without a display. It reads the same two settings files as the window, prints every report
-// line to standard output as it is added, writes Log.txt like the window's run, and never shows a
-// window or a message box.
+// without a display. It reads the same two settings files as the window (through the option
+// table and the engine's settings file), runs the engine's run object with a console view,
+// prints every report line to standard output as it is added, writes Log.txt like the window's
+// run, and never shows a window or a message box. It stands on the engine alone: kelvaro-cli
+// links no control layer and no window (src/CMakeLists.txt).
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "plugins/Catalogue.h"
 #include "run/Options.h"
+#include "run/Run.h"
 #include "run/RunView.h"
-
-class TMainForm;
 
 namespace console {
 
@@ -40,8 +42,10 @@ private:
 // check boxes and radio buttons, the passes, the shredder lists, the schedule's minutes and the
 // Never remove list.
 std::string ListOptions(const TOptions& options);
-// The plugins with their marks and the accounts (login and provider, never the password).
-std::string ListPluginsAndAccounts(const TMainForm& form);
+// The plugins with their marks (by position) and the accounts (login and provider, never the
+// password).
+std::string ListPluginsAndAccounts(const std::vector<plugins::TCatalogueEntry>& plugins, const std::vector<bool>& marks,
+                                   const std::vector<TRun::TAccount>& accounts);
 
 // The text of --help, and every spelling of a command that the command line takes.
 const char* Usage();

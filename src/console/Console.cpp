@@ -1,15 +1,17 @@
-#include "app/Console.h"
+#include "console/Console.h"
 
 #include <windows.h>
 
 #include <atomic>
 #include <span>
 
-#include "app/Main.h"
 #include "kelvaro/Version.h"
 #include "run/OptionsFile.h"
 #include "platform/Handle.h"
 #include "platform/Text.h"
+#include "run/Report.h"
+#include "run/RunLock.h"
+#include "run/SettingsFile.h"
 
 namespace console {
 
@@ -57,18 +59,86 @@ const struct {
     {"--version", Command::Version},
 };
 
-// The engine whose run Ctrl+C cancels; set only while a run goes.
-std::atomic<TMainForm*> runningForm = nullptr;
+// The run that Ctrl+C cancels; set only while a run goes.
+std::atomic<TRun*> runningRun = nullptr;
 
 BOOL WINAPI CtrlHandler(DWORD event)
 {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
         return FALSE;
-    if (TMainForm* form = runningForm.load()) {
-        form->CancelRequested = true; // read between files on the run's thread
+    if (TRun* run = runningRun.load()) {
+        run->CancelRequested = true; // read between files on the run's thread
         return TRUE;
     }
     return FALSE;
+}
+
+constexpr const char* kOtherCopyRunning = "kelvaro-cli: another copy of Kelvaro is running a cleanup; nothing was done\n";
+
+// What the window had stored, as the window would read it: the options, the plugin catalogue
+// with its marks, the accounts.
+struct TStored {
+    TOptions Options;
+    std::vector<plugins::TCatalogueEntry> Plugins;
+    TSettingsFile Settings;
+};
+
+// One run under the lock that keeps every other Kelvaro process's run out; false when another
+// one holds it (the view is told, as the window tells its user). A real run's freed space is
+// added to the stored total as it ends.
+bool RunOnce(TRun& run, TStored& stored, IRunView& view, bool simulate)
+{
+    const TRunLock lock;
+    if (!lock.Held()) {
+        view.Notice("Another copy of Kelvaro is running a cleanup. Try again when it has finished.");
+        return false;
+    }
+    run.Options = stored.Options;
+    run.Accounts = stored.Settings.Accounts();
+    run.PluginsToRun.clear();
+    const std::vector<bool>& marks = stored.Settings.Marks();
+    for (size_t i = 0; i < stored.Plugins.size(); ++i)
+        if (marks.at(i))
+            run.PluginsToRun.push_back({stored.Plugins[i].Text, stored.Plugins[i].Path});
+    run.BeginRun(simulate);
+    run.RunCleanupSteps();
+    run.EndRun();
+    // A file that cannot be written keeps the freed space in the run's total: the save at the end
+    // of the program tries again.
+    if (!simulate)
+        stored.Settings.Save(run.TotalFreedMB, stored.Settings.Marks(), stored.Settings.Accounts());
+    if (run.ReportLog().TakeFailure())
+        view.Notice("Kelvaro could not write its log file:\n" + run.ReportLog().Path() +
+                    "\n\nEvery line of the cleanup went to standard output.");
+    return true;
+}
+
+// --analyze and --clean: the run with the console's view, Ctrl+C its cancel.
+int RunCleanup(TRun& run, TStored& stored, bool simulate, FILE* out, FILE* err)
+{
+    if (TRunLock::HeldElsewhere()) {
+        fputs(kOtherCopyRunning, err);
+        return ExitOtherCopyRunning;
+    }
+    TConsoleRunView view(out, err);
+    run.AddRunView(&view);
+    runningRun = &run;
+    SetConsoleCtrlHandler(CtrlHandler, TRUE);
+    const bool ran = RunOnce(run, stored, view, simulate);
+    SetConsoleCtrlHandler(CtrlHandler, FALSE);
+    runningRun = nullptr;
+    run.RemoveRunView(&view);
+    if (!ran) {
+        fputs(kOtherCopyRunning, err);
+        return ExitOtherCopyRunning;
+    }
+    const bool cancelled = run.CancelRequested;
+    if (simulate)
+        fprintf(err, "Found %s MB of privacy traces.\n", TRun::FormatMegabytes(run.AnalyzeFreedMB).c_str());
+    else
+        fprintf(err, "Freed %s MB.%s\n", TRun::FormatMegabytes(run.RunFreedMB).c_str(),
+                cancelled ? " The cleanup was cancelled." : "");
+    return cancelled ? ExitCancelled : ExitCompleted;
 }
 
 // True for a file that exists but cannot be opened for reading.
@@ -152,20 +222,19 @@ std::string ListOptions(const TOptions& options)
     return text;
 }
 
-std::string ListPluginsAndAccounts(const TMainForm& form)
+std::string ListPluginsAndAccounts(const std::vector<plugins::TCatalogueEntry>& plugins, const std::vector<bool>& marks,
+                                   const std::vector<TRun::TAccount>& accounts)
 {
     std::string text;
     text += "Plugins:";
-    text += form.Plugins->Count() == 0 ? " (none)\n" : "\n";
-    for (int i = 0; i < form.Plugins->Count(); ++i)
-        text += std::string(form.Plugins->Checked(i) ? "  [x] " : "  [ ] ") + form.Plugins->Text(i) + "\n";
+    text += plugins.empty() ? " (none)\n" : "\n";
+    for (size_t i = 0; i < plugins.size(); ++i)
+        text += std::string(i < marks.size() && marks[i] ? "  [x] " : "  [ ] ") + plugins[i].Text + "\n";
     text += "E-mail accounts:";
-    text += form.EmailAccounts->Count() == 0 ? " (none)\n" : "\n";
-    for (int i = 0; i < form.EmailAccounts->Count(); ++i) {
-        const ui::TListItem& account = form.EmailAccounts->Item(i);
-        // Login and provider only: the password stays in the protected settings.
-        text += "  " + account.Caption + " (" + (account.SubItems.empty() ? "" : account.SubItems[0]) + ")\n";
-    }
+    text += accounts.empty() ? " (none)\n" : "\n";
+    // Login and provider only: the password stays in the protected settings.
+    for (const TRun::TAccount& account : accounts)
+        text += "  " + account.Login + " (" + account.Provider + ")\n";
     return text;
 }
 
@@ -204,45 +273,29 @@ int Run(const std::vector<std::string>& args, FILE* out, FILE* err)
     default: break;
     }
 
-    for (const std::string& path : {TMainForm::OptionsFilePath(), TMainForm::SettingsFileName()}) {
+    for (const std::string& path : {options_file::FilePath(), TRun::SettingsFileName()}) {
         if (Unreadable(path)) {
             fprintf(err, "kelvaro-cli: cannot read the settings file \"%s\"\n", path.c_str());
             return ExitUnreadableSettings;
         }
     }
 
-    TMainForm form(TMainForm::TMode::Console);
-    form.RestoreOptions();
+    TStored stored{.Options = ReadOptions(options_file::FilePath()), .Plugins = plugins::ListPlugins()};
+    stored.Settings.Load(stored.Plugins.size());
+    TRun run;
+    run.TotalFreedMB = stored.Settings.Total();
+    int code = ExitCompleted;
     if (command == Command::List) {
-        const std::string text = ListOptions(ReadOptions(TMainForm::OptionsFilePath())) + ListPluginsAndAccounts(form);
+        const std::string text = ListOptions(stored.Options) +
+                                 ListPluginsAndAccounts(stored.Plugins, stored.Settings.Marks(), stored.Settings.Accounts());
         fputs(text.c_str(), out);
-        return ExitCompleted;
+    } else {
+        code = RunCleanup(run, stored, command == Command::Analyze, out, err);
     }
-
-    if (TMainForm::OtherCopyRunning()) {
-        fputs("kelvaro-cli: another copy of Kelvaro is running a cleanup; nothing was done\n", err);
-        return ExitOtherCopyRunning;
-    }
-    TConsoleRunView view(out, err);
-    form.AddRunView(&view);
-    runningForm = &form;
-    SetConsoleCtrlHandler(CtrlHandler, TRUE);
-    const bool simulate = command == Command::Analyze;
-    form.PerformInteractiveCleanup(simulate);
-    SetConsoleCtrlHandler(CtrlHandler, FALSE);
-    runningForm = nullptr;
-    form.RemoveRunView(&view);
-    if (form.LastRunRefused()) {
-        fputs("kelvaro-cli: another copy of Kelvaro is running a cleanup; nothing was done\n", err);
-        return ExitOtherCopyRunning;
-    }
-    const bool cancelled = form.CancelRequested;
-    if (simulate)
-        fprintf(err, "Found %s MB of privacy traces.\n", TMainForm::FormatMegabytes(form.AnalyzeFreedMB).c_str());
-    else
-        fprintf(err, "Freed %s MB.%s\n", TMainForm::FormatMegabytes(form.RunFreedMB).c_str(),
-                cancelled ? " The cleanup was cancelled." : "");
-    return cancelled ? ExitCancelled : ExitCompleted;
+    // As the window does when it closes: the file gets what it lacks (a total it does not hold
+    // yet, a password that was read in clear, protected now); what another copy wrote stays.
+    stored.Settings.Save(run.TotalFreedMB, stored.Settings.Marks(), stored.Settings.Accounts());
+    return code;
 }
 
 } // namespace console
