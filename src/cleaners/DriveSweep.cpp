@@ -4,6 +4,7 @@
 #include "cleaners/DriveSweep.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "cleaners/Cleaners.h"
 #include "run/Run.h"
@@ -11,15 +12,44 @@
 #include "platform/Handle.h"
 #include "platform/Links.h"
 #include "platform/LongPath.h"
-#include "platform/Mask.h"
 #include "removal/RecurseDir.h"
 #include "removal/SafeDelete.h"
 
 namespace cleaners {
 
-bool WildcardMatch(std::string_view name, std::string_view mask, bool caseSensitive)
+// The sweep's own reading of its masks, not the directory search's (platform/Mask.h): a '*'
+// stops at the first dot, so that "letter.docx.bak" and "report.old.tmp", which a user may keep,
+// are not taken for backups or temporary files on every drive.
+bool WildcardMatch(std::string name, std::string mask, bool caseSensitive)
 {
-    return platform::MatchesMask(name, mask, caseSensitive);
+    if (!caseSensitive) {
+        if (!name.empty())
+            CharUpperBuffA(name.data(), DWORD(name.size()));
+        if (!mask.empty())
+            CharUpperBuffA(mask.data(), DWORD(mask.size()));
+    }
+    size_t i = 0, j = 0; // position in the mask, in the name
+    while (j < name.size() && i < mask.size()) {
+        const char m = mask[i];
+        if (m == '?') {
+            ++i;
+            ++j;
+        } else if (m == '*') {
+            if (++i == mask.size())
+                return true;
+            if (mask[i] == '*' || mask[i] == '?')
+                throw std::invalid_argument("Invalid mask");
+            j = name.find(mask[i], j); // the first occurrence, never a later one
+            if (j == std::string::npos)
+                return false;
+        } else if (m == name[j]) {
+            ++i;
+            ++j;
+        } else {
+            return false;
+        }
+    }
+    return i == mask.size() && j == name.size();
 }
 
 namespace {
@@ -166,17 +196,17 @@ bool SetFileTimes(const std::string& fileName, TDateTime created, TDateTime modi
 
 namespace {
 
-// The four kinds of file the sweep removes, in the order they are tested.
+// The four kinds of file the sweep removes, in the order they are tested; the masks upper case.
 struct TSweepKind {
     const char* option;
     const char* mask;
     std::string_view tag;
 };
 const TSweepKind kSweepKinds[] = {
-    {"chkClearThumbnails", "Thumbs.db", "[Clear Cached Thumbnails]"},
-    {"chkClearScanDiskTemp", "*.tmp", "[Clear ScanDisk Temporary Files]"},
-    {"chkClearTemporaryBackups", "*.bak", "[Clear Temporary Backups]"},
-    {"chkClearScanDiskFragments", "*.chk", "[Clear ScanDisk Fragments]"},
+    {"chkClearThumbnails", "THUMBS.DB", "[Clear Cached Thumbnails]"},
+    {"chkClearScanDiskTemp", "*.TMP", "[Clear ScanDisk Temporary Files]"},
+    {"chkClearTemporaryBackups", "*.BAK", "[Clear Temporary Backups]"},
+    {"chkClearScanDiskFragments", "*.CHK", "[Clear ScanDisk Fragments]"},
 };
 
 // The sweep's callbacks do no other pumping when nothing is removed: this bounds the time the
@@ -221,12 +251,14 @@ private:
         Pump();
         walker_.Stopped = run_.CancelRequested;
         const size_t slash = removal::LastBackslash(fileName);
-        const std::string_view name = std::string_view(fileName).substr(slash == std::string::npos ? 0 : slash + 1);
+        std::string name = fileName.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (!name.empty())
+            CharUpperBuffA(name.data(), DWORD(name.size())); // once here, not once per test
         bool removed = false;
         for (const TSweepKind& kind : kSweepKinds) {
             if (run_.CancelRequested)
                 return;
-            if (run_.Options.Checked(kind.option) && cleaners::WildcardMatch(name, kind.mask, false))
+            if (run_.Options.Checked(kind.option) && cleaners::WildcardMatch(name, kind.mask, true))
                 removed = run_.RemoveFileReported(fileName, {.Tag = kind.tag}) || removed;
         }
         // A removed file has no times left to renew.

@@ -4,16 +4,17 @@
 #include <windows.h>
 
 #include <string>
-#include <string_view>
 
 namespace cleaners {
 
 // A local date and time: days since 30 December 1899, the time of day as the fraction.
 using TDateTime = double;
 
-// True when name matches mask as the system's directory search reads it (platform/Mask.h): "*.tmp"
-// matches "~DF12.TMP" and "a.b.tmp". Unless caseSensitive, letters match in either case.
-bool WildcardMatch(std::string_view name, std::string_view mask, bool caseSensitive);
+// True when name matches mask ('?' one character, '*' any run). Unless caseSensitive, both are
+// upper-cased in the user's locale first. A '*' takes the name up to the first occurrence of the
+// mask character after it (no backtracking): "*.tmp" matches "~DF12.TMP" but not "a.b.tmp".
+// A '*' followed by '*' or '?' throws std::invalid_argument("Invalid mask").
+bool WildcardMatch(std::string name, std::string mask, bool caseSensitive);
 
 // The file's creation, last-write and last-access times as local date-times; all 0 first, and a
 // time that cannot be converted stays 0. False when the file cannot be opened for reading or its

@@ -88,14 +88,14 @@ TEST(SweepDrives, FixedAndNetworkSweptAnalyzeChangesNothingYesCleans)
     form.btnAnalyzeClick();
     for (const auto& [root, snapshot] : before)
         EXPECT_EQ(Take(root), snapshot) << root;
-    EXPECT_EQ(form.AnalyzeFreedMB, 8 * 5 / 1048576.0L) << "four files of five bytes on each of E: and F:";
+    EXPECT_EQ(form.AnalyzeFreedMB, 6 * 5 / 1048576.0L) << "three files of five bytes on each of E: and F:";
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_NE(prompts[0].find(" " + form.FormatMegabytes(form.AnalyzeFreedMB) + " MB of disk space."),
               std::string::npos);
     std::vector<std::string> lines;
     for (int i = 0; i < form.Report->Count(); ++i)
         lines.push_back(form.Report->Item(i).Caption);
-    ASSERT_EQ(lines.size(), 9u);
+    ASSERT_EQ(lines.size(), 7u);
     EXPECT_TRUE(lines.back().starts_with("[SIMULATED] [Kelvaro] Analysis complete: ")) << lines.back();
     lines.pop_back(); // the summary
     for (const std::string& line : lines) {
@@ -112,7 +112,7 @@ TEST(SweepDrives, FixedAndNetworkSweptAnalyzeChangesNothingYesCleans)
         SCOPED_TRACE(root);
         const std::string r = root;
         EXPECT_EQ(cleaner_test::Tree(r), (std::vector<std::string>{"deep\\", "deep\\a\\", "deep\\a\\b\\",
-                                                                     "notes.txt"}));
+                                                                     "notes.txt", "report.old.tmp"}));
         EXPECT_NE(Take(r).written.at("notes.txt"), before[r].written.at("notes.txt")) << "stamped";
     }
     for (const char* root : {"G:\\", "H:\\"})
@@ -123,7 +123,7 @@ TEST(SweepDrives, FixedAndNetworkSweptAnalyzeChangesNothingYesCleans)
         EXPECT_FALSE(line.starts_with("[SIMULATED] ")) << line;
         removedLines += line.ends_with("\" has been removed successfully.");
     }
-    EXPECT_EQ(removedLines, 8);
+    EXPECT_EQ(removedLines, 6);
 
     ui::Application->MessageBoxHook = nullptr;
     form.RemoveRunView(&runs);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "../ProfileFixture.h"
@@ -27,17 +28,17 @@ TEST(WildcardMatch, Rows)
         {"xThumbs.db", "Thumbs.db", false, false},
         {"report.tmp", "*.tmp", false, true},
         {"~DF12.TMP", "*.tmp", false, true},
-        {"report.old.tmp", "*.tmp", false, true}, // '*' goes on past the first dot, as the search reads it
-        {"a.b.tmp", "*.tmp", false, true},
+        {"report.old.tmp", "*.tmp", false, false}, // '*' stops at the first dot: no backtracking
+        {"a.b.tmp", "*.tmp", false, false},
         {"report.tmpx", "*.tmp", false, false},
         {".tmp", "*.tmp", false, true},
         {"tmp", "*.tmp", false, false},
         {"backup.BAK", "*.bak", false, true},
         {"FILE0000.CHK", "*.chk", false, true},
-        {"abc", "abc*", false, true}, // a '*' left over matches nothing
+        {"abc", "abc*", false, false}, // the name ends with the '*' left over
         {"abcd", "abc*", false, true},
         {"anything", "*", false, true},
-        {"", "*", false, true},
+        {"", "*", false, false},
         {"", "", false, true},
         {"a", "", false, false},
         {"abc", "a?c", false, true},
@@ -45,23 +46,28 @@ TEST(WildcardMatch, Rows)
         {"abc", "???", false, true},
         {"abcd", "???", false, false},
         {"x.y", "*.?", false, true},
-        {"\xC3\x84rger.tmp", "\xC3\xA4RGER.TMP", false, true}, // upper case beyond ASCII (UTF-8, the code page)
+        {"\xC4rger.tmp", "\xE4RGER.TMP", false, true}, // upper case in the locale (Windows-1252)
     };
     for (const Row& r : rows)
         EXPECT_EQ(cleaners::WildcardMatch(r.name, r.mask, r.caseSensitive), r.result)
             << '"' << r.name << "\" against \"" << r.mask << '"';
 }
 
-TEST(WildcardMatch, StarFollowedByAWildcardIsAMaskLikeAnyOther)
+TEST(WildcardMatch, StarFollowedByAWildcardIsAnInvalidMask)
 {
     for (const char* mask : {"**", "*?", "a*?b", "*.*"}) {
         SCOPED_TRACE(mask);
-        bool result = false;
-        EXPECT_NO_THROW(result = cleaners::WildcardMatch("a.b", mask, false));
-        EXPECT_TRUE(result);
+        const bool reached = std::string(mask) != "*.*"; // "*.*" is valid: a dot follows the star
+        try {
+            cleaners::WildcardMatch("a.b", mask, false);
+            EXPECT_FALSE(reached) << "no error";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_TRUE(reached);
+            EXPECT_STREQ(e.what(), "Invalid mask");
+        }
     }
-    EXPECT_TRUE(cleaners::WildcardMatch("", "**", false));
-    EXPECT_FALSE(cleaners::WildcardMatch("ab", "*?c", false));
+    // Only reached masks raise it: the loop ends before a '*' it never meets.
+    EXPECT_FALSE(cleaners::WildcardMatch("", "**", false));
 }
 
 TEST(FileTimes, DateTimesAreDaysSince1899ExactToTheMillisecond)
