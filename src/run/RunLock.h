@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "platform/Handle.h"
+
 class TRunLock {
 public:
     // Takes the lock unless another process (or another thread) holds it; Held() tells.
@@ -18,6 +20,6 @@ public:
     static bool HeldElsewhere();
 
 private:
-    HANDLE mutex_ = nullptr;
+    platform::THandle mutex_;
     bool held_ = false;
 };

@@ -8,6 +8,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/Protect.h"
+#include "platform/Text.h"
 #include "run/OptionsFile.h"
 
 using platform::TIniFile;
@@ -23,13 +24,6 @@ std::string Trimmed(const std::string& text)
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::string LocaleText(LCID locale, LCTYPE type)
-{
-    char buf[16];
-    const int n = GetLocaleInfoA(locale, type, buf, sizeof buf);
-    return n > 1 ? std::string(buf, size_t(n - 1)) : std::string();
 }
 
 // Sign, digits with at most one point, an optional exponent: what the C library reads the same
@@ -71,10 +65,10 @@ Megabytes StoredTotal(const TIniFile& ini)
 std::optional<Megabytes> TSettingsFile::ParseMegabytes(const std::string& text, LCID locale)
 {
     std::string s = Trimmed(text);
-    if (const std::string thousands = LocaleText(locale, LOCALE_STHOUSAND); !thousands.empty())
+    if (const std::string thousands = platform::LocaleText(locale, LOCALE_STHOUSAND); !thousands.empty())
         for (size_t at; (at = s.find(thousands)) != std::string::npos;)
             s.erase(at, thousands.size());
-    if (const std::string decimal = LocaleText(locale, LOCALE_SDECIMAL); !decimal.empty() && decimal != ".")
+    if (const std::string decimal = platform::LocaleText(locale, LOCALE_SDECIMAL); !decimal.empty() && decimal != ".")
         if (const size_t at = s.find(decimal); at != std::string::npos)
             s.erase(at, decimal.size()).insert(at, 1, '.');
     if (!IsPlainNumber(s))
