@@ -29,8 +29,9 @@ tempwin=$("$wine" cmd /c 'echo %TEMP%' 2>/dev/null | tr -d '\r')
 # --- The traces ---------------------------------------------------------------------------------
 for k in "${!win[@]}"; do mkdir -p "$(unix "${win[$k]}")"; done
 echo cookie > "$(unix "${win[cookies]}")/e2e@kelvaro.test.txt"
-# WinInet keeps the cookie container's INDEX.DAT open (as Windows does); the one in the temporary
-# folder is free (zero-filled, and removed later by the temporary-files cleaner).
+# Another program holds the cookie container's INDEX.DAT open during the cleanup (as a browser's
+# WinInet does on Windows); the one in the temporary folder is free (zero-filled, and removed
+# later by the temporary-files cleaner).
 echo index > "$(unix "${win[cookies]}")/index.dat"
 echo index > "$(unix "${win[temp]}")/index.dat"
 mkdir -p "$(unix "${win[history]}")/kelvaro-e2e"; echo visit > "$(unix "${win[history]}")/kelvaro-e2e/visit.dat"
@@ -103,12 +104,17 @@ expected=(
 "[Clear Registry Backups] File \"C:\\windows\\Sysbckup\\rb000.cab\" securely deleted successfully."
 "[Clear Registry Backups] Registry backups have been cleared.")
 log_lines() { sed -e 's/\r$//' -e 's/^.* - //' "$c/kelvaro/Log.txt" 2>/dev/null; }
-rm -f "$c/kelvaro/Log.txt"
+rm -f "$c/kelvaro/Log.txt" "$c/kelvaro/release"
+cp "$bin/holdfile.exe" "$c/kelvaro/"
+"$wine" 'C:\kelvaro\holdfile.exe' "${win[cookies]}\\index.dat" 'C:\kelvaro\release' > "$sandbox/hold.out" 2>/dev/null &
+holder=$!
+for i in $(seq 1 50); do grep -q holding "$sandbox/hold.out" 2>/dev/null && break; sleep 0.2; done
 kelvaro_start "$sandbox" "$bin/kelvaro.exe" /clean
 kelvaro_window || exit 1
 for i in $(seq 1 200); do log_lines | grep -qF "[Clear Registry Backups] Registry backups have been cleared." && break; sleep 0.3; done
 sleep 2
 kelvaro_stop
+touch "$c/kelvaro/release"; wait $holder 2>/dev/null
 log_lines > "$sandbox/clean.log"
 # The lines of these cleaners that name the traces, and their summaries, in the run's order.
 mine=$(grep -E '^\[(IE|OS|Recycle Bin|Clear|Outlook)' "$sandbox/clean.log" |

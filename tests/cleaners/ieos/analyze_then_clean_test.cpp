@@ -2,7 +2,6 @@
 // changes nothing at all (files, registry, URL cache), and the real run after it reports the
 // same file lines without the prefix and removes the traces.
 #include <shlobj.h>
-#include <wininet.h>
 
 #include "IeOsSupport.h"
 
@@ -36,13 +35,6 @@ std::vector<std::string> FileLines(const std::vector<std::string>& lines, const 
     return result;
 }
 
-bool InCache(const std::string& url)
-{
-    DWORD size = 0;
-    GetUrlCacheEntryInfoA(url.c_str(), nullptr, &size);
-    return GetLastError() == ERROR_INSUFFICIENT_BUFFER;
-}
-
 } // namespace
 
 TEST(AnalyzeThenClean, AnalyzeChangesNothingAndTheRealRunMatchesIt)
@@ -63,13 +55,7 @@ TEST(AnalyzeThenClean, AnalyzeChangesNothingAndTheRealRunMatchesIt)
     hkcu.SetString("Software\\Microsoft\\Search Assistant\\ACMru\\5603", "000", "secret");
     hklm.CreateKey("SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management");
     const std::string url = "http://kelvaro.test/ieos/both-runs.htm";
-    {
-        char file[MAX_PATH] = "";
-        ASSERT_TRUE(CreateUrlCacheEntryA(url.c_str(), 0, "htm", file, 0));
-        ASSERT_TRUE(WriteText(file, "page"));
-        FILETIME never{};
-        ASSERT_TRUE(CommitUrlCacheEntryA(url.c_str(), file, never, never, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr, nullptr));
-    }
+    ASSERT_TRUE(UrlCache::Add(url));
 
     CleanerForm f;
     TMainForm& form = f.form;
@@ -97,7 +83,7 @@ TEST(AnalyzeThenClean, AnalyzeChangesNothingAndTheRealRunMatchesIt)
     form.PerformCleanup(true);
     const std::vector<std::string> analyzed = RunLines(form);
     EXPECT_TRUE(state() == before) << "the Analyze run changed something";
-    EXPECT_TRUE(InCache(url));
+    EXPECT_TRUE(UrlCache::Has(url));
     for (const std::string& line : analyzed)
         EXPECT_EQ(line.rfind("[SIMULATED] ", 0), 0u) << line;
     const std::vector<std::string> analyzedFiles = FileLines(analyzed, "[SIMULATED] ");
@@ -107,7 +93,7 @@ TEST(AnalyzeThenClean, AnalyzeChangesNothingAndTheRealRunMatchesIt)
     form.PerformCleanup(false);
     const std::vector<std::string> cleaned = Lines(form);
     EXPECT_EQ(FileLines(cleaned, ""), analyzedFiles);
-    EXPECT_FALSE(InCache(url));
+    EXPECT_FALSE(UrlCache::Has(url));
     for (const char* line :
          {"[IE Typed URLs] Cleared typed URL \"url1\".", "[IE AutoComplete Passwords] Cleared encrypted password \"4A1B\".",
           "[OS Run History] Removed history item \"MRUList\".", "[OS Find History] Removed history item \"5603\".",
