@@ -89,9 +89,8 @@ void cleaners::CleanIECookies(TRun& run)
 void cleaners::CleanIEHistory(TRun& run)
 {
     // Posted only: the browser lets go of its history files while the folder is walked. An
-    // Analyze run closes nothing.
-    if (!run.SimulateOnly)
-        CloseInternetExplorerWindows(run);
+    // Analyze run closes nothing (TRun::AskToClose).
+    CloseInternetExplorerWindows(run);
     cleaners::CleanFolder(run, kFolderCleaners[History]);
 }
 
@@ -107,19 +106,18 @@ void cleaners::CloseInternetExplorerWindows(TRun& run)
         char text[257];
         const int title = GetWindowTextA(window, text, 256);
         if (std::string_view(text, size_t(std::max(title, 0))).find("Microsoft Internet Explorer") != std::string_view::npos) {
-            PostMessageA(window, WM_CLOSE, 0, 0);
+            run.AskToClose(window);
             continue;
         }
         const int name = GetClassNameA(window, text, 256);
         if (std::string_view(text, size_t(std::max(name, 0))) == "IEFrame")
-            PostMessageA(window, WM_CLOSE, 0, 0);
+            run.AskToClose(window);
     }
 }
 
 void cleaners::CleanIEIndexDat(TRun& run)
 {
-    if (!run.SimulateOnly)
-        ClearUrlCache(run);
+    ClearUrlCache(run);
 
     // The mask applies to folders too, so only the INDEX.DAT files directly in the four folders.
     run.FoundFiles.clear();
@@ -165,15 +163,13 @@ void cleaners::CleanIEAutoCompletePasswords(TRun& run)
 void cleaners::CleanIEAutoCompleteForms(TRun& run)
 {
     constexpr std::string_view tag = "[IE AutoComplete Forms]";
-    if (run.SimulateOnly)
-        return;
     {
         TPStorage storage;
         if (TPStorage::Available() && storage.Connect()) {
             const TItemList items = storage.ListItems(kAutoCompleteForms, kAutoCompleteForms);
             for (int i = 0; i < items.Count(); ++i) {
                 const std::string name = items.Get(i);
-                const bool removed = storage.RemoveItem(kAutoCompleteForms, kAutoCompleteForms, name);
+                const bool removed = run.RemoveStoredItem(storage, kAutoCompleteForms, kAutoCompleteForms, name);
                 run.CountItem(removed);
                 if (removed)
                     run.AddReport(std::string(tag) + " Removed item \"" + name + "\" successfully.");

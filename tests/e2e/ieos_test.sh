@@ -67,7 +67,13 @@ check "the Analyze run completes" '[ $? = 0 ]'
 check "the Analyze run changes nothing" '[ "$(state)" = "$before" ]'
 check "the Analyze run reports the cookie" \
   'grep -qF "[SIMULATED] [IE & AOL Cookies] File \"${win[cookies]}\\e2e@kelvaro.test.txt\" has been removed successfully." "$sandbox/analyze.out"'
-check "the Analyze run logs nothing for the registry" '! grep -q "\[IE Typed URLs\]\|history item\|SWAP\|Clipboard has" "$sandbox/analyze.out"'
+for line in "[IE Typed URLs] Cleared typed URL \"url1\"." "[IE AutoComplete Passwords] Cleared encrypted password \"KE2E\"." \
+            "[OS Run History] Removed history item \"MRUList\"." "[OS Find History] Removed history item \"5603\"." \
+            "[OS Clipboard] Clipboard has been cleared." \
+            "[Clear System SWAP] Your SWAP file will be cleared on next system reboot." \
+            "[IE Hidden INDEX.DAT] Cleared file \"${win[cookies]}\\index.dat\"."; do
+  check "the Analyze run says what the cleanup does: $line" 'tr -d "\r" < "$sandbox/analyze.out" | grep -qxF "[SIMULATED] $line"'
+done
 
 # --- 2. /clean ------------------------------------------------------------------------------------
 expected=(

@@ -122,7 +122,7 @@ TEST(IndexDat, CacheEntriesAreLoggedAndDeleted)
                              [](const std::string& l) { return l.find(" Cleared cache entry \"") != std::string::npos; }));
 }
 
-TEST(IndexDat, AnalyzeLeavesTheCacheAndTheFilesAndReportsEachFileAsCleared)
+TEST(IndexDat, AnalyzeReportsTheRealRunsLinesAndLeavesTheCacheAndTheFiles)
 {
     const std::string url = "http://kelvaro.test/ieos/analyzed.htm";
     ASSERT_TRUE(UrlCache::Add(url));
@@ -130,17 +130,28 @@ TEST(IndexDat, AnalyzeLeavesTheCacheAndTheFilesAndReportsEachFileAsCleared)
     const auto before = Snapshot(x.dir.Path());
     x.f.form.SimulateOnly = true;
     cleaners::CleanIEIndexDat(x.f.form);
+    const std::vector<std::string> analyzed = Lines(x.f.form);
     EXPECT_TRUE(UrlCache::Has(url));
     EXPECT_EQ(Snapshot(x.dir.Path()), before);
-    EXPECT_EQ(Lines(x.f.form), (std::vector<std::string>{
-                                   "[SIMULATED] " + kTag + " Cleared file \"" + x.direct[0] + "\".",
-                                   "[SIMULATED] " + kTag + " Cleared file \"" + x.direct[1] + "\".",
-                                   "[SIMULATED] " + kTag + " Cleared file \"" + x.direct[2] + "\".",
-                                   "[SIMULATED] " + kTag + " IE Hidden INDEX.DAT files have been cleaned."}));
-    // The real run afterwards takes the entry.
+    EXPECT_TRUE(Contains(analyzed, "[SIMULATED] " + kTag + " Cleared cache entry \"" + url + "\"."));
+    std::vector<std::string> files;
+    for (const std::string& line : analyzed)
+        if (line.find(" Cleared cache entry \"") == std::string::npos)
+            files.push_back(line);
+    EXPECT_EQ(files, (std::vector<std::string>{
+                         "[SIMULATED] " + kTag + " Cleared file \"" + x.direct[0] + "\".",
+                         "[SIMULATED] " + kTag + " Cleared file \"" + x.direct[1] + "\".",
+                         "[SIMULATED] " + kTag + " Cleared file \"" + x.direct[2] + "\".",
+                         "[SIMULATED] " + kTag + " IE Hidden INDEX.DAT files have been cleaned."}));
+    // The real run afterwards takes the entry, with the same lines.
     x.f.form.SimulateOnly = false;
+    x.f.form.ClearLines();
     cleaners::CleanIEIndexDat(x.f.form);
     EXPECT_FALSE(UrlCache::Has(url));
+    std::vector<std::string> cleaned = Lines(x.f.form);
+    for (std::string& line : cleaned)
+        line = "[SIMULATED] " + line;
+    EXPECT_EQ(cleaned, analyzed);
 }
 
 TEST(IndexDat, CancelStopsBetweenFilesWithoutTheSummary)
