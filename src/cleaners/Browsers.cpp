@@ -12,7 +12,6 @@
 #include "run/Run.h"
 #include "cleaners/Folders.h"
 #include "platform/ComputerInfo.h"
-#include "platform/IniFile.h"
 #include "platform/LongPath.h"
 #include "removal/RecurseDir.h"
 #include "removal/SafeDelete.h"
@@ -235,14 +234,14 @@ void cleaners::CleanFirefoxPasswords(TRun& run) { CleanBrowserFiles(run, Firefox
 
 // Opera keeps its saved form data in the "Personal Info" section of its settings file (in the
 // "profiles" folder, unlike the profile the other Opera cleaners walk). An Analyze run leaves
-// the file as it is; nothing is counted.
+// the file as it is (TRun::EraseIniSection); nothing is counted.
 void cleaners::CleanOperaForms(TRun& run)
 {
     const std::string ini =
         cleaners::SystemSubfolder(run.ComputerInfoEx, CSIDL_PROGRAM_FILES, "\\Opera\\profiles\\opera6.ini");
     const DWORD attributes = ini.empty() ? INVALID_FILE_ATTRIBUTES : platform::FileAttributes(ini);
     const bool file = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (file && !run.SimulateOnly)
-        platform::TIniFile(ini).EraseSection("Personal Info");
+    if (file)
+        run.EraseIniSection(ini, "Personal Info");
     run.AddReport("[Opera AutoComplete Forms] Opera auto-complete forms have been cleaned.");
 }

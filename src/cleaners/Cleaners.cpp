@@ -71,9 +71,8 @@ void CleanFolder(TRun& form, const TFolderCleaner& cleaner)
 
 void CleanRegistry(TRun& form, const TRegistryCleaner& cleaner)
 {
-    if (form.SimulateOnly)
-        return;
-    platform::TRegIniFile registry(HKEY_CURRENT_USER, std::string(cleaner.Key));
+    const std::string key(cleaner.Key);
+    const platform::TRegIniFile registry(HKEY_CURRENT_USER, key);
     auto report = [&](bool removed, const std::string& name) {
         std::string line(cleaner.Tag);
         line.append(removed ? cleaner.Removed : cleaner.NotRemoved).append(name).append("\".");
@@ -84,7 +83,7 @@ void CleanRegistry(TRun& form, const TRegistryCleaner& cleaner)
         std::vector<std::string> names = registry.ReadSections();
         std::erase(names, std::string());
         for (const std::string& name : names)
-            report(registry.EraseSection(name), name);
+            report(form.DeleteRegistryKey(HKEY_CURRENT_USER, key, name), name);
     } else {
         for (std::string_view section : cleaner.Sections) {
             if (section.empty())
@@ -92,7 +91,7 @@ void CleanRegistry(TRun& form, const TRegistryCleaner& cleaner)
             std::vector<std::string> names = registry.ReadSection(std::string(section));
             std::erase(names, std::string());
             for (const std::string& name : names)
-                report(registry.DeleteKey(std::string(section), name), name);
+                report(form.DeleteRegistryValue(HKEY_CURRENT_USER, key + "\\" + std::string(section), name), name);
         }
     }
     form.AddReport(std::string(cleaner.Tag).append(cleaner.Summary));

@@ -41,8 +41,9 @@ void CleanFolder(TRun& form, const TFolderCleaner& cleaner);
 // A cleaner that deletes registry entries under one key of HKEY_CURRENT_USER: every value of each
 // listed sub-key (Values), or every sub-key of the key with all it holds (SubKeys). Each entry
 // gets Tag + Removed + name + "\"." when its delete succeeded, Tag + NotRemoved + name + "\"."
-// when not; the summary follows. The key's default value is never an entry. In an Analyze run
-// it does nothing and logs nothing.
+// when not; the summary follows. The key's default value is never an entry. The deletes are the
+// run's (TRun::DeleteRegistryValue, DeleteRegistryKey): an Analyze run has the same lines and
+// changes nothing.
 struct TRegistryCleaner {
     enum TEntries { Values, SubKeys };
     std::string_view Key;
@@ -78,7 +79,8 @@ void CleanRegistryBackups(TRun& run);
 // One drive's recycle folder: every file but the Recycle Bin's own (INFO2, desktop.ini) is
 // shredded, every folder below the per-user ones removed.
 void CleanRecycleBinFolder(TRun& run, const std::string& path);
-// Writes a REG_DWORD into an existing key under HKEY_LOCAL_MACHINE; true when it was written.
+// Writes a REG_DWORD into an existing key under HKEY_LOCAL_MACHINE (TRun::WriteMachineDword);
+// true when it was written (in Analyze: when it could be).
 bool SetMachineDwordValue(TRun& run, const std::string& key, const std::string& valueName, DWORD value);
 
 // --- The whole-drive sweep (cleaners/DriveSweep.cpp) ----------------------------------------------

@@ -213,17 +213,6 @@ const TSweepKind kSweepKinds[] = {
 // window waits (and Cancel with it) on a walk that only reads or renews time stamps.
 constexpr unsigned long long kPumpIntervalMs = 50;
 
-// Gives the last-write and last-access times the current time; the creation time is written
-// back as read. Nothing is written when the times cannot be read.
-void RenewTimeStamps(const std::string& path)
-{
-    cleaners::TDateTime created, modified, accessed;
-    if (!cleaners::GetFileTimes(path, created, modified, accessed))
-        return;
-    const cleaners::TDateTime written = cleaners::Now();
-    cleaners::SetFileTimes(path, created, written, cleaners::Now());
-}
-
 // One drive's walk with RecurseDir2; its callbacks act on each file and folder as met.
 class TDriveSweep {
 public:
@@ -262,8 +251,8 @@ private:
                 removed = run_.RemoveFileReported(fileName, {.Tag = kind.tag}) || removed;
         }
         // A removed file has no times left to renew.
-        if (!removed && !run_.CancelRequested && !run_.SimulateOnly && run_.Options.Checked("chkClearDateTimeStamp"))
-            RenewTimeStamps(fileName);
+        if (!removed && !run_.CancelRequested && run_.Options.Checked("chkClearDateTimeStamp"))
+            run_.RenewTimeStamps(fileName);
     }
 
     void DirFound(const std::string& dirName)
@@ -273,8 +262,8 @@ private:
         Pump();
         walker_.Stopped = run_.CancelRequested;
         // The file-time routines open files only, so a folder keeps its times.
-        if (!run_.SimulateOnly && !run_.CancelRequested && run_.Options.Checked("chkClearDateTimeStamp"))
-            RenewTimeStamps(dirName);
+        if (!run_.CancelRequested && run_.Options.Checked("chkClearDateTimeStamp"))
+            run_.RenewTimeStamps(dirName);
     }
 
     TRun& run_;

@@ -2,7 +2,6 @@
 // files, the INDEX.DAT files and the URL cache, typed addresses, AutoComplete forms and passwords.
 #include <windows.h>
 #include <shlobj.h>
-#include <wininet.h>
 
 #include <algorithm>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "run/Run.h"
 #include "cleaners/Cleaners.h"
 #include "cleaners/PStorage.h"
+#include "cleaners/UrlCache.h"
 #include "platform/LongPath.h"
 
 namespace {
@@ -61,39 +61,19 @@ constexpr std::string_view kIndexDatTag = "[IE Hidden INDEX.DAT]";
 // The type and subtype of AutoComplete form data in Protected Storage.
 constexpr GUID kAutoCompleteForms = {0xe161255a, 0x37c3, 0x11d2, {0xbc, 0xaa, 0x00, 0xc0, 0x4f, 0xd9, 0x29, 0xdb}};
 
-// One WinInet cache entry: logged first, then deleted, whatever the delete says.
-void ClearCacheEntry(TRun& form, const INTERNET_CACHE_ENTRY_INFOA& entry)
-{
-    if (!entry.lpszSourceUrlName)
-        return;
-    form.AddReport(std::string(kIndexDatTag) + " Cleared cache entry \"" + entry.lpszSourceUrlName + "\".");
-    DeleteUrlCacheEntryA(entry.lpszSourceUrlName);
-}
-
-// Every entry of the WinInet URL cache. Each entry is asked for twice: its size, then itself.
+// Every entry of the WinInet URL cache: each logged first, then deleted, whatever the delete
+// says. WinInet is let go of when the walk ends (TUrlCache).
 void ClearUrlCache(TRun& form)
 {
     try {
-        DWORD size = 0;
-        if (FindFirstUrlCacheEntryA(nullptr, nullptr, &size) || GetLastError() != ERROR_INSUFFICIENT_BUFFER || !size)
-            return;
-        std::vector<BYTE> buffer(size);
-        HANDLE search = FindFirstUrlCacheEntryA(nullptr, reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer.data()), &size);
-        if (!search)
-            return;
-        ClearCacheEntry(form, *reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer.data()));
-        while (!form.CancelRequested) {
-            size = 0;
-            if (FindNextUrlCacheEntryA(search, nullptr, &size) || GetLastError() != ERROR_INSUFFICIENT_BUFFER || !size)
-                break;
-            buffer.assign(size, 0);
-            auto* entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer.data());
-            // A second failure would come back on every retry: the search ends there.
-            if (!FindNextUrlCacheEntryA(search, entry, &size))
-                break;
-            ClearCacheEntry(form, *entry);
+        TUrlCache cache;
+        std::string url;
+        for (bool found = cache.First(url); found && !form.CancelRequested; found = cache.Next(url)) {
+            if (url.empty())
+                continue;
+            form.AddReport(std::string(kIndexDatTag) + " Cleared cache entry \"" + url + "\".");
+            form.ClearUrlCacheEntry(cache, url);
         }
-        FindCloseUrlCache(search);
     } catch (...) {
         // the files follow whatever happened here
     }
@@ -109,9 +89,8 @@ void cleaners::CleanIECookies(TRun& run)
 void cleaners::CleanIEHistory(TRun& run)
 {
     // Posted only: the browser lets go of its history files while the folder is walked. An
-    // Analyze run closes nothing.
-    if (!run.SimulateOnly)
-        CloseInternetExplorerWindows(run);
+    // Analyze run closes nothing (TRun::AskToClose).
+    CloseInternetExplorerWindows(run);
     cleaners::CleanFolder(run, kFolderCleaners[History]);
 }
 
@@ -127,19 +106,18 @@ void cleaners::CloseInternetExplorerWindows(TRun& run)
         char text[257];
         const int title = GetWindowTextA(window, text, 256);
         if (std::string_view(text, size_t(std::max(title, 0))).find("Microsoft Internet Explorer") != std::string_view::npos) {
-            PostMessageA(window, WM_CLOSE, 0, 0);
+            run.AskToClose(window);
             continue;
         }
         const int name = GetClassNameA(window, text, 256);
         if (std::string_view(text, size_t(std::max(name, 0))) == "IEFrame")
-            PostMessageA(window, WM_CLOSE, 0, 0);
+            run.AskToClose(window);
     }
 }
 
 void cleaners::CleanIEIndexDat(TRun& run)
 {
-    if (!run.SimulateOnly)
-        ClearUrlCache(run);
+    ClearUrlCache(run);
 
     // The mask applies to folders too, so only the INDEX.DAT files directly in the four folders.
     run.FoundFiles.clear();
@@ -185,15 +163,13 @@ void cleaners::CleanIEAutoCompletePasswords(TRun& run)
 void cleaners::CleanIEAutoCompleteForms(TRun& run)
 {
     constexpr std::string_view tag = "[IE AutoComplete Forms]";
-    if (run.SimulateOnly)
-        return;
     {
         TPStorage storage;
         if (TPStorage::Available() && storage.Connect()) {
             const TItemList items = storage.ListItems(kAutoCompleteForms, kAutoCompleteForms);
             for (int i = 0; i < items.Count(); ++i) {
                 const std::string name = items.Get(i);
-                const bool removed = storage.RemoveItem(kAutoCompleteForms, kAutoCompleteForms, name);
+                const bool removed = run.RemoveStoredItem(storage, kAutoCompleteForms, kAutoCompleteForms, name);
                 run.CountItem(removed);
                 if (removed)
                     run.AddReport(std::string(tag) + " Removed item \"" + name + "\" successfully.");

@@ -13,7 +13,6 @@
 #include "platform/Handle.h"
 #include "platform/Links.h"
 #include "platform/LongPath.h"
-#include "platform/Registry.h"
 #include "removal/SafeDelete.h"
 
 namespace {
@@ -167,10 +166,9 @@ void cleaners::CleanRecycleBinFolder(TRun& run, const std::string& path)
 {
     if (!DirectoryExists(path))
         return;
-    // Opened to the user for the walk in a real run, and closed again after it; an Analyze run
-    // changes nothing, access lists included, and counts what the user may already see.
-    if (!run.SimulateOnly)
-        run.GrantFullAccess(path);
+    // Opened to the user for the walk, and closed again after it (an Analyze run changes no
+    // access list, and counts what the user may already see).
+    run.GrantFullAccess(path);
     cleaners::Collect(run, path, "*.*");
     if (!run.CancelRequested) {
         std::erase_if(run.FoundFiles, KeptRecycleFile);
@@ -179,38 +177,23 @@ void cleaners::CleanRecycleBinFolder(TRun& run, const std::string& path)
         std::erase_if(run.FoundDirs, [&](const std::string& dir) { return ParentWithBackslash(dir) == inside; });
         run.RemoveFoundItems(kRecycleBinTexts);
     }
-    if (!run.SimulateOnly)
-        run.RevokeAccess(path);
+    run.RevokeAccess(path);
 }
 
 void cleaners::ClearClipboard(TRun& run)
 {
-    if (run.SimulateOnly)
-        return;
-    bool cleared = false;
-    if (OpenClipboard(nullptr)) {
-        cleared = EmptyClipboard();
-        CloseClipboard();
-    }
+    const bool cleared = run.ClearClipboard();
     run.AddReport(cleared ? "[OS Clipboard] Clipboard has been cleared." : "[OS Clipboard] Unable to clear the clipboard.");
     run.CountItem(cleared);
 }
 
 bool cleaners::SetMachineDwordValue(TRun& run, const std::string& key, const std::string& valueName, DWORD value)
 {
-    HKEY opened = platform::OpenKey(HKEY_LOCAL_MACHINE, key, KEY_WRITE);
-    if (!opened)
-        return false;
-    const BYTE data[4] = {BYTE(value), BYTE(value >> 8), BYTE(value >> 16), BYTE(value >> 24)};
-    const bool written = RegSetValueExA(opened, valueName.c_str(), 0, REG_DWORD, data, sizeof data) == ERROR_SUCCESS;
-    RegCloseKey(opened);
-    return written;
+    return run.WriteMachineDword(key, valueName, value);
 }
 
 void cleaners::ClearSwapAtShutdown(TRun& run)
 {
-    if (run.SimulateOnly)
-        return;
     const bool marked = SetMachineDwordValue(run, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management",
                                              "ClearPageFileAtShutdown", 1);
     run.AddReport(marked ? "[Clear System SWAP] Your SWAP file will be cleared on next system reboot."
@@ -219,8 +202,6 @@ void cleaners::ClearSwapAtShutdown(TRun& run)
 
 void cleaners::CleanRegistryBackups(TRun& run)
 {
-    if (run.SimulateOnly)
-        return;
     const std::string windows = run.ComputerInfoEx.Folder(CSIDL_WINDOWS);
     // Without a known Windows folder there is no backup folder: never the current drive's root.
     const std::string drive = ParentWithBackslash(windows);

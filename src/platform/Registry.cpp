@@ -104,10 +104,10 @@ bool DeleteOpenKey(HKEY key)
     return key && ntDeleteKey && ntDeleteKey(key) >= 0;
 }
 
-bool DeleteTree(HKEY parent, const std::string& subKey)
+HKEY OpenKeyToDelete(HKEY parent, const std::string& subKey)
 {
     if (!parent || subKey.empty())
-        return false; // never the parent itself
+        return nullptr; // never the parent itself
     // Each key is opened as itself: a link is removed as a link and never entered, for what it
     // leads to is another key's tree. (RegDeleteKey and RegDeleteTree open by name, and so follow
     // a link.) Without the rights to list, the key can still go when it is a leaf.
@@ -115,6 +115,14 @@ bool DeleteTree(HKEY parent, const std::string& subKey)
     if (RegOpenKeyExA(parent, subKey.c_str(), REG_OPTION_OPEN_LINK, KEY_READ | KEY_WRITE | DELETE, &key) !=
             ERROR_SUCCESS &&
         RegOpenKeyExA(parent, subKey.c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | DELETE, &key) != ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
+bool DeleteTree(HKEY parent, const std::string& subKey)
+{
+    HKEY key = OpenKeyToDelete(parent, subKey);
+    if (!key)
         return false;
     // Children first, each by name afresh: deleting shifts the indexes.
     if (!IsLinkKey(key))

@@ -40,6 +40,9 @@ std::vector<std::string> SubKeyNames(HKEY key);
 // Deletes a sub-key with everything below it; true when it is gone. A registry link (there or
 // anywhere below) is deleted as itself: what it leads to stays.
 bool DeleteTree(HKEY parent, const std::string& subKey);
+// Opens a sub-key as DeleteTree does (as itself, with the rights to delete it); null when it
+// cannot be. The caller closes a non-null result with RegCloseKey.
+HKEY OpenKeyToDelete(HKEY parent, const std::string& subKey);
 // True for a key opened as itself (REG_OPTION_OPEN_LINK) that is a registry link.
 bool IsLinkKey(HKEY key);
 // Deletes the open key itself (the handle needs DELETE); it must have no sub-keys. A key opened

@@ -23,6 +23,49 @@ bool ContainsNoCase(const std::string& name, const std::string& pattern)
     return !pattern.empty() && platform::Lower(name).find(platform::Lower(pattern)) != std::string::npos;
 }
 
+// A registry path as the lines name it: the root's full name, the key, the value or sub-key.
+std::string RegistryPath(HKEY root, const std::string& key, const std::string& name)
+{
+    const char* rootName = root == HKEY_LOCAL_MACHINE  ? "HKEY_LOCAL_MACHINE"
+                           : root == HKEY_USERS         ? "HKEY_USERS"
+                           : root == HKEY_CLASSES_ROOT  ? "HKEY_CLASSES_ROOT"
+                           : root == HKEY_CURRENT_CONFIG ? "HKEY_CURRENT_CONFIG"
+                                                         : "HKEY_CURRENT_USER";
+    std::string path = rootName;
+    for (const std::string* part : {&key, &name})
+        if (!part->empty())
+            path.append("\\").append(*part);
+    return path;
+}
+
+// One value or sub-key of a registry rule, removed through the run (nothing changes in Analyze)
+// with its line under the plugin's tag, as the plugin's files have theirs.
+void RemoveRegistryEntry(TRun& run, HKEY root, const std::string& key, const std::string& name, bool subKey)
+{
+    const bool removed = subKey ? run.DeleteRegistryKey(root, key, name) : run.DeleteRegistryValue(root, key, name);
+    const std::string tag = run.PluginTag.empty() ? std::string("[Plugin]") : run.PluginTag;
+    const std::string what = subKey ? "registry key" : "registry value";
+    // The default value has no name of its own.
+    const std::string path = RegistryPath(root, key, name) + (!subKey && name.empty() ? "\\(default value)" : "");
+    if (removed)
+        run.AddReport(tag + (subKey ? " Registry key \"" : " Registry value \"") + path + "\" has been removed successfully.");
+    else
+        run.AddReport(tag + " Unable to remove " + what + " \"" + path + "\".");
+    run.CountItem(removed);
+}
+
+// True when root\key holds a value of that name: a rule may name one that this PC never had,
+// and that gets no line.
+bool HasValue(HKEY root, const std::string& key, const std::string& name)
+{
+    HKEY opened = platform::OpenKey(root, key, KEY_QUERY_VALUE);
+    if (!opened)
+        return false;
+    const bool found = RegQueryValueExA(opened, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(opened);
+    return found;
+}
+
 } // namespace
 
 void plugins::RunPlugin(TRun& run, const std::string& pluginPath)
@@ -57,37 +100,28 @@ void plugins::RunPlugin(TRun& run, const std::string& pluginPath)
 
 void plugins::RunRegistryRule(TRun& run, const std::string& ruleText)
 {
-    if (run.SimulateOnly)
-        return;
     const plugins::TRule rule = plugins::ReadRegistryRule(ruleText);
     using enum plugins::TRuleAct;
     const HKEY root = rule.Root;
     const std::string& subKey = rule.Key;
     const std::string& pattern = rule.Pattern;
 
-    // Keys are only opened (never created), each with full access; one that cannot be is left.
-    if (rule.Act == DeleteKey) {
-        const size_t slash = subKey.rfind('\\');
-        const std::string parent = slash == std::string::npos ? std::string() : subKey.substr(0, slash);
-        const std::string last = slash == std::string::npos ? subKey : subKey.substr(slash + 1);
-        platform::TRegIniFile key(root, parent);
-        if (key.Opened())
-            key.DeleteKey(last, pattern);
+    // Keys are only opened (never created); one that cannot be opened for the change is left.
+    // "Key" "Delete" names the value Pattern of SubKey, as "Value" "Delete" does.
+    if (rule.Act == DeleteKey || rule.Act == DeleteValue) {
+        if (HasValue(root, subKey, pattern))
+            RemoveRegistryEntry(run, root, subKey, pattern, false);
     } else if (rule.Act == DeleteMatchingKeys) {
         // Each sub-key whose name holds Pattern goes with everything below it.
-        platform::TRegIniFile key(root, subKey);
+        const platform::TRegIniFile key(root, subKey);
         for (const std::string& name : key.ReadSections())
             if (ContainsNoCase(name, pattern))
-                key.EraseSection(name);
-    } else if (rule.Act == DeleteValue) {
-        platform::TRegIniFile key(root, subKey);
-        if (key.Opened())
-            key.DeleteKey("", pattern);
+                RemoveRegistryEntry(run, root, subKey, name, true);
     } else if (rule.Act == DeleteMatchingValues) {
-        platform::TRegIniFile key(root, subKey);
+        const platform::TRegIniFile key(root, subKey);
         for (const std::string& name : key.ReadSection(""))
             if (ContainsNoCase(name, pattern))
-                key.DeleteKey("", name);
+                RemoveRegistryEntry(run, root, subKey, name, false);
     }
 }
 
@@ -131,8 +165,8 @@ void plugins::RunFileRule(TRun& run, const std::string& ruleText)
             run.ShowProgress(path);
     } else if (rule.Act == EraseIniKey) {
         const std::string section = plugins::IniSectionOf(pattern), key = plugins::IniKeyOf(pattern);
-        if (!run.SimulateOnly && !section.empty() && !key.empty())
-            WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, source.c_str());
+        if (!section.empty() && !key.empty())
+            run.DeleteIniKey(source, section, key);
     } else if (rule.Act == DeleteFolder) {
         // Source goes with what the mask did not take, but never with a file the sweep left
         // (in use, read-only, a link): that file's line said it stays.

@@ -309,9 +309,9 @@ void TRun::GrantFullAccess(const std::string& path)
 
 bool TRun::GrantAccess(const std::string& path, bool inherited)
 {
-    // A path granted before keeps the list it had first; a link is left alone, since the list
-    // that would change is that of its target.
-    if (removal::IsBlank(path) || IsLink(path) ||
+    // An Analyze run changes no access list. A path granted before keeps the list it had first;
+    // a link is left alone, since the list that would change is that of its target.
+    if (SimulateOnly || removal::IsBlank(path) || IsLink(path) ||
         std::ranges::any_of(grantedAccess_, [&](const TGrantedAccess& g) { return g.path == path; }))
         return false;
     std::vector<unsigned char> original = removal::AccessListOf(path);

@@ -23,8 +23,10 @@
 #include "run/Options.h"
 #include "run/RunView.h"
 
+class TPStorage;
 class TRecurseDir;
 class TReportLog;
+class TUrlCache;
 namespace webmail {
 class TWebBrowser;
 }
@@ -135,7 +137,8 @@ public:
     bool IsFileLocked(const std::string& path);
     // Gives the current user full control of the path through its access list, remembering the
     // list it had; RevokeAccess puts that list back (nothing for a path not granted here). No
-    // process is started. A link is left alone: its access list is its target's.
+    // process is started. A link is left alone: its access list is its target's. An Analyze run
+    // changes no access list: it sees what the user may see already.
     void GrantFullAccess(const std::string& path);
     void RevokeAccess(const std::string& path);
     // Sees every change GrantFullAccess (true) and RevokeAccess (false) make (tests).
@@ -203,6 +206,36 @@ public:
     const std::optional<removal::TKept>& LastKept() const { return lastKept_; }
     // Tag + " File \"" (or " Directory \"") + path + "\" was kept: " + why + ".".
     void ReportKept(std::string_view tag, const std::string& path, bool directory, const removal::TKept& kept);
+
+    // --- Other changes to the system (removal/Changes.cpp) --------------------------------------
+    // Every change a cleaner or a plugin makes besides removing files goes through one of these,
+    // as every removal goes through RemoveFile. In an Analyze run they change nothing and answer
+    // what the change would answer, as far as that can be told without making it (the value is
+    // there, its key opens for the change): a cleaner writes the same lines and counts the same
+    // items in both runs, and never asks which run it is in.
+    // Deletes the value `name` ("": the default value) of root\key; the key is never created.
+    bool DeleteRegistryValue(HKEY root, const std::string& key, const std::string& name);
+    // Deletes the sub-key `subKey` of root\key with everything below it (a registry link as
+    // itself: what it leads to stays).
+    bool DeleteRegistryKey(HKEY root, const std::string& key, const std::string& subKey);
+    // Writes a REG_DWORD into the existing key HKEY_LOCAL_MACHINE\key (never created).
+    bool WriteMachineDword(const std::string& key, const std::string& name, DWORD value);
+    // Deletes a whole section, or one key of a section, of an INI file; the rest of the file
+    // stays. In Analyze: true when the file is there.
+    bool EraseIniSection(const std::string& file, const std::string& section);
+    bool DeleteIniKey(const std::string& file, const std::string& section, const std::string& key);
+    // Empties the clipboard. In Analyze: true when the clipboard can be opened now.
+    bool ClearClipboard();
+    // Deletes one item of a connected Protected Storage. In Analyze: true when it is connected.
+    bool RemoveStoredItem(TPStorage& storage, const GUID& type, const GUID& subtype, const std::string& name);
+    // Deletes one entry of the URL cache being walked. In Analyze: true (the walk found it).
+    bool ClearUrlCacheEntry(TUrlCache& cache, const std::string& url);
+    // Asks a top-level window to close: posted, nobody waits. In Analyze: true, nothing posted.
+    bool AskToClose(HWND window);
+    // Gives a file or folder the current time as its last-write and last-access times (the
+    // creation time is written back as read); true when they were written. In Analyze: true,
+    // and nothing is read (no line tells of the times).
+    bool RenewTimeStamps(const std::string& path);
 
     // --- Plugins (plugins/Interpreter.cpp) -----------------------------------------------------
     // The rule RunPlugin is running ("[Name] Rule \"Key\""), for the line of a refused rule, and

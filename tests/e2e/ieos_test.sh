@@ -29,8 +29,9 @@ tempwin=$("$wine" cmd /c 'echo %TEMP%' 2>/dev/null | tr -d '\r')
 # --- The traces ---------------------------------------------------------------------------------
 for k in "${!win[@]}"; do mkdir -p "$(unix "${win[$k]}")"; done
 echo cookie > "$(unix "${win[cookies]}")/e2e@kelvaro.test.txt"
-# WinInet keeps the cookie container's INDEX.DAT open (as Windows does); the one in the temporary
-# folder is free (zero-filled, and removed later by the temporary-files cleaner).
+# Another program holds the cookie container's INDEX.DAT open during the cleanup (as a browser's
+# WinInet does on Windows); the one in the temporary folder is free (zero-filled, and removed
+# later by the temporary-files cleaner).
 echo index > "$(unix "${win[cookies]}")/index.dat"
 echo index > "$(unix "${win[temp]}")/index.dat"
 mkdir -p "$(unix "${win[history]}")/kelvaro-e2e"; echo visit > "$(unix "${win[history]}")/kelvaro-e2e/visit.dat"
@@ -66,7 +67,13 @@ check "the Analyze run completes" '[ $? = 0 ]'
 check "the Analyze run changes nothing" '[ "$(state)" = "$before" ]'
 check "the Analyze run reports the cookie" \
   'grep -qF "[SIMULATED] [IE & AOL Cookies] File \"${win[cookies]}\\e2e@kelvaro.test.txt\" has been removed successfully." "$sandbox/analyze.out"'
-check "the Analyze run logs nothing for the registry" '! grep -q "\[IE Typed URLs\]\|history item\|SWAP\|Clipboard has" "$sandbox/analyze.out"'
+for line in "[IE Typed URLs] Cleared typed URL \"url1\"." "[IE AutoComplete Passwords] Cleared encrypted password \"KE2E\"." \
+            "[OS Run History] Removed history item \"MRUList\"." "[OS Find History] Removed history item \"5603\"." \
+            "[OS Clipboard] Clipboard has been cleared." \
+            "[Clear System SWAP] Your SWAP file will be cleared on next system reboot." \
+            "[IE Hidden INDEX.DAT] Cleared file \"${win[cookies]}\\index.dat\"."; do
+  check "the Analyze run says what the cleanup does: $line" 'tr -d "\r" < "$sandbox/analyze.out" | grep -qxF "[SIMULATED] $line"'
+done
 
 # --- 2. /clean ------------------------------------------------------------------------------------
 expected=(
@@ -103,12 +110,17 @@ expected=(
 "[Clear Registry Backups] File \"C:\\windows\\Sysbckup\\rb000.cab\" securely deleted successfully."
 "[Clear Registry Backups] Registry backups have been cleared.")
 log_lines() { sed -e 's/\r$//' -e 's/^.* - //' "$c/kelvaro/Log.txt" 2>/dev/null; }
-rm -f "$c/kelvaro/Log.txt"
+rm -f "$c/kelvaro/Log.txt" "$c/kelvaro/release"
+cp "$bin/holdfile.exe" "$c/kelvaro/"
+"$wine" 'C:\kelvaro\holdfile.exe' "${win[cookies]}\\index.dat" 'C:\kelvaro\release' > "$sandbox/hold.out" 2>/dev/null &
+holder=$!
+for i in $(seq 1 50); do grep -q holding "$sandbox/hold.out" 2>/dev/null && break; sleep 0.2; done
 kelvaro_start "$sandbox" "$bin/kelvaro.exe" /clean
 kelvaro_window || exit 1
 for i in $(seq 1 200); do log_lines | grep -qF "[Clear Registry Backups] Registry backups have been cleared." && break; sleep 0.3; done
 sleep 2
 kelvaro_stop
+touch "$c/kelvaro/release"; wait $holder 2>/dev/null
 log_lines > "$sandbox/clean.log"
 # The lines of these cleaners that name the traces, and their summaries, in the run's order.
 mine=$(grep -E '^\[(IE|OS|Recycle Bin|Clear|Outlook)' "$sandbox/clean.log" |

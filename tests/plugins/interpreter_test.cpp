@@ -175,6 +175,48 @@ TEST_F(RegistryRules, EffectsOnSandboxKeys)
     EXPECT_FALSE(MachineRegistry().contains(k + "other"));
 }
 
+TEST_F(RegistryRules, EachEntryHasItsLineAndAnalyzeHasTheSameAndChangesNothing)
+{
+    const std::string path = "HKEY_CURRENT_USER\\" + key + "\\";
+    auto value = [&](const std::string& name) { return "[Plugin] Registry value \"" + path + name + "\" has been removed successfully."; };
+    const struct {
+        std::string rule;
+        std::vector<std::string> lines; // in any order
+    } cases[] = {
+        {"RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: ValueList; Action: DeleteMatch; Pattern: url;",
+         {value("url1"), value("URL2"), value("MyUrl")}},
+        {"RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: Value; Action: Delete; Pattern: ;", {value("(default value)")}},
+        {"RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: Key; Action: Delete; Pattern: other;", {value("other")}},
+        {"RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: KeyList; Action: DeleteMatch; Pattern: sub;",
+         {"[Plugin] Registry key \"" + path + "SubA\" has been removed successfully.",
+          "[Plugin] Registry key \"" + path + "MySUB\" has been removed successfully."}},
+        // A value this PC never had has no line.
+        {"RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: Value; Action: Delete; Pattern: missing;", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        TearDown();
+        SetUp();
+        const Set user = UserRegistry();
+        std::vector<std::string> simulated;
+        for (const std::string& line : c.lines)
+            simulated.push_back("[SIMULATED] " + line);
+        for (bool simulate : {true, false}) {
+            form.ClearLines();
+            form.SimulateOnly = simulate;
+            plugins::RunRegistryRule(form, c.rule);
+            std::vector<std::string> lines = Lines();
+            std::ranges::sort(lines);
+            std::vector<std::string> expected = simulate ? simulated : c.lines;
+            std::ranges::sort(expected);
+            EXPECT_EQ(lines, expected) << (simulate ? "Analyze" : "cleanup");
+            if (simulate)
+                EXPECT_EQ(UserRegistry(), user) << "Analyze changes nothing";
+        }
+        EXPECT_EQ(UserRegistry().size() < user.size(), !c.lines.empty());
+    }
+}
+
 TEST_F(FolderRules, EraseMatchDeletesOneKeyOfOneSection)
 {
     const std::string ini = profile + "\\app\\app.ini";

@@ -89,6 +89,15 @@ inline std::vector<std::string> Lines(const TMainForm& form)
     return lines;
 }
 
+// The lines of a run object without a window.
+inline std::vector<std::string> Lines(const TRun& run)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < run.Lines().Count(); ++i)
+        lines.emplace_back(run.Lines().Caption(i));
+    return lines;
+}
+
 // A whole run's lines but the summary line that ends it (checked to be there).
 inline std::vector<std::string> RunLines(const TMainForm& form)
 {

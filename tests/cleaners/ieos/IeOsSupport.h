@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <wininet.h>
 
 #include <algorithm>
 #include <map>
@@ -234,6 +235,53 @@ inline bool Contains(const std::vector<std::string>& lines, const std::string& l
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
+
+// The current user's URL cache as a browser fills it, through wininet.dll loaded for the call
+// only: the program lets go of WinInet after each use, and a test that kept it loaded would hold
+// the cache's INDEX.DAT files open itself.
+class UrlCache {
+public:
+    // Adds one entry, as a browser's download would. A browser's cache has every container
+    // (content, cookies, history): a look at the whole cache makes those still missing.
+    static bool Add(const std::string& url)
+    {
+        const UrlCache cache;
+        const auto create = cache.Function<decltype(&CreateUrlCacheEntryA)>("CreateUrlCacheEntryA");
+        const auto commit = cache.Function<decltype(&CommitUrlCacheEntryA)>("CommitUrlCacheEntryA");
+        const auto find = cache.Function<decltype(&FindFirstUrlCacheEntryA)>("FindFirstUrlCacheEntryA");
+        char file[MAX_PATH] = "";
+        if (!create || !commit || !find || !create(url.c_str(), 0, "htm", file, 0) ||
+            !WriteText(file, "<html>" + url + "</html>"))
+            return false;
+        FILETIME never{};
+        if (!commit(url.c_str(), file, never, never, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr, nullptr))
+            return false;
+        DWORD size = 0;
+        find(nullptr, nullptr, &size);
+        return true;
+    }
+    static bool Has(const std::string& url)
+    {
+        const UrlCache cache;
+        const auto info = cache.Function<decltype(&GetUrlCacheEntryInfoA)>("GetUrlCacheEntryInfoA");
+        DWORD size = 0;
+        return info && !info(url.c_str(), nullptr, &size) && GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+    }
+
+private:
+    UrlCache() : module_(LoadLibraryA("wininet.dll")) {}
+    ~UrlCache()
+    {
+        if (module_)
+            FreeLibrary(module_);
+    }
+    template <typename F>
+    F Function(const char* name) const
+    {
+        return module_ ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name))) : nullptr;
+    }
+    HMODULE module_;
+};
 
 } // namespace ieos_test
 

@@ -1,8 +1,7 @@
 // One seeded set of Internet Explorer and Windows traces, through the driver: an Analyze run
 // changes nothing at all (files, registry, URL cache), and the real run after it reports the
-// same file lines without the prefix and removes the traces.
+// same lines without the prefix and removes the traces.
 #include <shlobj.h>
-#include <wininet.h>
 
 #include "IeOsSupport.h"
 
@@ -36,13 +35,6 @@ std::vector<std::string> FileLines(const std::vector<std::string>& lines, const 
     return result;
 }
 
-bool InCache(const std::string& url)
-{
-    DWORD size = 0;
-    GetUrlCacheEntryInfoA(url.c_str(), nullptr, &size);
-    return GetLastError() == ERROR_INSUFFICIENT_BUFFER;
-}
-
 } // namespace
 
 TEST(AnalyzeThenClean, AnalyzeChangesNothingAndTheRealRunMatchesIt)
@@ -63,13 +55,7 @@ TEST(AnalyzeThenClean, AnalyzeChangesNothingAndTheRealRunMatchesIt)
     hkcu.SetString("Software\\Microsoft\\Search Assistant\\ACMru\\5603", "000", "secret");
     hklm.CreateKey("SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management");
     const std::string url = "http://kelvaro.test/ieos/both-runs.htm";
-    {
-        char file[MAX_PATH] = "";
-        ASSERT_TRUE(CreateUrlCacheEntryA(url.c_str(), 0, "htm", file, 0));
-        ASSERT_TRUE(WriteText(file, "page"));
-        FILETIME never{};
-        ASSERT_TRUE(CommitUrlCacheEntryA(url.c_str(), file, never, never, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr, nullptr));
-    }
+    ASSERT_TRUE(UrlCache::Add(url));
 
     CleanerForm f;
     TMainForm& form = f.form;
@@ -97,17 +83,26 @@ TEST(AnalyzeThenClean, AnalyzeChangesNothingAndTheRealRunMatchesIt)
     form.PerformCleanup(true);
     const std::vector<std::string> analyzed = RunLines(form);
     EXPECT_TRUE(state() == before) << "the Analyze run changed something";
-    EXPECT_TRUE(InCache(url));
+    EXPECT_TRUE(UrlCache::Has(url));
     for (const std::string& line : analyzed)
         EXPECT_EQ(line.rfind("[SIMULATED] ", 0), 0u) << line;
-    const std::vector<std::string> analyzedFiles = FileLines(analyzed, "[SIMULATED] ");
-    EXPECT_EQ(analyzedFiles.size(), analyzed.size()) << "only the file cleaners log in an Analyze run";
-    EXPECT_GT(analyzedFiles.size(), 16u);
+    EXPECT_GT(FileLines(analyzed, "[SIMULATED] ").size(), 16u);
 
     form.PerformCleanup(false);
     const std::vector<std::string> cleaned = Lines(form);
-    EXPECT_EQ(FileLines(cleaned, ""), analyzedFiles);
-    EXPECT_FALSE(InCache(url));
+    EXPECT_FALSE(UrlCache::Has(url));
+    // Analyze wrote the real run's lines, registry entries, clipboard and swap file included,
+    // but for what an earlier cleaner of the same run takes: the visited-address cleaner finds
+    // the typed addresses again, which nothing took in Analyze.
+    const std::string visited = "[SIMULATED] [IE Visited URLs] Cleared visited URL \"url1\".";
+    EXPECT_TRUE(Contains(analyzed, visited));
+    std::vector<std::string> expected;
+    for (const std::string& line : RunLines(form))
+        if (!line.starts_with("Preparing to remove "))
+            expected.push_back("[SIMULATED] " + line);
+    std::vector<std::string> found = analyzed;
+    std::erase(found, visited);
+    EXPECT_EQ(found, expected);
     for (const char* line :
          {"[IE Typed URLs] Cleared typed URL \"url1\".", "[IE AutoComplete Passwords] Cleared encrypted password \"4A1B\".",
           "[OS Run History] Removed history item \"MRUList\".", "[OS Find History] Removed history item \"5603\".",

@@ -1,7 +1,6 @@
 // The INDEX.DAT cleaner: the WinInet cache entries (logged, then deleted), then the INDEX.DAT
 // files directly in the four folders, zero-filled in place.
 #include <shlobj.h>
-#include <wininet.h>
 
 #include "IeOsSupport.h"
 #include "cleaners/Cleaners.h"
@@ -11,25 +10,6 @@ using namespace ieos_test;
 namespace {
 
 const std::string kTag = "[IE Hidden INDEX.DAT]";
-
-// Adds one entry to the current user's URL cache, as a browser's download would.
-bool AddCacheEntry(const std::string& url)
-{
-    char file[MAX_PATH] = "";
-    if (!CreateUrlCacheEntryA(url.c_str(), 0, "htm", file, 0))
-        return false;
-    if (!WriteText(file, "<html>" + url + "</html>"))
-        return false;
-    FILETIME never{};
-    return CommitUrlCacheEntryA(url.c_str(), file, never, never, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr, nullptr);
-}
-
-bool InCache(const std::string& url)
-{
-    DWORD size = 0;
-    GetUrlCacheEntryInfoA(url.c_str(), nullptr, &size);
-    return GetLastError() == ERROR_INSUFFICIENT_BUFFER;
-}
 
 // The four folders at fixtures, each with an INDEX.DAT, and ones that must not be found.
 struct IndexDatFixture {
@@ -127,13 +107,13 @@ TEST(IndexDat, CacheEntriesAreLoggedAndDeleted)
     const std::vector<std::string> urls = {"http://kelvaro.test/ieos/page-1.htm", "http://kelvaro.test/ieos/page-2.htm",
                                            "http://kelvaro.test/ieos/page-3.htm?q=a%20b"};
     for (const std::string& url : urls)
-        ASSERT_TRUE(AddCacheEntry(url)) << url << " " << GetLastError();
+        ASSERT_TRUE(UrlCache::Add(url)) << url << " " << GetLastError();
     IndexDatFixture x;
     cleaners::CleanIEIndexDat(x.f.form);
     const std::vector<std::string> lines = Lines(x.f.form);
     for (const std::string& url : urls) {
         EXPECT_TRUE(Contains(lines, kTag + " Cleared cache entry \"" + url + "\".")) << url;
-        EXPECT_FALSE(InCache(url)) << url;
+        EXPECT_FALSE(UrlCache::Has(url)) << url;
     }
     // Every entry's line comes before the first file line.
     auto firstFile = std::find_if(lines.begin(), lines.end(),
@@ -142,25 +122,36 @@ TEST(IndexDat, CacheEntriesAreLoggedAndDeleted)
                              [](const std::string& l) { return l.find(" Cleared cache entry \"") != std::string::npos; }));
 }
 
-TEST(IndexDat, AnalyzeLeavesTheCacheAndTheFilesAndReportsEachFileAsCleared)
+TEST(IndexDat, AnalyzeReportsTheRealRunsLinesAndLeavesTheCacheAndTheFiles)
 {
     const std::string url = "http://kelvaro.test/ieos/analyzed.htm";
-    ASSERT_TRUE(AddCacheEntry(url));
+    ASSERT_TRUE(UrlCache::Add(url));
     IndexDatFixture x;
     const auto before = Snapshot(x.dir.Path());
     x.f.form.SimulateOnly = true;
     cleaners::CleanIEIndexDat(x.f.form);
-    EXPECT_TRUE(InCache(url));
+    const std::vector<std::string> analyzed = Lines(x.f.form);
+    EXPECT_TRUE(UrlCache::Has(url));
     EXPECT_EQ(Snapshot(x.dir.Path()), before);
-    EXPECT_EQ(Lines(x.f.form), (std::vector<std::string>{
-                                   "[SIMULATED] " + kTag + " Cleared file \"" + x.direct[0] + "\".",
-                                   "[SIMULATED] " + kTag + " Cleared file \"" + x.direct[1] + "\".",
-                                   "[SIMULATED] " + kTag + " Cleared file \"" + x.direct[2] + "\".",
-                                   "[SIMULATED] " + kTag + " IE Hidden INDEX.DAT files have been cleaned."}));
-    // The real run afterwards takes the entry.
+    EXPECT_TRUE(Contains(analyzed, "[SIMULATED] " + kTag + " Cleared cache entry \"" + url + "\"."));
+    std::vector<std::string> files;
+    for (const std::string& line : analyzed)
+        if (line.find(" Cleared cache entry \"") == std::string::npos)
+            files.push_back(line);
+    EXPECT_EQ(files, (std::vector<std::string>{
+                         "[SIMULATED] " + kTag + " Cleared file \"" + x.direct[0] + "\".",
+                         "[SIMULATED] " + kTag + " Cleared file \"" + x.direct[1] + "\".",
+                         "[SIMULATED] " + kTag + " Cleared file \"" + x.direct[2] + "\".",
+                         "[SIMULATED] " + kTag + " IE Hidden INDEX.DAT files have been cleaned."}));
+    // The real run afterwards takes the entry, with the same lines.
     x.f.form.SimulateOnly = false;
+    x.f.form.ClearLines();
     cleaners::CleanIEIndexDat(x.f.form);
-    EXPECT_FALSE(InCache(url));
+    EXPECT_FALSE(UrlCache::Has(url));
+    std::vector<std::string> cleaned = Lines(x.f.form);
+    for (std::string& line : cleaned)
+        line = "[SIMULATED] " + line;
+    EXPECT_EQ(cleaned, analyzed);
 }
 
 TEST(IndexDat, CancelStopsBetweenFilesWithoutTheSummary)
@@ -174,4 +165,33 @@ TEST(IndexDat, CancelStopsBetweenFilesWithoutTheSummary)
             lines.push_back(line);
     EXPECT_EQ(lines, std::vector<std::string>{kTag + " Cleared file \"" + x.direct[0] + "\"."});
     EXPECT_EQ(ReadText(x.direct[1]), "History\\index.dat");
+}
+
+TEST(IndexDat, TheProgramHoldsNoCacheFileOnceARunIsOver)
+{
+    // WinInet keeps the INDEX.DAT files of the cache open while it is loaded: after a run that
+    // walked the cache, the next run in the same process (Analyze, then the cleanup it offers)
+    // must find none of them held by the program itself.
+    ASSERT_TRUE(UrlCache::Add("http://kelvaro.test/ieos/two-runs.htm"));
+    char cache[MAX_PATH] = "";
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_INTERNET_CACHE, nullptr, SHGFP_TYPE_CURRENT, cache), S_OK);
+    const std::string container = std::string(cache) + "\\Content.IE5";
+    ASSERT_TRUE(Exists(container + "\\index.dat"));
+    TRun run;
+    run.Options = TOptions{};
+    for (const char* option : {"radioNormalDelete", "chkIE", "chkClearCookies", "chkClearBrowserHistory",
+                               "chkClearTemporaryInternetFiles", "chkClearHiddenIndexDat"})
+        run.Options.SetChecked(option, true);
+    for (bool simulate : {true, false, false}) {
+        SCOPED_TRACE(simulate ? "Analyze" : "cleanup");
+        run.BeginRun(simulate);
+        run.RunCleanupSteps();
+        run.EndRun();
+        const std::vector<std::string> lines = Lines(run);
+        EXPECT_FALSE(lines.empty());
+        for (const std::string& line : lines)
+            EXPECT_TRUE(line.find("Unable to") == std::string::npos && line.find("reboot") == std::string::npos) << line;
+        EXPECT_EQ(GetModuleHandleA("wininet.dll"), nullptr) << "WinInet is let go of";
+    }
+    EXPECT_FALSE(Exists(container)) << "the cache's files went with the first cleanup";
 }

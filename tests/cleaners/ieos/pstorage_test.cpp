@@ -251,16 +251,19 @@ TEST(AutoCompleteForms, OnlyTheSummaryWhenTheStoreCannotBeReached)
     EXPECT_TRUE(fake.store.deleted.empty());
 }
 
-TEST(AutoCompleteForms, AnalyzeNeitherListsNorLogs)
+TEST(AutoCompleteForms, AnalyzeListsEveryItemAndRemovesNone)
 {
     FakeProtectedStorage fake;
-    fake.store.enumerator.names = {L"q"};
-    CleanerForm f;
-    f.form.SimulateOnly = true;
-    cleaners::CleanIEAutoCompleteForms(f.form);
-    EXPECT_TRUE(Lines(f.form).empty());
-    EXPECT_TRUE(createCalls.empty());
+    fake.store.enumerator.names = {L"q", L"email"};
+    TRun run;
+    run.SimulateOnly = true;
+    cleaners::CleanIEAutoCompleteForms(run);
+    EXPECT_EQ(Lines(run), (std::vector<std::string>{"[SIMULATED] " + kTag + " Removed item \"q\" successfully.",
+                                                    "[SIMULATED] " + kTag + " Removed item \"email\" successfully.",
+                                                    "[SIMULATED] " + kSummary}));
+    EXPECT_TRUE(fake.store.deleteCalls.empty());
     EXPECT_TRUE(fake.store.deleted.empty());
+    EXPECT_EQ(fake.store.refs, 1u) << "released at the end";
 }
 
 TEST(AutoCompleteForms, TheSystemStoreUnderThisPlatform)

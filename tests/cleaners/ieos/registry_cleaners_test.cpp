@@ -135,7 +135,7 @@ TEST(RegistryCleaners, MissingKeysGiveOnlyTheSummary)
     }
 }
 
-TEST(RegistryCleaners, AnalyzeLogsNothingAndChangesNothing)
+TEST(RegistryCleaners, AnalyzeHasTheRealRunsLinesAndChangesNothing)
 {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.what);
@@ -145,8 +145,33 @@ TEST(RegistryCleaners, AnalyzeLogsNothingAndChangesNothing)
         CleanerForm f;
         f.form.SimulateOnly = true;
         row.cleaner(f.form);
-        EXPECT_TRUE(Lines(f.form).empty());
+        std::vector<std::string> lines = Lines(f.form);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "[SIMULATED] " + row.summary);
+        lines.pop_back();
+        std::vector<std::string> expected;
+        for (const std::string& line : row.lines)
+            expected.push_back("[SIMULATED] " + line);
+        EXPECT_EQ(Sorted(lines), Sorted(expected));
         EXPECT_EQ(hkcu.Export(), before);
+    }
+}
+
+TEST(RegistryCleaners, AnAnalyzeRunCountsTheEntriesAsTheCleanupWould)
+{
+    // A run object of its own, no window: the summary counts every entry as one that would go.
+    for (bool simulate : {true, false}) {
+        SCOPED_TRACE(simulate ? "Analyze" : "cleanup");
+        ScratchRoot hkcu(HKEY_CURRENT_USER);
+        Seed(hkcu, kRows[3]); // the run history: six entries
+        TRun run;
+        run.BeginRun(simulate);
+        cleaners::CleanRunHistory(run);
+        run.EndRun();
+        EXPECT_EQ(Lines(run).back(), simulate ? "[SIMULATED] [Kelvaro] Analysis complete: 0.000 MB found, 6 items would be "
+                                                "removed, 0 items would be left."
+                                              : "[Kelvaro] Cleanup complete: 0.000 MB freed, 6 items removed, 0 items left.");
+        EXPECT_EQ(hkcu.ValueCount(kExplorer + "\\RunMRU"), simulate ? 3u : 0u);
     }
 }
 
@@ -172,4 +197,15 @@ TEST(RegistryCleaners, AnEntryThatCannotBeDeletedIsReportedSo)
                                              "[OS Find History] OS Find History has been cleaned."}));
     EXPECT_EQ(Lines(f.form).back(), "[OS Find History] OS Find History has been cleaned.");
     EXPECT_FALSE(hkcu.HasKey(kACMru + "\\5603"));
+
+    // Analyze foresees both: the entry that would go and the one that would not.
+    hkcu.SetString(kACMru + "\\5603", "000", "secret");
+    CleanerForm analyze;
+    analyze.form.SimulateOnly = true;
+    cleaners::CleanFindHistory(analyze.form);
+    EXPECT_EQ(Sorted(Lines(analyze.form)),
+              Sorted({"[SIMULATED] [OS Find History] Removed history item \"5603\".",
+                      "[SIMULATED] [OS Find History] Unable to remove history item \"" + std::string(narrowed) + "\".",
+                      "[SIMULATED] [OS Find History] OS Find History has been cleaned."}));
+    EXPECT_TRUE(hkcu.HasKey(kACMru + "\\5603"));
 }

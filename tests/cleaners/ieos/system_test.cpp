@@ -1,5 +1,5 @@
-// The registry backups, the swap file and the clipboard: what each changes, logs, and leaves
-// alone in an Analyze run.
+// The registry backups, the swap file and the clipboard: what each changes and logs, and that an
+// Analyze run logs the same and changes nothing.
 #include <shlobj.h>
 
 #include <thread>
@@ -90,18 +90,27 @@ TEST(RegistryBackups, TheSystemRestoreFolderOfTheWindowsFoldersDrive)
     testing_support::RemoveTree(restore);
 }
 
-TEST(RegistryBackups, NothingInAnalyzeAndNothingWithoutAWindowsFolder)
+TEST(RegistryBackups, AnalyzeListsThemAndChangesNothingAndNothingWithoutAWindowsFolder)
 {
     TempDir dir;
-    MakeTree(dir.Path(), {"Windows\\Sysbckup\\rb000.cab", "System Volume Information\\tracking.log"});
+    MakeTree(dir.Path(), {"Windows\\Sysbckup\\rb000.cab", "System Volume Information\\tracking.log",
+                          "System Volume Information\\_restore{1}\\RP1\\snapshot\\_REGISTRY_MACHINE_SAM"});
     const auto before = Snapshot(dir.Path());
     CaclsRecorder cacls;
     {
         CleanerForm f;
+        AccessRecorder access(f.form);
         f.form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, dir / "Windows");
         f.form.SimulateOnly = true;
         cleaners::CleanRegistryBackups(f.form);
-        EXPECT_TRUE(Lines(f.form).empty());
+        EXPECT_EQ(Lines(f.form),
+                  (std::vector<std::string>{
+                      "[SIMULATED] " + BackupLine(dir / "Windows\\Sysbckup\\rb000.cab"),
+                      "[SIMULATED] " +
+                          BackupLine(dir / "System Volume Information\\_restore{1}\\RP1\\snapshot\\_REGISTRY_MACHINE_SAM"),
+                      "[SIMULATED] " + kBackupSummary}));
+        EXPECT_GT(f.form.AnalyzeFreedMB, 0);
+        EXPECT_EQ(access.Changes(), std::vector<std::string>{}) << "an Analyze run opens no access list";
     }
     {
         CleanerForm f;
@@ -137,14 +146,23 @@ TEST(SwapFile, AMissingKeyIsNotCreatedAndTheLineSaysSo)
     EXPECT_FALSE(hklm.HasKey("SYSTEM"));
 }
 
-TEST(SwapFile, NothingInAnalyze)
+TEST(SwapFile, AnalyzeSaysWhatACleanupWouldDoAndWritesNothing)
 {
     ScratchRoot hklm(HKEY_LOCAL_MACHINE);
+    {
+        // No key to mark: Analyze foresees the failure.
+        CleanerForm f;
+        f.form.SimulateOnly = true;
+        cleaners::ClearSwapAtShutdown(f.form);
+        EXPECT_EQ(Lines(f.form), std::vector<std::string>{"[SIMULATED] [Clear System SWAP] Unable to mark your SWAP file "
+                                                          "to be cleared on next system reboot."});
+    }
     hklm.CreateKey(kMemory);
     CleanerForm f;
     f.form.SimulateOnly = true;
     cleaners::ClearSwapAtShutdown(f.form);
-    EXPECT_TRUE(Lines(f.form).empty());
+    EXPECT_EQ(Lines(f.form),
+              std::vector<std::string>{"[SIMULATED] [Clear System SWAP] Your SWAP file will be cleared on next system reboot."});
     EXPECT_FALSE(hklm.HasValue(kMemory, "ClearPageFileAtShutdown"));
 }
 
@@ -188,7 +206,7 @@ TEST(Clipboard, EmptiedInARealRunOnlyAndTheFailureSaidSo)
         CleanerForm f;
         f.form.SimulateOnly = true;
         cleaners::ClearClipboard(f.form);
-        EXPECT_TRUE(Lines(f.form).empty());
+        EXPECT_EQ(Lines(f.form), std::vector<std::string>{"[SIMULATED] [OS Clipboard] Clipboard has been cleared."});
         EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
     }
     {
