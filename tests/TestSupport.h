@@ -5,6 +5,7 @@
 
 #include <shlobj.h>
 
+#include <map>
 #include <string>
 #include <thread>
 
@@ -97,6 +98,30 @@ inline void ForgetSettings()
     DWORD n = GetModuleFileNameA(nullptr, exe, MAX_PATH);
     std::string folder(exe, n);
     DeleteFileA((folder.substr(0, folder.find_last_of('\\') + 1) + "Kelvaro.ini").c_str());
+}
+
+// Every file (with its content) and folder below root, by path.
+inline std::map<std::string, std::string> Snapshot(const std::string& root)
+{
+    std::map<std::string, std::string> entries;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((root + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return entries;
+    do {
+        const std::string name = fd.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = root + "\\" + name;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            entries[path + "\\"] = "";
+            entries.merge(Snapshot(path));
+        } else {
+            entries[path] = ReadText(path);
+        }
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return entries;
 }
 
 inline bool Exists(const std::string& path)

@@ -196,10 +196,9 @@ void TMainForm::EndCleanup()
         logFailurePending_ = false;
         if (!logFailureShown_) {
             logFailureShown_ = true;
-            // Where the lines are instead: the window's list, or kelvaro-cli's standard output.
+            // Where the lines are instead: the window's list.
             Notice("Kelvaro could not write its log file:\n" + reportLog_->Path() +
-                   (consoleMode_ ? "\n\nEvery line of the cleanup went to standard output."
-                                 : "\n\nEvery line of the cleanup is in the report list on the Home page."));
+                   "\n\nEvery line of the cleanup is in the report list on the Home page.");
         }
     }
 }

@@ -21,12 +21,12 @@ constexpr UINT WM_KELVARO_STARTUP = WM_APP + 1;
 
 } // namespace
 
-TMainForm::TMainForm(TMode mode) : ui::TForm(nullptr), consoleMode_(mode == TMode::Console)
+TMainForm::TMainForm(TMode mode) : ui::TForm(nullptr), headless_(mode == TMode::Headless)
 {
     BuildWindow();
     Report->ShowLines(&Lines());
     windowView_ = std::make_unique<TWindowRunView>(*this);
-    if (!consoleMode_)
+    if (!headless_)
         AddRunView(windowView_.get());
     OnShow = [this] {
         RestoreOptions();
@@ -73,7 +73,7 @@ void TMainForm::FormCreate()
     StatusForm = std::make_unique<TStatusForm>(*this);
     DoubleBuffered = true;
     Notebook->SetPageIndex(0);
-    if (!consoleMode_) {
+    if (!headless_) {
         CreateDesktopActions();
         RegisterHotKeys();
     }
@@ -83,7 +83,7 @@ void TMainForm::FormCreate()
     LoadPlugins();
     LoadSettings();
     ConnectAccountPage();
-    if (!consoleMode_) {
+    if (!headless_) {
         ListenForOtherCopies();
         chkClearDateTimeStamp->OnConfirmCheck = [this] { return ConfirmDateTimeStamp(); };
         // The plugin marks and the accounts are saved as they change, not only at the close: a
@@ -178,7 +178,7 @@ void TMainForm::FormDestroy()
         return;
     destroyed_ = true;
     // A console engine never wrote the options; it leaves the window's file as it found it.
-    if (!consoleMode_)
+    if (!headless_)
         ui::Application->Guard([this] { SaveOptionsOnDestroy(); });
     // Each step runs whatever the one before it did: a settings file that cannot be written must
     // not keep the hotkeys registered.

@@ -260,18 +260,17 @@ TEST_F(SettingsFile, TwoCopiesAddUpTheirTotalsAndKeepEachOthersChanges)
     WriteSetting("Accounts", "Provider0", "GMail");
     {
         TMainForm window;
-        TMainForm console(TMainForm::TMode::Console);
-        for (TMainForm* form : {&window, &console}) {
-            for (const char* name : {"Alpha", "Beta"})
-                form->Plugins->Add(name);
-            form->LoadSettings(); // the marks are read by position, once the list is built
-        }
+        for (const char* name : {"Alpha", "Beta"})
+            window.Plugins->Add(name);
+        window.LoadSettings(); // the marks are read by position, once the list is built
+        TSettingsFile console; // kelvaro-cli's, as it reads and writes the file
+        console.Load(2);
         window.Plugins->SetChecked(1, true);
         AddAccount(window, "new@example.com", "AOL", "two");
         window.SaveSettings();
-        console.TotalFreedMB += 3; // its cleanup
-        console.SaveSettings();
-        EXPECT_EQ(console.TotalFreedMB, 23.5L) << "the total as stored now";
+        Megabytes consoleTotal = console.Total() + 3; // its cleanup
+        ASSERT_TRUE(console.Save(consoleTotal, console.Marks(), console.Accounts()));
+        EXPECT_EQ(consoleTotal, 23.5L) << "the total as stored now";
         window.TotalFreedMB += 2;
     } // the console copy ends first, then the window closes
     EXPECT_EQ(IniValue(SettingsPath(), "Settings", "TotalFree"), TMainForm::FormatMegabytes(25.5L));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "RunKit.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "removal/RemovalSupport.h"
@@ -82,13 +83,7 @@ struct CleanerFixture : ::testing::Test {
         EXPECT_TRUE(testing_support::WriteText(path, text)) << path;
         return path;
     }
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> lines;
-        for (int i = 0; i < form.Report->Count(); ++i)
-            lines.push_back(form.Report->Item(i).Caption);
-        return lines;
-    }
+    std::vector<std::string> Lines() const { return testing_support::Lines(form); }
     // A whole run's lines but the summary line that ends it (checked to be there).
     std::vector<std::string> RunLines() const { return removal_test::RunLines(form); }
     // Runs one routine as its own run would: lines and counters start afresh.

@@ -192,6 +192,28 @@ TEST_F(Console, AnalyzeAndCleanRunTheStoredOptionsAndTheCleanAddsToTheStoredTota
     EXPECT_EQ(Setting("Settings", "TotalFree"), TRun::FormatMegabytes(2.5L + 1000 / 1048576.0L));
 }
 
+// kelvaro-cli has no window: when Log.txt cannot be written, it sends the user to what it printed.
+TEST_F(Console, ALogThatCannotBeWrittenSendsTheUserToWhatItPrinted)
+{
+    const std::string log = platform::ExeFolder() + "Log.txt";
+    DeleteFileA(log.c_str());
+    ASSERT_TRUE(CreateDirectoryA(log.c_str(), nullptr)); // a folder stands where Log.txt goes
+    struct TFolder {
+        std::string path;
+        ~TFolder() { RemoveDirectoryA(path.c_str()); }
+    } folder{log};
+    const std::string trace = dir / "trace.txt";
+    ASSERT_TRUE(WriteText(trace, "x"));
+    StoreOptions({trace});
+
+    const TCliResult cli = RunCli({"--analyze"});
+    EXPECT_EQ(cli.Code, console::ExitCompleted);
+    EXPECT_NE(cli.Out.find(trace), std::string::npos) << "every line still reaches standard output";
+    EXPECT_NE(cli.Err.find("could not write its log file:\n" + log), std::string::npos) << cli.Err;
+    EXPECT_NE(cli.Err.find("Every line of the cleanup went to standard output."), std::string::npos) << cli.Err;
+    EXPECT_EQ(cli.Err.find("Home page"), std::string::npos) << cli.Err;
+}
+
 // The marks belong to the catalogue's places: only the plugin at a checked place runs.
 TEST_F(Console, ACleanRunsTheCheckedPluginsOnly)
 {

@@ -26,7 +26,7 @@ std::string Plain(const std::string& caption)
 
 int main()
 {
-    TMainForm form(TMainForm::TMode::Console);
+    TMainForm form(TMainForm::TMode::Headless);
     for (int i = 0; i < form.Notebook->PageCount(); ++i) {
         const ui::TPanel* page = form.Notebook->Page(i);
         std::printf("page\t%s\n", page->Name.c_str());

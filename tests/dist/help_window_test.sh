@@ -2,12 +2,8 @@
 # F1 in the real window opens Kelvaro.chm from the program's folder in the HTML Help viewer: a
 # window titled "Kelvaro Help" (the title of the help file's window) appears. Needs a display.
 set -u
-src=$1 build=$2
-source "$src/scripts/lib/drive.sh"
-sandbox=$build/help-window-sandbox
-[ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
-source "$src/tests/lib/e2e.sh"
-e2e_sandbox "$sandbox"
+source "$1/tests/lib/e2e.sh"
+e2e_begin "$1" "$2" help-window-sandbox --display
 mkdir -p "$WINEPREFIX/drive_c/kelvaro"
 cp "$build/Kelvaro.chm" "$WINEPREFIX/drive_c/kelvaro/"
 

@@ -8,10 +8,8 @@
 # 2. Exit codes: 1 a bad argument, 2 a settings file that cannot be read, 3 Ctrl+C during a run
 #    (the rest of the files stay), 4 another copy's run going.
 set -u
-src=$1 bin=$2/bin
-sandbox=$2/cli-sandbox
-source "$src/tests/lib/e2e.sh"
-e2e_sandbox "$sandbox"
+source "$1/tests/lib/e2e.sh"
+e2e_begin "$1" "$2" cli-sandbox
 
 mkdir -p "$c/kelvaro" "$c/windows" "$c/e2e/tree/sub"
 cp "$bin/kelvaro-cli.exe" "$bin/kv.exe" "$bin/holdfile.exe" "$c/kelvaro/"

@@ -4,12 +4,8 @@
 #    file another program holds (scheduling it for the next start) and writes Log.txt line by line.
 # 2. "/CLEAN" on the command line runs one cleanup right after the window is first shown.
 set -u
-src=$1 bin=$2/bin
-source "$src/scripts/lib/drive.sh"
-sandbox=$2/e2e-sandbox
-[ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
-source "$src/tests/lib/e2e.sh"
-e2e_sandbox "$sandbox"
+source "$1/tests/lib/e2e.sh"
+e2e_begin "$1" "$2" e2e-sandbox --display
 
 seed() { # the options file, as the program stores it: every cleaner off, the two lists filled
   mkdir -p "$c/windows"

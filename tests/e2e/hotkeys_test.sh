@@ -7,12 +7,8 @@
 #    is refused, the cleanup runs, and the program then asks Windows to shut down.
 # 4. A stored checked "Load program when Windows starts" writes the Run value again at the start.
 set -u
-src=$1 bin=$2/bin
-source "$src/scripts/lib/drive.sh"
-sandbox=$2/hotkeys-sandbox
-[ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
-source "$src/tests/lib/e2e.sh"
-e2e_sandbox "$sandbox"
+source "$1/tests/lib/e2e.sh"
+e2e_begin "$1" "$2" hotkeys-sandbox --display
 
 seed() { # every cleaner off, one listed file; extra "key=value" settings as arguments
   mkdir -p "$c/windows"

@@ -3,12 +3,8 @@
 # own: kelvaro-cli --analyze changes nothing (files and registry), then "kelvaro.exe /clean"
 # removes the traces and writes their exact lines to Log.txt.
 set -u
-src=$1 bin=$2/bin
-source "$src/scripts/lib/drive.sh"
-sandbox=$2/e2e-ieos-sandbox
-[ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
-source "$src/tests/lib/e2e.sh"
-e2e_sandbox "$sandbox"
+source "$1/tests/lib/e2e.sh"
+e2e_begin "$1" "$2" e2e-ieos-sandbox --display
 reg() { "$wine" reg "$@" >/dev/null 2>&1; }
 
 # The profile's folders, as Wine lays them out.

@@ -11,12 +11,8 @@
 # 6. Without any input, while another program reads the window's texts from the moment it is
 #    shown (as a screen reader does), every page has its controls' windows within a second.
 set -u
-src=$1 bin=$2/bin
-source "$src/scripts/lib/drive.sh"
-sandbox=$2/e2e-window-sandbox
-[ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
-source "$src/tests/lib/e2e.sh"
-e2e_sandbox "$sandbox"
+source "$1/tests/lib/e2e.sh"
+e2e_begin "$1" "$2" e2e-window-sandbox --display
 ini=$options_ini
 
 seed() { # every cleaner off; the files listed in $@, the folder C:\e2e\many

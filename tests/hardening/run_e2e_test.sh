@@ -13,10 +13,8 @@
 #
 #   run_e2e_test.sh SOURCE_DIR BUILD_DIR
 set -u
-src=$1 bin=$2/bin
-sandbox=$2/hardening-sandbox
-source "$src/tests/lib/e2e.sh"
-e2e_sandbox "$sandbox"
+source "$1/tests/lib/e2e.sh"
+e2e_begin "$1" "$2" hardening-sandbox
 reg() { kelvaro_reg "$@"; }
 cli() { "$wine" 'C:\kelvaro\kelvaro-cli.exe' "$@" 2>"$sandbox/err" | tr -d '\r' > "$sandbox/out"; return ${PIPESTATUS[0]}; }
 

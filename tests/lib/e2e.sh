@@ -1,6 +1,10 @@
 # What the end-to-end scripts share (sourced): a fresh sandbox prefix of their own, the options
 # seed (scripts/lib/seed.sh: kelvaro_options, kelvaro_list, ...), and a tally of their checks.
 #
+#   e2e_begin SRC BUILD NAME [--display]  a script's start: sets src, build, bin ($build/bin) and
+#                                        sandbox ($build/NAME), then e2e_sandbox "$sandbox"; with
+#                                        --display it stops unless there is a display and loads
+#                                        the window-driving helpers (scripts/lib/drive.sh)
 #   e2e_sandbox DIR [CREATE_OPTIONS...]  makes the sandbox DIR afresh (options as for
 #                                        sandbox.sh create), stops unless it is closed to the
 #                                        host, exports its Wine environment; sets c (its drive
@@ -32,6 +36,15 @@ e2e_sandbox() {
   # Wine's first start in the new prefix (its server and background programs) happens here, as in
   # wine-run.sh, not alongside the first program a script checks.
   "$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+e2e_begin() {
+  src=$1 build=$2 bin=$2/bin sandbox=$2/$3
+  if [ "${4:-}" = --display ]; then
+    [ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
+    source "$_e2e_root/scripts/lib/drive.sh"
+  fi
+  e2e_sandbox "$sandbox"
 }
 
 e2e_host_check() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "RunKit.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "platform/Registry.h"
@@ -167,13 +168,7 @@ struct PluginFixture : ::testing::Test {
     Set MachineRegistry() const { return Registry(machine); }
     Set Files() const { return TreeBelow(dir.Path()); }
 
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> lines;
-        for (int i = 0; i < form.Report->Count(); ++i)
-            lines.push_back(form.Report->Item(i).Caption);
-        return lines;
-    }
+    std::vector<std::string> Lines() const { return testing_support::Lines(form); }
 };
 
 } // namespace plugins_test

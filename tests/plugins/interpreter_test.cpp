@@ -51,13 +51,6 @@ struct RegistryRules : PluginFixture {
     }
 };
 
-// Sets CancelRequested at the first line a run adds.
-struct CancelAtFirstLine : IRunView {
-    TMainForm& form;
-    explicit CancelAtFirstLine(TMainForm& f) : form(f) {}
-    void LineAdded(const std::string&, const std::string&) override { form.CancelRequested = true; }
-};
-
 } // namespace
 
 TEST_F(FolderRules, EffectsOnAFixtureTree)
@@ -316,10 +309,8 @@ TEST_F(FolderRules, LinksLeadNowhere)
 
 TEST_F(FolderRules, CancelStopsBetweenFilesAndKeepsTheFolders)
 {
-    CancelAtFirstLine cancel(form);
-    form.AddRunView(&cancel);
+    testing_support::TCancelOn cancel(form);
     plugins::RunFileRule(form, "Source: %Personal%\\src; Type: Folder; Action: DeleteAll; Pattern: *.*;");
-    form.RemoveRunView(&cancel);
     const Set left = TreeBelow(src);
     EXPECT_EQ(left.size(), 8u - 1u) << "one file removed, then the rule stopped";
     EXPECT_TRUE(Exists(src));

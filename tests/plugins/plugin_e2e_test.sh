@@ -3,12 +3,8 @@
 # kelvaro.exe /clean in a sandbox of its own under the virtual display. Its rules remove what they
 # name and nothing else, a refused rule says so, and the driver logs the plugin's line.
 set -u
-src=$1 bin=$2/bin
-source "$src/scripts/lib/drive.sh"
-sandbox=$2/plugin-e2e-sandbox
-[ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
-source "$src/tests/lib/e2e.sh"
-e2e_sandbox "$sandbox"
+source "$1/tests/lib/e2e.sh"
+e2e_begin "$1" "$2" plugin-e2e-sandbox --display
 log_lines() { sed -e 's/\r$//' -e 's/^.* - //' "$c/kelvaro/Log.txt" 2>/dev/null; }
 
 mkdir -p "$c/e2e/data/sub" "$c/kelvaro/Plugins" "$c/windows"

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the removal tests: a second process that holds a file open, links to directories,
-// files of a given size, and the lines of the Report list.
+// and files of a given size.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "RunKit.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 
 namespace removal_test {
+
+using testing_support::Lines;
+using testing_support::RunLines;
 
 // The test exe started again with this first argument holds a file open (see main.cpp).
 inline constexpr char kHoldArgument[] = "--hold-file";
@@ -80,35 +84,6 @@ bool ReadOnlyRefusesWriting();
 // Creates a file of `size` bytes of the given fill.
 bool MakeFile(const std::string& path, size_t size, char fill = 'k');
 unsigned long long SizeOf(const std::string& path);
-
-inline std::vector<std::string> Lines(const TMainForm& form)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < form.Report->Count(); ++i)
-        lines.push_back(form.Report->Item(i).Caption);
-    return lines;
-}
-
-// The lines of a run object without a window.
-inline std::vector<std::string> Lines(const TRun& run)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < run.Lines().Count(); ++i)
-        lines.emplace_back(run.Lines().Caption(i));
-    return lines;
-}
-
-// A whole run's lines but the summary line that ends it (checked to be there).
-inline std::vector<std::string> RunLines(const TMainForm& form)
-{
-    std::vector<std::string> lines = Lines(form);
-    const bool summary = !lines.empty() && (lines.back().starts_with("[Kelvaro] Cleanup ") ||
-                                            lines.back().starts_with("[SIMULATED] [Kelvaro] Analysis "));
-    EXPECT_TRUE(summary) << "the run ends with its summary line: " << (lines.empty() ? "no line" : lines.back());
-    if (summary)
-        lines.pop_back();
-    return lines;
-}
 
 // Files scheduled for deletion at the next start (PendingFileRenameOperations), as given to
 // MoveFileExA; and the removal of those below a folder (a test leaves none behind).

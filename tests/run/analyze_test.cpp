@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "RunKit.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "run/RunView.h"
@@ -20,18 +21,13 @@ struct Box {
     UINT flags;
 };
 
-struct RunsSeen : IRunView {
-    std::vector<bool> simulated;
-    void RunStarted(bool simulate) override { simulated.push_back(simulate); }
-};
-
 struct Analyze : ::testing::Test {
     bool forgotten = (testing_support::ForgetSettings(), true);
     TMainForm form;
     TempDir dir;
     std::vector<Box> boxes;
     int answer = IDNO;
-    RunsSeen runs;
+    testing_support::TRunRecorder runs{form};
 
     Analyze()
     {
@@ -42,20 +38,12 @@ struct Analyze : ::testing::Test {
             boxes.push_back({text, caption, flags});
             return answer;
         };
-        form.AddRunView(&runs);
     }
     ~Analyze() override
     {
-        form.RemoveRunView(&runs);
         ui::Application->MessageBoxHook = nullptr;
     }
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> lines;
-        for (int i = 0; i < form.Report->Count(); ++i)
-            lines.push_back(form.Report->Item(i).Caption);
-        return lines;
-    }
+    std::vector<std::string> Lines() const { return testing_support::Lines(form); }
 };
 
 const std::string kNothingFound = "No privacy violations have been found for your current settings.";

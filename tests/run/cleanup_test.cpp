@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "RunKit.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "run/Report.h"
@@ -37,13 +39,7 @@ struct Driver : ::testing::Test {
         for (ui::TCheckBox* box : form.SelectAllBoxes())
             box->SetChecked(false);
     }
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> lines;
-        for (int i = 0; i < form.Report->Count(); ++i)
-            lines.push_back(form.Report->Item(i).Caption);
-        return lines;
-    }
+    std::vector<std::string> Lines() const { return testing_support::Lines(form); }
     int Count(const std::string& routine) const { return int(std::count(steps.begin(), steps.end(), routine)); }
 };
 
@@ -343,20 +339,11 @@ TEST_F(Driver, TheEndOfARunSaysWhatHappened)
         HANDLE held = c.holdOne ? CreateFileA(second.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
                                 : INVALID_HANDLE_VALUE;
         form.Report->Handle(); // the list on screen, to see where it ends
-        struct CancelAfterFirstLine : IRunView {
-            TMainForm& form;
-            bool armed;
-            CancelAfterFirstLine(TMainForm& f, bool a) : form(f), armed(a) {}
-            void LineAdded(const std::string& line, const std::string&) override
-            {
-                if (armed && line.ends_with("securely deleted successfully."))
-                    form.CancelRequested = true;
-            }
-        } canceller(form, c.cancelAfterFirst);
-        form.AddRunView(&canceller);
+        std::optional<testing_support::TCancelOn> canceller;
+        canceller.emplace(form, "securely deleted successfully.", testing_support::TCancelOn::AtLine, c.cancelAfterFirst);
         const Megabytes sessionBefore = form.SessionFreedMB;
         form.PerformCleanup(c.simulate);
-        form.RemoveRunView(&canceller);
+        canceller.reset();
         if (held != INVALID_HANDLE_VALUE)
             CloseHandle(held);
 

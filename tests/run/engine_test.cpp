@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "RunKit.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "run/Report.h"
@@ -21,27 +22,10 @@ using testing_support::WriteText;
 
 namespace {
 
-// What a view is told, in order.
-struct Collector : IRunView {
-    std::vector<std::string> events, lines, logLines;
-    std::function<void(const std::string&)> onLine;
-    void RunStarted(bool simulate) override { events.push_back(simulate ? "start analyze" : "start clean"); }
-    void LineAdded(const std::string& message, const std::string& dateTime) override
-    {
-        lines.push_back(message);
-        logLines.push_back(TReportLog::LineOf(dateTime, message));
-        if (onLine)
-            onLine(message);
-    }
-    void RunEnded(const TRunSummary& run) override { events.push_back(run.Cancelled ? "end cancelled" : "end"); }
-    void Notice(const std::string& text) override { notices.push_back(text); }
-    std::vector<std::string> notices;
-};
-
 struct Engine : ::testing::Test {
     bool forgotten = (testing_support::ForgetSettings(), true);
-    TMainForm form{TMainForm::TMode::Console};
-    Collector view;
+    TMainForm form{TMainForm::TMode::Headless};
+    testing_support::TRunRecorder view{form};
     TempDir dir;
 
     void SetUp() override
@@ -49,9 +33,7 @@ struct Engine : ::testing::Test {
         for (ui::TCheckBox* box : form.SelectAllBoxes())
             box->SetChecked(false);
         form.radioNormalDelete->SetChecked(true);
-        form.AddRunView(&view);
     }
-    void TearDown() override { form.RemoveRunView(&view); }
     std::string Log() { return ReadText(form.ReportLog().Path()); }
     std::string Joined(const std::vector<std::string>& lines) const
     {
@@ -180,7 +162,7 @@ TEST_F(Engine, CancelStopsAListedFolderWithinOneFile)
     EXPECT_EQ(view.events.back(), "end cancelled");
 }
 
-TEST_F(Engine, ALogThatCannotBeWrittenSendsTheConsoleUserToWhatItPrinted)
+TEST_F(Engine, ALogThatCannotBeWrittenSendsTheUserToTheReportList)
 {
     // A folder stands where Log.txt goes: no line reaches the file.
     const std::string log = form.ReportLog().Path();
@@ -197,8 +179,7 @@ TEST_F(Engine, ALogThatCannotBeWrittenSendsTheConsoleUserToWhatItPrinted)
     const std::string& notice = view.notices[0];
     EXPECT_NE(notice.find("could not write its log file"), std::string::npos) << notice;
     EXPECT_NE(notice.find(log), std::string::npos) << notice;
-    EXPECT_NE(notice.find("standard output"), std::string::npos) << notice;
-    EXPECT_EQ(notice.find("Home page"), std::string::npos) << "kelvaro-cli has no window: " << notice;
+    EXPECT_NE(notice.find("report list on the Home page"), std::string::npos) << notice;
 }
 
 // "Keep no log file": a run writes no Log.txt and the last run's goes as it starts; the report list

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "RunKit.h"
 #include "run/Report.h"
 #include "webmail/Browser.h"
 #include "webmail/Webmail.h"
@@ -54,13 +55,7 @@ struct Automation : ::testing::Test {
         WritePrivateProfileStringA("Webmail", "Browser", browser.c_str(), file.c_str());
         WritePrivateProfileStringA("Webmail", "YahooMailStartPage", url.c_str(), file.c_str());
     }
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> lines;
-        for (int i = 0; i < form.Report->Count(); ++i)
-            lines.push_back(form.Report->Item(i).Caption);
-        return lines;
-    }
+    std::vector<std::string> Lines() const { return testing_support::Lines(form); }
     // The report lines, without the date and time in front.
     std::vector<std::string> Messages() const
     {
@@ -182,18 +177,19 @@ TEST_F(Automation, ASignInPageWithoutAFormShowsTheBoxTwiceAndIsRetried)
     EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
 }
 
-TEST_F(Automation, TheConsoleEngineWritesTheNoFormErrorInsteadOfShowingABox)
+TEST_F(Automation, AnEngineRunWithoutAWindowWritesTheNoFormErrorInsteadOfShowingABox)
 {
     site->Reset("mode=noform");
-    TMainForm console(TMainForm::TMode::Console);
-    console.WebmailLoopbackAllowed = true;
-    webmail::CleanYahooMailInbox(console, "jane", "secret");
+    TRun run; // kelvaro-cli's: nobody to show a box to
+    run.WebmailLoopbackAllowed = true;
+    webmail::CleanYahooMailInbox(run, "jane", "secret");
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(site->Stats()["starts"], 5);
-    ASSERT_EQ(console.Report->Count(), 11);
+    const std::vector<std::string> lines = testing_support::Lines(run);
+    ASSERT_EQ(lines.size(), 11u);
     for (int i = 0; i < 10; ++i)
-        EXPECT_NE(console.Report->Item(i).Caption.find(kNoForm), std::string::npos);
-    EXPECT_NE(console.Report->Item(10).Caption.find(kFailure + "jane"), std::string::npos);
+        EXPECT_NE(lines[i].find(kNoForm), std::string::npos);
+    EXPECT_NE(lines[10].find(kFailure + "jane"), std::string::npos);
 }
 
 TEST_F(Automation, ARunNobodyStartedByHandShowsNoBox)

@@ -3,12 +3,8 @@
 # Netscape, Opera and Firefox profiles and a Trillian log folder; Log.txt must hold exactly the
 # cleaners' lines, and exactly the traces must be gone.
 set -u
-src=$1 bin=$2/bin
-source "$src/scripts/lib/drive.sh"
-sandbox=$2/e2e-browsers-sandbox
-[ -n "${DISPLAY:-}" ] || { echo "needs a display (run under xvfb-run)"; exit 1; }
-source "$src/tests/lib/e2e.sh"
-e2e_sandbox "$sandbox"
+source "$1/tests/lib/e2e.sh"
+e2e_begin "$1" "$2" e2e-browsers-sandbox --display
 
 user=$(ls "$c/users" | grep -vx Public | head -1)
 appdata="$c/users/$user/AppData/Roaming" pf="$c/Program Files"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "RemovalSupport.h"
+#include "RunKit.h"
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "platform/Registry.h"
@@ -20,10 +21,12 @@
 
 namespace ieos_test {
 
-using removal_test::Lines;
+using testing_support::Lines;
 using removal_test::RunLines;
 using testing_support::Exists;
 using testing_support::ReadText;
+using testing_support::Snapshot;
+using testing_support::TCancelOn;
 using testing_support::TempDir;
 using testing_support::WriteText;
 
@@ -51,29 +54,6 @@ inline void MakeTree(const std::string& root, const std::vector<std::string>& en
     }
 }
 
-// Every file (with its content) and folder below root, by path.
-inline std::map<std::string, std::string> Snapshot(const std::string& root)
-{
-    std::map<std::string, std::string> entries;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((root + "\\*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return entries;
-    do {
-        const std::string name = fd.cFileName;
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = root + "\\" + name;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            entries[path + "\\"] = "";
-            entries.merge(Snapshot(path));
-        } else {
-            entries[path] = ReadText(path);
-        }
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
-    return entries;
-}
 
 // The lines that begin with a tag, in their order.
 inline std::vector<std::string> TaggedLines(const TMainForm& form, const std::string& tag)
@@ -281,27 +261,6 @@ private:
         return module_ ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name))) : nullptr;
     }
     HMODULE module_;
-};
-
-} // namespace ieos_test
-
-namespace ieos_test {
-
-// Sets CancelRequested when a line holding `text` is added, as a Cancel click seen while that
-// line's item was worked on.
-class CancelOnLine : public IRunView {
-public:
-    CancelOnLine(TMainForm& form, std::string text) : form_(form), text_(std::move(text)) { form_.AddRunView(this); }
-    ~CancelOnLine() override { form_.RemoveRunView(this); }
-    void LineAdded(const std::string& message, const std::string&) override
-    {
-        if (message.find(text_) != std::string::npos)
-            form_.CancelRequested = true;
-    }
-
-private:
-    TMainForm& form_;
-    std::string text_;
 };
 
 } // namespace ieos_test

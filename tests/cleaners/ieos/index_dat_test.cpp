@@ -157,7 +157,7 @@ TEST(IndexDat, AnalyzeReportsTheRealRunsLinesAndLeavesTheCacheAndTheFiles)
 TEST(IndexDat, CancelStopsBetweenFilesWithoutTheSummary)
 {
     IndexDatFixture x;
-    CancelOnLine cancel(x.f.form, " Cleared file \"");
+    TCancelOn cancel(x.f.form, " Cleared file \"");
     cleaners::CleanIEIndexDat(x.f.form);
     std::vector<std::string> lines;
     for (const std::string& line : TaggedLines(x.f.form, kTag))

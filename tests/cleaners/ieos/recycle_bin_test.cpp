@@ -173,7 +173,7 @@ TEST(RecycleBin, CancelEndsTheRunWithoutTheSummary)
     CleanerForm f;
     f.form.ComputerInfoEx.SetDriveTypeProbe(&ProbeDriveType);
     f.form.SimulateOnly = true; // the same loops, without the shredder's time
-    CancelOnLine cancel(f.form, "[Recycle Bin] File \"");
+    TCancelOn cancel(f.form, "[Recycle Bin] File \"");
     cleaners::CleanRecycleBin(f.form);
     const std::vector<std::string> lines = Lines(f.form);
     ASSERT_EQ(lines.size(), 1u);

@@ -42,11 +42,6 @@ Snapshot Take(const std::string& root)
     return s;
 }
 
-struct RunsSeen : IRunView {
-    std::vector<bool> simulated;
-    void RunStarted(bool simulate) override { simulated.push_back(simulate); }
-};
-
 } // namespace
 
 TEST(SweepDrives, FixedAndNetworkSweptAnalyzeChangesNothingYesCleans)
@@ -71,8 +66,7 @@ TEST(SweepDrives, FixedAndNetworkSweptAnalyzeChangesNothingYesCleans)
     EXPECT_EQ(form.ComputerInfoEx.CleanableDrives(), (std::vector<std::string>{"E:\\", "F:\\"}));
     for (ui::TCheckBox* box : {form.chkClearThumbnails, form.chkClearScanDiskTemp, form.chkClearDateTimeStamp})
         box->SetChecked(true);
-    RunsSeen runs;
-    form.AddRunView(&runs);
+    testing_support::TRunRecorder runs(form);
     std::vector<std::string> prompts;
     int answer = IDNO;
     ui::Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT) {
@@ -126,5 +120,4 @@ TEST(SweepDrives, FixedAndNetworkSweptAnalyzeChangesNothingYesCleans)
     EXPECT_EQ(removedLines, 6);
 
     ui::Application->MessageBoxHook = nullptr;
-    form.RemoveRunView(&runs);
 }
