@@ -50,7 +50,7 @@ TAboutForm::TAboutForm(TComponent* owner, TForm* over) : TForm(owner)
     MinWidth = 360;
     MinHeight = 200;
 
-    const std::string exe = TMainForm::ExePath();
+    const std::string exe = platform::ExePath();
     const std::string version = VersionText(exe);
     auto label = [this](const char* name, const std::string& caption, int y, int h, bool bold = false) {
         auto* l = Make<TLabel>(this);

@@ -95,11 +95,6 @@ void TMainForm::PerformShredding()
     interactiveRequest_ = false;
 }
 
-bool TMainForm::OtherCopyRunning()
-{
-    return TRunLock::HeldElsewhere();
-}
-
 void TMainForm::PerformCleanup(bool simulate)
 {
     // One run at a time. The run pumps messages, so a timer tick, a hotkey or the end-of-session

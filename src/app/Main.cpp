@@ -58,16 +58,6 @@ void TMainForm::TellUser(const std::string& text)
     ui::Application->MessageDlg(text, ui::Application->Title(), MB_OK);
 }
 
-std::string TMainForm::ExePath()
-{
-    return platform::ExePath();
-}
-
-std::string TMainForm::ExeFolder()
-{
-    return platform::ExeFolder();
-}
-
 void TMainForm::FormCreate()
 {
     StatusForm = std::make_unique<TStatusForm>(*this);
@@ -250,7 +240,7 @@ void TMainForm::btnUnselectAllClick()
 
 std::string TMainForm::HelpFileName()
 {
-    return ExeFolder() + "Kelvaro.chm";
+    return platform::ExeFolder() + "Kelvaro.chm";
 }
 
 void TMainForm::btnHelpClick()

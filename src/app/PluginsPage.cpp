@@ -8,11 +8,6 @@
 #include "platform/IniFile.h"
 #include "plugins/Catalogue.h"
 
-std::string TMainForm::PluginFolder()
-{
-    return plugins::PluginFolder();
-}
-
 void TMainForm::ConnectPluginPage()
 {
     Plugins->OnSelect = [this] { PluginsClick(); };
@@ -23,7 +18,7 @@ void TMainForm::ConnectPluginPage()
 
 void TMainForm::LoadPlugins()
 {
-    for (const plugins::TCatalogueEntry& plugin : plugins::ListPlugins(PluginFolder()))
+    for (const plugins::TCatalogueEntry& plugin : plugins::ListPlugins(plugins::PluginFolder()))
         Plugins->Add(plugin.Text, new std::string(plugin.Path));
 }
 
@@ -72,7 +67,7 @@ std::string TMainForm::PluginDownloadPage() const
 
 void TMainForm::btnDownloadMorePluginsClick()
 {
-    const plugins::TShellOpen open = plugins::DownloadCommand(PluginDownloadPage(), ExeFolder());
+    const plugins::TShellOpen open = plugins::DownloadCommand(PluginDownloadPage(), platform::ExeFolder());
     if (open.PluginFolder) {
         if (ui::Application->MessageDlg(plugins::AddPluginsText(open.File), "Download More Plugins",
                                         MB_YESNO | MB_ICONINFORMATION) != IDYES)

@@ -367,7 +367,7 @@ void TMainForm::RestoreOptions()
         return;
     }
     optionsState_.Restoring = true;
-    const TIniFile ini(OptionsFilePath());
+    const TIniFile ini(options_file::FilePath());
     try {
         if (std::optional<WINDOWPLACEMENT> placement = ReadPlacement(ini))
             ApplyPlacement(*placement);
@@ -400,7 +400,7 @@ void TMainForm::SaveOptions()
     // values not yet restored would.
     if (!optionsState_.Restored || optionsState_.Restoring)
         return;
-    TIniFile ini(OptionsFilePath());
+    TIniFile ini(options_file::FilePath());
     ini.WriteString(kSection, "FormVersion", kFormVersion);
     WritePlacement(ini, WindowPlacement(), Visible());
     for (const TStoredProp& prop : kStoredProps)

@@ -42,7 +42,7 @@ void TMainForm::WriteAutorunValue()
     HKEY key = platform::OpenKey(HKEY_CURRENT_USER, kRunKey, KEY_SET_VALUE);
     if (!key)
         throw std::runtime_error("The program could not be set to start with Windows: the Run key cannot be opened.");
-    const std::string data = AutorunData(ExePath(), chkCleanOnStartup->Checked());
+    const std::string data = AutorunData(platform::ExePath(), chkCleanOnStartup->Checked());
     const LONG written = RegSetValueExA(key, kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                                        DWORD(data.size() + 1));
     RegCloseKey(key);

@@ -18,13 +18,13 @@ namespace settings_test {
 // %AppData%\Kelvaro\Kelvaro.ini: the stored options and the placement.
 inline std::string OptionsPath()
 {
-    return TMainForm::OptionsFilePath();
+    return options_file::FilePath();
 }
 
 // C:\windows\Kelvaro.ini: where older set-ups kept the options.
 inline std::string LegacyOptionsPath()
 {
-    return TMainForm::LegacyOptionsFilePath();
+    return options_file::LegacyFilePath();
 }
 
 // Kelvaro.ini beside the test program: total, plugin marks, accounts.

@@ -340,7 +340,7 @@ TEST_F(RunKey, TheBoxWritesAndDeletesTheValue)
 {
     form.chkCleanOnStartup->SetChecked(true);
     form.chkAutorun->SetChecked(true);
-    EXPECT_EQ(Value(), TMainForm::AutorunData(TMainForm::ExePath(), true));
+    EXPECT_EQ(Value(), TMainForm::AutorunData(platform::ExePath(), true));
     form.chkAutorun->SetChecked(false);
     EXPECT_EQ(Value(), std::nullopt);
     form.chkAutorun->SetChecked(true);
@@ -349,7 +349,7 @@ TEST_F(RunKey, TheBoxWritesAndDeletesTheValue)
     EXPECT_TRUE(boxes.empty());
     form.chkCleanOnStartup->SetChecked(false);
     form.chkAutorun->SetChecked(true);
-    EXPECT_EQ(Value(), TMainForm::AutorunData(TMainForm::ExePath(), false));
+    EXPECT_EQ(Value(), TMainForm::AutorunData(platform::ExePath(), false));
 }
 
 TEST_F(RunKey, AStoredCheckedBoxWritesTheValueAgainAtTheNextStart)
@@ -366,7 +366,7 @@ TEST_F(RunKey, AStoredCheckedBoxWritesTheValueAgainAtTheNextStart)
     TMainForm next;
     next.Show();
     EXPECT_TRUE(next.chkAutorun->Checked());
-    EXPECT_EQ(Value(), TMainForm::AutorunData(TMainForm::ExePath(), false));
+    EXPECT_EQ(Value(), TMainForm::AutorunData(platform::ExePath(), false));
 }
 
 TEST_F(Desktop, TheScheduleTakesItsIntervalAtTheClick)

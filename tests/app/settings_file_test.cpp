@@ -85,11 +85,11 @@ TEST(Megabytes, ReadWithTheLocalesSeparators)
         {enUS, ".", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TMainForm::ParseMegabytes(c.text, c.locale), c.value) << c.text << " in locale " << c.locale;
+        EXPECT_EQ(TSettingsFile::ParseMegabytes(c.text, c.locale), c.value) << c.text << " in locale " << c.locale;
     // What FormatMegabytes writes reads back, in either locale.
     for (LCID locale : {enUS, deDE})
         for (Megabytes v : {0.0L, 0.001L, 1234.5L, 987654321.125L})
-            EXPECT_EQ(TMainForm::ParseMegabytes(TMainForm::FormatMegabytes(v, locale), locale), v) << locale;
+            EXPECT_EQ(TSettingsFile::ParseMegabytes(TMainForm::FormatMegabytes(v, locale), locale), v) << locale;
 }
 
 using SettingsFile = SettingsFilesTest;

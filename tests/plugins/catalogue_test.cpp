@@ -25,8 +25,8 @@ std::string Info(const std::string& name, const std::string& description, const 
 }
 
 struct Catalogue : ::testing::Test {
-    const std::string folder = TMainForm::PluginFolder();
-    const std::string temp = TMainForm::ExeFolder() + "Tmp.tmp";
+    const std::string folder = plugins::PluginFolder();
+    const std::string temp = platform::ExeFolder() + "Tmp.tmp";
 
     void SetUp() override
     {
@@ -224,7 +224,7 @@ TEST_F(Catalogue, DownloadMorePluginsWithoutASiteTellsWherePluginFilesGo)
     ASSERT_EQ(asked.size(), 1u);
     const std::string& text = asked[0].first;
     EXPECT_NE(text.find("no download site"), std::string::npos) << text;
-    EXPECT_NE(text.find("\n" + TMainForm::PluginFolder() + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n" + plugins::PluginFolder() + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find(".plugin"), std::string::npos) << text;
     EXPECT_EQ(asked[0].second & MB_TYPEMASK, UINT(MB_YESNO));
 }

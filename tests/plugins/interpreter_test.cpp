@@ -9,6 +9,7 @@
 #include "RemovalSupport.h"
 #include "removal/RecurseDir.h"
 #include "run/RunView.h"
+#include "plugins/Catalogue.h"
 #include "plugins/Interpreter.h"
 
 using namespace plugins_test;
@@ -350,7 +351,7 @@ TEST_F(FolderRules, RunPluginRunsRegistryThenFileRulesAndLeavesNoCopy)
     EXPECT_FALSE(Exists(src + "\\a.tmp"));
     EXPECT_TRUE(Exists(src + "\\b.txt"));
     EXPECT_FALSE(UserRegistry().contains("Software\\KT\\url1"));
-    EXPECT_FALSE(Exists(TMainForm::ExeFolder() + "Tmp.tmp"));
+    EXPECT_FALSE(Exists(platform::ExeFolder() + "Tmp.tmp"));
     // The refused rule is named by its plugin and key.
     const auto lines = Lines();
     EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& l) {
@@ -364,11 +365,11 @@ TEST_F(FolderRules, RunPluginRunsRegistryThenFileRulesAndLeavesNoCopy)
     plugins::RunPlugin(form, plugin);
     EXPECT_EQ(Files(), before);
     EXPECT_TRUE(Lines().empty());
-    EXPECT_FALSE(Exists(TMainForm::ExeFolder() + "Tmp.tmp"));
+    EXPECT_FALSE(Exists(platform::ExeFolder() + "Tmp.tmp"));
 
     EXPECT_THROW(plugins::RunPlugin(form, dir / "missing.plugin"), plugins::EPluginFileError);
     EXPECT_NO_THROW(plugins::RunPlugin(form, "")) << "an item without a file runs nothing";
-    EXPECT_FALSE(Exists(TMainForm::ExeFolder() + "Tmp.tmp"));
+    EXPECT_FALSE(Exists(platform::ExeFolder() + "Tmp.tmp"));
 }
 
 TEST_F(FolderRules, APluginsRemovalsHaveTheCleanersLines)
@@ -426,7 +427,7 @@ TEST_F(FolderRules, ARunReadsItsRulesOnceAndNothingOnDiskChangesThem)
     // Another copy of the program (an older one, or a click on its plugin list) writes and
     // deletes "Tmp.tmp" beside the program, and the plugin file itself changes, while this run
     // is at its first rule.
-    const std::string plugin = dir / "p.plugin", temp = TMainForm::ExeFolder() + "Tmp.tmp";
+    const std::string plugin = dir / "p.plugin", temp = platform::ExeFolder() + "Tmp.tmp";
     const std::string other = "[Information]\r\nName=Other\r\n[File/Folder]\r\n"
                               "F2=Source: %Personal%\\src\\plain; Type: File; Action: Delete; Pattern: f.txt;\r\n";
     ASSERT_TRUE(WritePlugin(plugin, "[Information]\r\nName=P\r\n[File/Folder]\r\n"
@@ -499,7 +500,7 @@ TEST_F(RegistryRules, ALinkKeyIsRemovedAsItselfNeverWhatItLeadsTo)
 
 TEST_F(FolderRules, ThroughTheDriverEveryCheckedPluginRunsAndIsLogged)
 {
-    const std::string folder = TMainForm::PluginFolder();
+    const std::string folder = plugins::PluginFolder();
     testing_support::RemoveTree(folder);
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
     ASSERT_TRUE(WritePlugin(folder + "\\tmp.plugin", "[Information]\r\nName=Tmp\r\nDescription=tmp files\r\n"

@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "app/Main.h"
 #include "run/Report.h"
+#include "run/RunLock.h"
 #include "run/RunView.h"
 
 using testing_support::Exists;
@@ -122,13 +123,13 @@ TEST_F(Engine, AnotherCopysRunIsNeverJoined)
     form.FilesToErase->Add(trace);
     {
         testing_support::OtherCopysRun other;
-        EXPECT_TRUE(TMainForm::OtherCopyRunning());
+        EXPECT_TRUE(TRunLock::HeldElsewhere());
         form.PerformCleanup(false);
         EXPECT_TRUE(form.LastRunRefused());
         EXPECT_TRUE(view.events.empty());
         EXPECT_TRUE(Exists(trace));
     }
-    EXPECT_FALSE(TMainForm::OtherCopyRunning());
+    EXPECT_FALSE(TRunLock::HeldElsewhere());
     form.PerformCleanup(false);
     EXPECT_FALSE(form.LastRunRefused());
     EXPECT_FALSE(Exists(trace));

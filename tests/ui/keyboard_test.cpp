@@ -373,11 +373,11 @@ TEST(MainWindow, OnShowRunsOnlyWhenTheWindowBecomesVisible)
 
 TEST(MainWindow, AboutShowsTheVersionAndHelpSaysWhereItLooked)
 {
-    const std::string kelvaro = TMainForm::ExeFolder() + "kelvaro.exe";
+    const std::string kelvaro = platform::ExeFolder() + "kelvaro.exe";
     ASSERT_TRUE(testing_support::Exists(kelvaro)) << "the program is copied beside the tests";
     EXPECT_EQ(TAboutForm::VersionText(kelvaro), KELVARO_VERSION) << "the project's VERSION reaches the resource";
     EXPECT_NE(TAboutForm::VersionText(kelvaro, "LegalCopyright"), "");
-    EXPECT_EQ(TAboutForm::VersionText(TMainForm::ExePath()), "") << "a test has no version resource";
+    EXPECT_EQ(TAboutForm::VersionText(platform::ExePath()), "") << "a test has no version resource";
 
     TMainForm form;
     form.btnAboutClick();
@@ -396,7 +396,7 @@ TEST(MainWindow, AboutShowsTheVersionAndHelpSaysWhereItLooked)
     char before[MAX_PATH];
     GetCurrentDirectoryA(sizeof before, before);
     SetCurrentDirectoryA(elsewhere.Path().c_str());
-    EXPECT_EQ(TMainForm::HelpFileName(), TMainForm::ExeFolder() + "Kelvaro.chm");
+    EXPECT_EQ(TMainForm::HelpFileName(), platform::ExeFolder() + "Kelvaro.chm");
     DeleteFileA(TMainForm::HelpFileName().c_str());
     std::vector<std::string> told;
     ui::Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT) {

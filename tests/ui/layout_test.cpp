@@ -83,7 +83,7 @@ TEST(Layout, AStoredPlaceOffScreenOpensInsideTheWorkArea)
     // A placement stored with a screen that is no longer there: far left and below.
     testing_support::ForgetSettings();
     ASSERT_TRUE(WritePrivateProfileStringA("Settings", "NormPos", "-3000,5000,-2203,5677",
-                                           TMainForm::OptionsFilePath().c_str()));
+                                           options_file::FilePath().c_str()));
     TMainForm form;
     form.Show();
     RECT r;

@@ -169,7 +169,7 @@ public:
         char cwd[MAX_PATH];
         GetCurrentDirectoryA(MAX_PATH, cwd);
         previous_ = cwd;
-        copied_ = CopyFileA((TMainForm::ExeFolder() + "ieos-fake-cacls.exe").c_str(), (dir_ / "cacls.exe").c_str(), FALSE);
+        copied_ = CopyFileA((platform::ExeFolder() + "ieos-fake-cacls.exe").c_str(), (dir_ / "cacls.exe").c_str(), FALSE);
         SetCurrentDirectoryA(dir_.Path().c_str());
     }
     ~CaclsRecorder() { SetCurrentDirectoryA(previous_.c_str()); }

@@ -117,7 +117,7 @@ TEST_F(Passwords, TheStoredAccountIsProtectedAndTheCleaningReachesTheSite)
     again.LoadSettings();
     ASSERT_EQ(again.EmailAccounts->Count(), 1);
     EXPECT_EQ(again.EmailAccounts->Item(0).SubItems.at(1), password);
-    EXPECT_EQ(Holding(TMainForm::ExeFolder().substr(0, TMainForm::ExeFolder().size() - 1), Encodings(password)),
+    EXPECT_EQ(Holding(platform::ExeFolder().substr(0, platform::ExeFolder().size() - 1), Encodings(password)),
               std::vector<std::string>{});
 }
 

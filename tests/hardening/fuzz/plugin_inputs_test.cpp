@@ -156,7 +156,7 @@ struct PluginInputs : PluginFixture {
         EXPECT_EQ(Contents(canaryDir.Path()), canaryFiles) << "the canary tree changed " << when;
         EXPECT_EQ(ReadText(dir / "canary-inside\\a.tmp"), "canary") << when;
         EXPECT_EQ(CanaryRegistry(), canaryValues) << "the registry canary changed " << when;
-        EXPECT_FALSE(Exists(TMainForm::ExeFolder() + "Tmp.tmp")) << "Tmp.tmp was left " << when;
+        EXPECT_FALSE(Exists(platform::ExeFolder() + "Tmp.tmp")) << "Tmp.tmp was left " << when;
     }
 };
 
