@@ -16,6 +16,7 @@ std::string TMainForm::PluginFolder()
 void TMainForm::ConnectPluginPage()
 {
     Plugins->OnSelect = [this] { PluginsClick(); };
+    Plugins->OnClickCheck = [this] { ConfirmPluginWarnings(); };
     btnSelectAllPlugins->OnClick = [this] { btnSelectAllPluginsClick(); };
     btnDeselectAllPlugins->OnClick = [this] { btnDeselectAllPluginsClick(); };
     btnDownloadMorePlugins->OnClick = [this] { btnDownloadMorePluginsClick(); };
@@ -57,6 +58,57 @@ void TMainForm::btnSelectAllPluginsClick()
 {
     for (int i = 0; i < Plugins->Count(); ++i)
         Plugins->SetChecked(i, true);
+    ConfirmPluginWarnings();
+}
+
+namespace {
+
+// The plugin's warning, "" for none or for a file that cannot be read (its run fails with its
+// own line).
+std::string WarningOf(const std::string* path)
+{
+    if (!path)
+        return {};
+    try {
+        return plugins::TPluginText(*path).Read("Warning");
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+} // namespace
+
+bool TMainForm::PluginWarningSeen(const std::string& pluginPath) const
+{
+    return platform::TIniFile(SettingsFileName()).ReadString(plugins::kWarningsSection, plugins::WarningSeenKey(pluginPath),
+                                                             "") == "1";
+}
+
+void TMainForm::ConfirmPluginWarnings()
+{
+    for (int i = 0; i < Plugins->Count(); ++i) {
+        const auto* path = static_cast<const std::string*>(Plugins->Data(i));
+        if (!Plugins->Checked(i) || !path || PluginWarningSeen(*path))
+            continue;
+        const std::string warning = WarningOf(path);
+        if (warning.empty())
+            continue;
+        if (ui::Application->MessageDlg(Plugins->Text(i) + "\n\n" + warning +
+                                            "\n\nThis is shown once. Choose OK to run the plugin with every cleanup.",
+                                        "Plugin warning", MB_OKCANCEL | MB_ICONWARNING) == IDOK)
+            platform::TIniFile(SettingsFileName()).WriteString(plugins::kWarningsSection, plugins::WarningSeenKey(*path), "1");
+        else
+            Plugins->SetChecked(i, false);
+    }
+}
+
+void TMainForm::UncheckUnseenWarnings()
+{
+    for (int i = 0; i < Plugins->Count(); ++i) {
+        const auto* path = static_cast<const std::string*>(Plugins->Data(i));
+        if (Plugins->Checked(i) && path && !PluginWarningSeen(*path) && !WarningOf(path).empty())
+            Plugins->SetChecked(i, false);
+    }
 }
 
 void TMainForm::btnDeselectAllPluginsClick()
