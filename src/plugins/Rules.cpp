@@ -372,14 +372,16 @@ std::string RefusalOf(const TRule& rule, const TPathVariables& folders)
         const std::string above = WithoutTrailingBackslash(Source.substr(0, partStart));
         if (partStart <= root)
             return "its Source " + Quoted(Source) + " holds wildcards right under the drive root";
-        for (const TVariable& v : kVariables)
-            if (!(folders.*v.folder).empty() && Within(folders.*v.folder, above))
-                return "its Source " + Quoted(Source) + " holds wildcards right under the " + std::string(v.name) +
-                       " folder" + (platform::SameFolder(above, folders.*v.folder) ? "" : " or a folder that holds it");
+        for (const bool itself : {true, false})
+            for (const TVariable& v : kVariables)
+                if (!(folders.*v.folder).empty() &&
+                    (itself ? platform::SameFolder(above, folders.*v.folder) : Within(folders.*v.folder, above)))
+                    return "its Source " + Quoted(Source) + " holds wildcards right under the " + std::string(v.name) +
+                           " folder" + (itself ? "" : " or a folder that holds it");
     }
 
     if (rule.Act == TRuleAct::DeleteOneFile &&
-        (Pattern.empty() || Pattern.find_first_of("\\/:*?") != std::string_view::npos || Pattern == "." ||
+        (Pattern.empty() || Pattern.find_first_of("\\/:*?|") != std::string_view::npos || Pattern == "." ||
          Pattern == ".."))
         return "its Pattern " + Quoted(Pattern) + " is not a file name";
     if (folder)
