@@ -63,16 +63,18 @@ void TMainForm::btnSelectAllPluginsClick()
 
 namespace {
 
-// The plugin's warning, "" for none or for a file that cannot be read (its run fails with its
-// own line).
-std::string WarningOf(const std::string* path)
+// Whether the plugin starts unchecked, and its warning; false for a file that cannot be read (its
+// run fails with its own line).
+bool StartsUnchecked(const std::string* path, std::string& warning)
 {
     if (!path)
-        return {};
+        return false;
     try {
-        return plugins::TPluginText(*path).Read("Warning");
+        const plugins::TPluginText plain(*path);
+        warning = plain.Read("Warning");
+        return plugins::StartsUnchecked(plain);
     } catch (const std::exception&) {
-        return {};
+        return false;
     }
 }
 
@@ -90,10 +92,10 @@ void TMainForm::ConfirmPluginWarnings()
         const auto* path = static_cast<const std::string*>(Plugins->Data(i));
         if (!Plugins->Checked(i) || !path || PluginWarningSeen(*path))
             continue;
-        const std::string warning = WarningOf(path);
-        if (warning.empty())
+        std::string warning;
+        if (!StartsUnchecked(path, warning))
             continue;
-        if (ui::Application->MessageDlg(Plugins->Text(i) + "\n\n" + warning +
+        if (warning.empty() || ui::Application->MessageDlg(Plugins->Text(i) + "\n\n" + warning +
                                             "\n\nThis is shown once. Choose OK to run the plugin with every cleanup.",
                                         "Plugin warning", MB_OKCANCEL | MB_ICONWARNING) == IDOK)
             platform::TIniFile(SettingsFileName()).WriteString(plugins::kWarningsSection, plugins::WarningSeenKey(*path), "1");
@@ -106,7 +108,8 @@ void TMainForm::UncheckUnseenWarnings()
 {
     for (int i = 0; i < Plugins->Count(); ++i) {
         const auto* path = static_cast<const std::string*>(Plugins->Data(i));
-        if (Plugins->Checked(i) && path && !PluginWarningSeen(*path) && !WarningOf(path).empty())
+        std::string warning;
+        if (Plugins->Checked(i) && path && !PluginWarningSeen(*path) && StartsUnchecked(path, warning))
             Plugins->SetChecked(i, false);
     }
 }

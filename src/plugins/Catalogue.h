@@ -44,7 +44,12 @@ struct TCatalogueEntry {
     std::string Path, Text;
     std::string Warning;
     bool Installed = true;
+    // [Information] StartUnchecked=Yes (written by the importer), or a Warning: the plugin is
+    // unchecked until its user has checked it once on the Plugins page.
+    bool StartsUnchecked = false;
 };
+// True for a plugin text that starts unchecked (see TCatalogueEntry::StartsUnchecked).
+bool StartsUnchecked(const TPluginText& plain);
 // The plugins of the folder: its "*.plugin" files, and those of its sub-folders whose names match
 // the mask, in the walker's order. A file that cannot be read keeps its place (the check marks
 // belong to places) and stops no other plugin from being listed. Detect is looked for in the
@@ -58,8 +63,8 @@ std::string ListLine(const TCatalogueEntry& entry, bool checked);
 // the warning is the plugin's, wherever the list puts it), in the section kWarningsSection.
 inline constexpr char kWarningsSection[] = "Plugin warnings";
 std::string WarningSeenKey(const std::string& pluginPath);
-// The check marks as a cleanup takes them: a plugin with a warning the user has not seen yet
-// (seen(key) false) is unchecked, whatever mark its place holds.
+// The check marks as a cleanup takes them: a plugin that starts unchecked and that the user has
+// not checked on the page yet (seen(key) false) is unchecked, whatever mark its place holds.
 std::vector<bool> EffectiveMarks(const std::vector<TCatalogueEntry>& entries, const std::vector<bool>& marks,
                                  const std::function<bool(const std::string& key)>& seen);
 // The four lines of the information box.

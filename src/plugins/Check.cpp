@@ -257,6 +257,11 @@ private:
 
 } // namespace
 
+const TPathVariables& TypicalFolders()
+{
+    return kTypicalFolders;
+}
+
 std::string KeptItemOf(const TRule& rule)
 {
     if (!rule.ActsOnFiles())

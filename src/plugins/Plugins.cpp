@@ -49,6 +49,7 @@ std::vector<TCatalogueEntry> ListPlugins(const std::string& folder, const platfo
             const TPluginText plain(path);
             entry.Text = ItemText(plain.Read("Name"), plain.Read("Description"));
             entry.Warning = plain.Read("Warning");
+            entry.StartsUnchecked = StartsUnchecked(plain);
             const std::string detect = plain.Read("Detect");
             entry.Installed = detect.empty() || ProgramPresent(detect, folders);
         } catch (const std::exception& error) {
@@ -67,6 +68,12 @@ std::string ListLine(const TCatalogueEntry& entry, bool checked)
     return line;
 }
 
+bool StartsUnchecked(const TPluginText& plain)
+{
+    const std::string flag = Lower(plain.Read("StartUnchecked"));
+    return !plain.Read("Warning").empty() || flag == "yes" || flag == "1" || flag == "true";
+}
+
 std::string WarningSeenKey(const std::string& pluginPath)
 {
     return Lower(pluginPath.substr(pluginPath.find_last_of("\\/") + 1));
@@ -77,7 +84,7 @@ std::vector<bool> EffectiveMarks(const std::vector<TCatalogueEntry>& entries, co
 {
     std::vector<bool> effective(entries.size(), false);
     for (size_t i = 0; i < entries.size() && i < marks.size(); ++i)
-        effective[i] = marks[i] && (entries[i].Warning.empty() || seen(WarningSeenKey(entries[i].Path)));
+        effective[i] = marks[i] && (!entries[i].StartsUnchecked || seen(WarningSeenKey(entries[i].Path)));
     return effective;
 }
 
