@@ -183,7 +183,8 @@ private:
         Field("SubKey", rule.SubKey, true);
         Field("Type", rule.Type, true);
         Field("Action", rule.Action, true);
-        Field("Pattern", rule.Pattern, false);
+        if (rule.Act != TRuleAct::DeleteKeyTree) // the key itself: no Pattern is read
+            Field("Pattern", rule.Pattern, false);
         if (!rule.RootNamed)
             Warn("RootKey \"" + rule.RootKey + "\" is no root key's name: the rule works in HKEY_CURRENT_USER");
         if (!Known("Type", rule.Type, kRegistryTypes) || !Known("Action", rule.Action, kRegistryActions))
