@@ -11,6 +11,7 @@
 void TMainForm::ConnectPluginPage()
 {
     Plugins->OnSelect = [this] { PluginsClick(); };
+    Plugins->OnClickCheck = [this] { ConfirmPluginWarnings(); };
     btnSelectAllPlugins->OnClick = [this] { btnSelectAllPluginsClick(); };
     btnDeselectAllPlugins->OnClick = [this] { btnDeselectAllPluginsClick(); };
     btnDownloadMorePlugins->OnClick = [this] { btnDownloadMorePluginsClick(); };
@@ -52,6 +53,60 @@ void TMainForm::btnSelectAllPluginsClick()
 {
     for (int i = 0; i < Plugins->Count(); ++i)
         Plugins->SetChecked(i, true);
+    ConfirmPluginWarnings();
+}
+
+namespace {
+
+// Whether the plugin starts unchecked, and its warning; false for a file that cannot be read (its
+// run fails with its own line).
+bool StartsUnchecked(const std::string* path, std::string& warning)
+{
+    if (!path)
+        return false;
+    try {
+        const plugins::TPluginText plain(*path);
+        warning = plain.Read("Warning");
+        return plugins::StartsUnchecked(plain);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool TMainForm::PluginWarningSeen(const std::string& pluginPath) const
+{
+    return platform::TIniFile(SettingsFileName()).ReadString(plugins::kWarningsSection, plugins::WarningSeenKey(pluginPath),
+                                                             "") == "1";
+}
+
+void TMainForm::ConfirmPluginWarnings()
+{
+    for (int i = 0; i < Plugins->Count(); ++i) {
+        const auto* path = static_cast<const std::string*>(Plugins->Data(i));
+        if (!Plugins->Checked(i) || !path || PluginWarningSeen(*path))
+            continue;
+        std::string warning;
+        if (!StartsUnchecked(path, warning))
+            continue;
+        if (warning.empty() || ui::Application->MessageDlg(Plugins->Text(i) + "\n\n" + warning +
+                                            "\n\nThis is shown once. Choose OK to run the plugin with every cleanup.",
+                                        "Plugin warning", MB_OKCANCEL | MB_ICONWARNING) == IDOK)
+            platform::TIniFile(SettingsFileName()).WriteString(plugins::kWarningsSection, plugins::WarningSeenKey(*path), "1");
+        else
+            Plugins->SetChecked(i, false);
+    }
+}
+
+void TMainForm::UncheckUnseenWarnings()
+{
+    for (int i = 0; i < Plugins->Count(); ++i) {
+        const auto* path = static_cast<const std::string*>(Plugins->Data(i));
+        std::string warning;
+        if (Plugins->Checked(i) && path && !PluginWarningSeen(*path) && StartsUnchecked(path, warning))
+            Plugins->SetChecked(i, false);
+    }
 }
 
 void TMainForm::btnDeselectAllPluginsClick()

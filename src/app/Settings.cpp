@@ -324,6 +324,7 @@ void TMainForm::LoadSettings()
     const std::vector<bool>& marks = settingsFile_.Marks();
     for (int i = 0; i < Plugins->Count(); ++i)
         Plugins->SetChecked(i, marks.at(size_t(i)));
+    UncheckUnseenWarnings();
 
     EmailAccounts->BeginUpdate();
     EmailAccounts->Clear();

@@ -8,6 +8,7 @@
 #include "kelvaro/Version.h"
 #include "run/OptionsFile.h"
 #include "platform/Handle.h"
+#include "platform/IniFile.h"
 #include "platform/Text.h"
 #include "run/Report.h"
 #include "run/RunLock.h"
@@ -83,6 +84,16 @@ struct TStored {
     TSettingsFile Settings;
 };
 
+// The check marks as the window shows them: a plugin with a warning the user has not seen there
+// is unchecked.
+std::vector<bool> StoredMarks(const TStored& stored)
+{
+    const platform::TIniFile settings(TRun::SettingsFileName());
+    return plugins::EffectiveMarks(stored.Plugins, stored.Settings.Marks(), [&](const std::string& key) {
+        return settings.ReadString(plugins::kWarningsSection, key, "") == "1";
+    });
+}
+
 // One run under the lock that keeps every other Kelvaro process's run out; false when another
 // one holds it (the view is told, as the window tells its user). A real run's freed space is
 // added to the stored total as it ends.
@@ -96,7 +107,7 @@ bool RunOnce(TRun& run, TStored& stored, IRunView& view, bool simulate)
     run.Options = stored.Options;
     run.Accounts = stored.Settings.Accounts();
     run.PluginsToRun.clear();
-    const std::vector<bool>& marks = stored.Settings.Marks();
+    const std::vector<bool> marks = StoredMarks(stored);
     for (size_t i = 0; i < stored.Plugins.size(); ++i)
         if (marks.at(i))
             run.PluginsToRun.push_back({stored.Plugins[i].Text, stored.Plugins[i].Path});
@@ -229,7 +240,7 @@ std::string ListPluginsAndAccounts(const std::vector<plugins::TCatalogueEntry>& 
     text += "Plugins:";
     text += plugins.empty() ? " (none)\n" : "\n";
     for (size_t i = 0; i < plugins.size(); ++i)
-        text += std::string(i < marks.size() && marks[i] ? "  [x] " : "  [ ] ") + plugins[i].Text + "\n";
+        text += "  " + plugins::ListLine(plugins[i], i < marks.size() && marks[i]) + "\n";
     text += "E-mail accounts:";
     text += accounts.empty() ? " (none)\n" : "\n";
     // Login and provider only: the password stays in the protected settings.
@@ -287,7 +298,7 @@ int Run(const std::vector<std::string>& args, FILE* out, FILE* err)
     int code = ExitCompleted;
     if (command == Command::List) {
         const std::string text = ListOptions(stored.Options) +
-                                 ListPluginsAndAccounts(stored.Plugins, stored.Settings.Marks(), stored.Settings.Accounts());
+                                 ListPluginsAndAccounts(stored.Plugins, StoredMarks(stored), stored.Settings.Accounts());
         fputs(text.c_str(), out);
     } else {
         code = RunCleanup(run, stored, command == Command::Analyze, out, err);

@@ -55,6 +55,22 @@ std::string TComputerInfo::Folder(int csidl) const
     char buf[MAX_PATH] = "";
     if (csidl == CSIDL_WINDOWS)
         return WithoutTrailingBackslash(WindowsFolder());
+    if (csidl == SystemDriveId || csidl == PublicFolderId || csidl == NativeProgramFilesId) {
+        const char* variable = csidl == SystemDriveId ? "SystemDrive" : csidl == PublicFolderId ? "PUBLIC" : "ProgramW6432";
+        const DWORD n = GetEnvironmentVariableA(variable, buf, sizeof buf);
+        std::string value = n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
+        if (value.empty() && csidl == SystemDriveId) {
+            const std::string windows = WindowsFolder();
+            if (windows.size() >= 2 && windows[1] == ':')
+                value = windows.substr(0, 2);
+        }
+        if (value.empty() && csidl == PublicFolderId &&
+            SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, buf))) {
+            value = WithoutTrailingBackslash(buf);
+            value = value.substr(0, value.find_last_of('\\') == std::string::npos ? 0 : value.find_last_of('\\'));
+        }
+        return WithoutTrailingBackslash(value);
+    }
     if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buf)))
         return {};
     return WithoutTrailingBackslash(buf);

@@ -16,10 +16,17 @@ class TComputerInfo {
 public:
     // The user's temporary folder, in the same key space as the CSIDL_ values.
     static constexpr int TempFolderId = -1;
+    // The system drive ("C:", no backslash), the shared Public folder ("C:\Users\Public"), and
+    // the 64-bit program folder as a 32-bit program on 64-bit Windows is told it (ProgramW6432;
+    // "" elsewhere), in the same key space.
+    static constexpr int SystemDriveId = -2;
+    static constexpr int PublicFolderId = -3;
+    static constexpr int NativeProgramFilesId = -4;
 
     // The folder for a CSIDL_ value (CSIDL_COOKIES, CSIDL_HISTORY, CSIDL_INTERNET_CACHE,
     // CSIDL_RECENT, CSIDL_APPDATA, CSIDL_COMMON_APPDATA, CSIDL_PROFILE, CSIDL_WINDOWS,
-    // CSIDL_PROGRAM_FILES, CSIDL_PERSONAL, ...) or TempFolderId. Looked up afresh on every call.
+    // CSIDL_PROGRAM_FILES, CSIDL_PERSONAL, ...) or one of the ids above. Looked up afresh on
+    // every call.
     std::string Folder(int csidl) const;
 
     // The user's temporary folder. The system's lookup falls back to the Windows folder or the

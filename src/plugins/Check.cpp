@@ -19,8 +19,25 @@ using platform::Lower;
 namespace {
 
 // What the check expands the path variables to: a typical Windows 10/11 machine.
-const TPathVariables kTypicalFolders{"C:\\Windows", "C:\\Program Files", "C:\\Users\\Author\\AppData\\Roaming",
-                                     "C:\\Users\\Author", "C:\\ProgramData"};
+const TPathVariables kTypicalFolders{"C:\\Windows",
+                                     "C:\\Program Files",
+                                     "C:\\Users\\Author\\AppData\\Roaming",
+                                     "C:\\Users\\Author",
+                                     "C:\\ProgramData",
+                                     "C:\\Users\\Author\\AppData\\Local",
+                                     "C:\\Users\\Author\\AppData\\Local\\Temp",
+                                     "C:",
+                                     "C:\\Users\\Public",
+                                     "C:\\ProgramData",
+                                     "C:\\Program Files (x86)"};
+
+std::string VariableList()
+{
+    std::string text;
+    for (std::string_view name : kVariableNames)
+        text += (text.empty() ? "" : ", ") + std::string(name);
+    return text;
+}
 
 // The names the program itself never removes (removal/Protection.h), files and folders apart.
 std::vector<std::string_view> KeptNamesOf(bool folders)
@@ -166,22 +183,26 @@ private:
         Field("SubKey", rule.SubKey, true);
         Field("Type", rule.Type, true);
         Field("Action", rule.Action, true);
-        Field("Pattern", rule.Pattern, false);
+        if (rule.Act != TRuleAct::DeleteKeyTree) // the key itself: no Pattern is read
+            Field("Pattern", rule.Pattern, false);
         if (!rule.RootNamed)
             Warn("RootKey \"" + rule.RootKey + "\" is no root key's name: the rule works in HKEY_CURRENT_USER");
         if (!Known("Type", rule.Type, kRegistryTypes) || !Known("Action", rule.Action, kRegistryActions))
             return;
         if (rule.Act == TRuleAct::None) {
             const bool match = rule.Type == "KeyList" || rule.Type == "ValueList";
-            Error("Type " + rule.Type + " goes with Action " + (match ? "DeleteMatch" : "Delete") +
+            Error("Type " + rule.Type + " goes with Action " +
+                  (match ? "DeleteMatch" : rule.Type == "Key" ? "Delete (a value) or DeleteTree (the key)" : "Delete") +
                   "; as it stands the rule does nothing");
             return;
         }
         const bool match = rule.Act == TRuleAct::DeleteMatchingKeys || rule.Act == TRuleAct::DeleteMatchingValues;
         if (match && rule.Pattern.empty())
             Warn("an empty Pattern selects nothing");
-        if (rule.Key.empty())
+        if (rule.Key.empty() && rule.Act != TRuleAct::DeleteKeyTree)
             Warn("the SubKey is empty: the rule works on the root key itself");
+        if (const std::string refusal = RegistryRefusalOf(rule); !refusal.empty())
+            Error("the program refuses this rule: " + refusal);
     }
 
     void CheckFile()
@@ -197,15 +218,25 @@ private:
             return;
         const std::string& source = rule.Path;
         if (const size_t at = source.find('%'); at != std::string::npos && source.find('%', at + 1) != std::string::npos)
-            Error("Source \"" + rule.Source + "\" holds a path variable the program does not know: only %Windows%, "
-                  "%ProgramFiles%, %AppData%, %Personal% and %CommonAppData% (the local application data is "
-                  "%Personal%\\AppData\\Local)");
+            Error("Source \"" + rule.Source + "\" holds a path variable the program does not know: only " + VariableList() +
+                  " (%ProgramFiles% runs the rule in both program folders of 64-bit Windows)");
         if (const std::string refusal = RefusalOf(rule, kTypicalFolders); !refusal.empty())
             Error("the program refuses this rule: " + refusal);
         else if (rule.IsFolderRule() && (Parts(source).size() <= 1 || source == kTypicalFolders.Windows ||
                                          source == kTypicalFolders.ProgramFiles || source == kTypicalFolders.AppData ||
                                          source == kTypicalFolders.Personal || source == kTypicalFolders.CommonAppData))
             Warn("the folder rule works on \"" + rule.Source + "\" as a whole: name the application's own folder");
+        std::string keep;
+        if (ReadWrittenField("Keep", text_, keep) && !rule.IsFolderRule())
+            Warn("only folder rules read Keep: this rule keeps nothing by it");
+        if (rule.IsFolderRule()) {
+            if (rule.Pattern.find('|') != std::string::npos && rule.Masks().size() != size_t(std::count(rule.Pattern.begin(), rule.Pattern.end(), '|') + 1))
+                Warn("Pattern \"" + rule.Pattern + "\" holds an empty mask between its \"|\": write the masks as "
+                     "\"*.log|*.tmp\"");
+            if (fields_.contains("keep") && rule.KeepMasks().empty())
+                Warn("Keep is empty: it keeps nothing; write masks as \"*.ini|settings\\*\" (a name at any depth, "
+                     "or a path below the Source)");
+        }
         if (rule.Act == TRuleAct::EraseIniKey && (IniSectionOf(rule.Pattern).empty() || IniKeyOf(rule.Pattern).empty()))
             Error("Pattern \"" + rule.Pattern + "\" is no INI key: write \"[Section]\" + two characters + the key name, "
                   "e.g. \"[Settings]::LastUser\"");
@@ -226,6 +257,11 @@ private:
 };
 
 } // namespace
+
+const TPathVariables& TypicalFolders()
+{
+    return kTypicalFolders;
+}
 
 std::string KeptItemOf(const TRule& rule)
 {
@@ -251,6 +287,8 @@ std::string KeptItemOf(const TRule& rule)
     const bool wholeTree = rule.TakesWholeTree();
     const bool profile = last == "user data" || last == "default" || last.starts_with("profile ") ||
                          last == "guest profile" || last == "system profile" ||
+                         (last.find_first_of("*?") != std::string::npos && parts.size() >= 2 &&
+                          parts[parts.size() - 2] == "user data") ||
                          (parts.size() >= 2 && parts[parts.size() - 2] == "profiles");
     if (wholeTree && OneOf(last, kProfileHomes))
         return "every profile of the browser";
@@ -260,6 +298,31 @@ std::string KeptItemOf(const TRule& rule)
                 return "\"" + std::string(kept) + "\"";
     return {};
 }
+
+namespace {
+
+// Each place of a Detect value must be one the program can look at.
+void CheckDetect(std::vector<TFinding>& findings, int line, const std::string& value)
+{
+    if (SplitMasks(value).empty())
+        findings.push_back({line, false, "Detect is empty: the plugin runs whether its program is installed or not"});
+    for (const std::string& place : SplitMasks(value)) {
+        HKEY root = nullptr;
+        std::string key;
+        if (RegistryPlace(place, root, key))
+            continue;
+        const std::string path = ExpandPathVariables(place, kTypicalFolders);
+        if (const size_t at = path.find('%'); at != std::string::npos && path.find('%', at + 1) != std::string::npos)
+            findings.push_back({line, true, "Detect \"" + place + "\" holds a path variable the program does not know: only " +
+                                                VariableList()});
+        else if (!(path.size() >= 3 && path[1] == ':' && path[2] == '\\') && !path.starts_with("\\\\"))
+            findings.push_back({line, true, "Detect \"" + place + "\" is neither a registry key (HKEY_CURRENT_USER\\..., "
+                                            "HKCU\\...) nor a full path: the program would never find it, and never "
+                                            "run the plugin"});
+    }
+}
+
+} // namespace
 
 std::vector<TFinding> CheckPluginText(std::string_view text, bool shipped)
 {
@@ -302,6 +365,8 @@ std::vector<TFinding> CheckPluginText(std::string_view text, bool shipped)
         if (lowerSection == "information") {
             if (Lower(key) == "name" && !value.empty())
                 hasName = true;
+            if (Lower(key) == "detect")
+                CheckDetect(findings, line, value);
         } else if (lowerSection == "registry" || lowerSection == "file/folder") {
             TRuleCheck(findings, line, shipped).Run(value, lowerSection == "registry");
         } else {

@@ -25,6 +25,9 @@ std::vector<TFinding> CheckPluginText(std::string_view text, bool shipped);
 std::string FormatFindings(const std::string& name, const std::vector<TFinding>& findings);
 int ExitCodeOf(const std::vector<TFinding>& findings);
 
+// What the check expands the path variables to: a typical Windows 10/11 machine.
+const TPathVariables& TypicalFolders();
+
 // The user's own data a file or folder rule must leave alone: the item the rule would delete,
 // "" when none.
 std::string KeptItemOf(const TRule& rule);

@@ -32,8 +32,10 @@ std::string PluginFolder()
     return platform::ExeFolder() + "Plugins";
 }
 
-std::vector<TCatalogueEntry> ListPlugins(const std::string& folder)
+std::vector<TCatalogueEntry> ListPlugins(const std::string& folder, const platform::TComputerInfo* info)
 {
+    const platform::TComputerInfo system;
+    const TPathVariables folders = PathVariablesOf(info ? *info : system);
     std::vector<std::string> files;
     TRecurseDir walker;
     walker.Directory = folder;
@@ -42,16 +44,48 @@ std::vector<TCatalogueEntry> ListPlugins(const std::string& folder)
     walker.Execute();
     std::vector<TCatalogueEntry> entries;
     for (const std::string& path : files) {
-        std::string text;
+        TCatalogueEntry entry{path};
         try {
             const TPluginText plain(path);
-            text = ItemText(plain.Read("Name"), plain.Read("Description"));
+            entry.Text = ItemText(plain.Read("Name"), plain.Read("Description"));
+            entry.Warning = plain.Read("Warning");
+            entry.StartsUnchecked = StartsUnchecked(plain);
+            const std::string detect = plain.Read("Detect");
+            entry.Installed = detect.empty() || ProgramPresent(detect, folders);
         } catch (const std::exception& error) {
-            text = path.substr(path.find_last_of('\\') + 1) + " (" + error.what() + ")";
+            entry.Text = path.substr(path.find_last_of('\\') + 1) + " (" + error.what() + ")";
         }
-        entries.push_back({path, std::move(text)});
+        entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+std::string ListLine(const TCatalogueEntry& entry, bool checked)
+{
+    std::string line = (checked ? "[x] " : "[ ] ") + entry.Text + (entry.Installed ? "" : " (not installed)");
+    if (!entry.Warning.empty())
+        line += "\n      Warning: " + entry.Warning;
+    return line;
+}
+
+bool StartsUnchecked(const TPluginText& plain)
+{
+    const std::string flag = Lower(plain.Read("StartUnchecked"));
+    return !plain.Read("Warning").empty() || flag == "yes" || flag == "1" || flag == "true";
+}
+
+std::string WarningSeenKey(const std::string& pluginPath)
+{
+    return Lower(pluginPath.substr(pluginPath.find_last_of("\\/") + 1));
+}
+
+std::vector<bool> EffectiveMarks(const std::vector<TCatalogueEntry>& entries, const std::vector<bool>& marks,
+                                 const std::function<bool(const std::string& key)>& seen)
+{
+    std::vector<bool> effective(entries.size(), false);
+    for (size_t i = 0; i < entries.size() && i < marks.size(); ++i)
+        effective[i] = marks[i] && (!entries[i].StartsUnchecked || seen(WarningSeenKey(entries[i].Path)));
+    return effective;
 }
 
 std::string InfoText(const std::string& name, const std::string& description, const std::string& provider,

@@ -3,10 +3,13 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "platform/ComputerInfo.h"
 #include "platform/LongPath.h"
+#include "platform/Mask.h"
+#include "platform/Registry.h"
 #include "platform/Text.h"
 
 namespace plugins {
@@ -24,6 +27,24 @@ std::string ReadRuleValue(std::string_view FieldName, std::string_view RuleText)
     const size_t colon = kept.find(':');
     const size_t skip = colon == std::string_view::npos ? 1 : colon + 2;
     return std::string(kept.substr(std::min(skip, kept.size())));
+}
+
+bool ReadWrittenField(std::string_view FieldName, std::string_view RuleText, std::string& value)
+{
+    const std::string text = Lower(RuleText), name = Lower(FieldName) + ": ";
+    for (size_t at = 0; (at = text.find(name, at)) != std::string::npos; at += name.size()) {
+        size_t before = at;
+        while (before > 0 && text[before - 1] == ' ')
+            --before;
+        if (before > 0 && text[before - 1] != ';')
+            continue;
+        const size_t start = at + name.size(), semicolon = text.find(';', start);
+        if (semicolon == std::string::npos)
+            return false; // a last field without its semicolon reads empty, as every field does
+        value = std::string(RuleText.substr(start, semicolon - start));
+        return true;
+    }
+    return false;
 }
 
 namespace {
@@ -53,6 +74,7 @@ struct TActRow {
 };
 constexpr TActRow kRegistryActs[] = {{"Key", "Delete", TRuleAct::DeleteKey},
                                      {"KeyList", "DeleteMatch", TRuleAct::DeleteMatchingKeys},
+                                     {"Key", "DeleteTree", TRuleAct::DeleteKeyTree},
                                      {"Value", "Delete", TRuleAct::DeleteValue},
                                      {"ValueList", "DeleteMatch", TRuleAct::DeleteMatchingValues}};
 constexpr TActRow kFileActs[] = {{"File", "Delete", TRuleAct::DeleteOneFile},
@@ -102,15 +124,33 @@ TRule ReadFileRule(std::string_view RuleText, const TPathVariables& folders)
     rule.Type = ReadRuleValue("Type", RuleText);
     rule.Action = ReadRuleValue("Action", RuleText);
     rule.Pattern = ReadRuleValue("Pattern", RuleText);
+    ReadWrittenField("Keep", RuleText, rule.Keep);
     rule.Path = ExpandPathVariables(rule.Source, folders);
     rule.Act = ActOf(kFileActs, rule.Type, rule.Action);
     return rule;
 }
 
+std::vector<std::string> TRule::Masks() const
+{
+    if (Pattern.find('|') == std::string::npos)
+        return {Pattern};
+    return SplitMasks(Pattern);
+}
+
 TPathVariables PathVariablesOf(const platform::TComputerInfo& info)
 {
-    return {info.Folder(CSIDL_WINDOWS), info.Folder(CSIDL_PROGRAM_FILES), info.Folder(CSIDL_APPDATA),
-            info.Folder(CSIDL_PROFILE), info.Folder(CSIDL_COMMON_APPDATA)};
+    using platform::TComputerInfo;
+    TPathVariables folders{info.Folder(CSIDL_WINDOWS),       info.Folder(CSIDL_PROGRAM_FILES),
+                           info.Folder(CSIDL_APPDATA),       info.Folder(CSIDL_PROFILE),
+                           info.Folder(CSIDL_COMMON_APPDATA), info.Folder(CSIDL_LOCAL_APPDATA),
+                           info.TempFolder(),                info.Folder(TComputerInfo::SystemDriveId),
+                           info.Folder(TComputerInfo::PublicFolderId), info.Folder(CSIDL_COMMON_APPDATA)};
+    // A 64-bit program is told both program folders; a 32-bit one on 64-bit Windows is told
+    // "Program Files (x86)" for both and finds the other through the environment.
+    for (const std::string& other : {info.Folder(CSIDL_PROGRAM_FILESX86), info.Folder(TComputerInfo::NativeProgramFilesId)})
+        if (folders.ProgramFilesOther.empty() && !other.empty() && !platform::SameFolder(other, folders.ProgramFiles))
+            folders.ProgramFilesOther = other;
+    return folders;
 }
 
 namespace {
@@ -119,11 +159,20 @@ struct TVariable {
     std::string_view name;
     std::string TPathVariables::*folder;
 };
-const TVariable kVariables[] = {{"%Windows%", &TPathVariables::Windows},
-                                {"%ProgramFiles%", &TPathVariables::ProgramFiles},
-                                {"%AppData%", &TPathVariables::AppData},
-                                {"%Personal%", &TPathVariables::Personal},
-                                {"%CommonAppData%", &TPathVariables::CommonAppData}};
+const TVariable kVariables[] = {{kVariableNames[0], &TPathVariables::Windows},
+                                {kVariableNames[1], &TPathVariables::ProgramFiles},
+                                {kVariableNames[2], &TPathVariables::AppData},
+                                {kVariableNames[3], &TPathVariables::Personal},
+                                {kVariableNames[4], &TPathVariables::CommonAppData},
+                                {kVariableNames[5], &TPathVariables::LocalAppData},
+                                {kVariableNames[6], &TPathVariables::Temp},
+                                {kVariableNames[7], &TPathVariables::SystemDrive},
+                                {kVariableNames[8], &TPathVariables::Public},
+                                {kVariableNames[9], &TPathVariables::ProgramData},
+                                // not replaced (ExpandSources runs the rule in it): only held to
+                                // what the other program folder is
+                                {"%ProgramFiles%", &TPathVariables::ProgramFilesOther}};
+constexpr size_t kReplaced = std::size(kVariableNames);
 
 std::string WithoutTrailingBackslash(std::string path)
 {
@@ -183,13 +232,101 @@ std::string Quoted(std::string_view text)
 std::string ExpandPathVariables(std::string_view Text, const TPathVariables& folders)
 {
     std::string text(Text);
-    for (const TVariable& v : kVariables) {
+    for (const TVariable& v : std::span(kVariables).first(kReplaced)) {
         const std::string& folder = folders.*v.folder;
         const std::string name = Lower(v.name);
         for (size_t at = 0; (at = Lower(text).find(name, at)) != std::string::npos; at += folder.size())
             text.replace(at, name.size(), folder);
     }
     return text;
+}
+
+std::vector<std::string> ExpandSources(std::string_view Text, const TPathVariables& folders)
+{
+    std::vector<std::string> sources{ExpandPathVariables(Text, folders)};
+    if (!folders.ProgramFilesOther.empty() && Lower(Text).find("%programfiles%") != std::string::npos) {
+        TPathVariables other = folders;
+        other.ProgramFiles = folders.ProgramFilesOther;
+        sources.push_back(ExpandPathVariables(Text, other));
+    }
+    return sources;
+}
+
+std::vector<std::string> SplitMasks(std::string_view Text)
+{
+    std::vector<std::string> masks;
+    for (size_t start = 0; start <= Text.size();) {
+        size_t end = Text.find('|', start);
+        if (end == std::string_view::npos)
+            end = Text.size();
+        std::string_view mask = Text.substr(start, end - start);
+        while (!mask.empty() && mask.front() == ' ')
+            mask.remove_prefix(1);
+        while (!mask.empty() && mask.back() == ' ')
+            mask.remove_suffix(1);
+        if (!mask.empty())
+            masks.emplace_back(mask);
+        start = end + 1;
+    }
+    return masks;
+}
+
+bool KeptByMasks(std::string_view relative, const std::vector<std::string>& keepMasks)
+{
+    const std::vector<std::string_view> parts = Parts(relative);
+    for (const std::string& mask : keepMasks) {
+        const std::vector<std::string_view> maskParts = Parts(mask);
+        if (maskParts.empty())
+            continue;
+        if (maskParts.size() == 1) {
+            for (std::string_view part : parts)
+                if (platform::MatchesMask(part, maskParts[0]))
+                    return true;
+        } else if (parts.size() >= maskParts.size()) {
+            bool all = true;
+            for (size_t i = 0; all && i < maskParts.size(); ++i)
+                all = platform::MatchesMask(parts[i], maskParts[i]);
+            if (all)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool HasWildcardPart(std::string_view Source)
+{
+    return Source.find_first_of("*?", 2) != std::string_view::npos;
+}
+
+std::vector<std::string> FoldersMatching(const std::string& Source)
+{
+    const size_t root = RootLength(Source);
+    std::vector<std::string> found{Source.substr(0, root)};
+    for (std::string_view part : Parts(std::string_view(Source).substr(root))) {
+        std::vector<std::string> next;
+        const bool wild = part.find_first_of("*?") != std::string_view::npos;
+        for (const std::string& folder : found) {
+            const std::string base = folder.empty() || folder.back() == '\\' ? folder : folder + "\\";
+            if (!wild) {
+                next.push_back(base + std::string(part));
+                continue;
+            }
+            WIN32_FIND_DATAA data;
+            bool wide = false;
+            platform::TSearchHandle search = platform::FindFirst(base + "*", data, 0, wide);
+            if (!search)
+                continue;
+            do {
+                const std::string name = data.cFileName;
+                if (name == "." || name == ".." || !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+                    !platform::MatchesMask(name, part))
+                    continue;
+                next.push_back(base + name);
+            } while (platform::FindNext(search, data, wide));
+        }
+        found = std::move(next);
+    }
+    return found;
 }
 
 std::string IniSectionOf(std::string_view Pattern)
@@ -222,18 +359,39 @@ std::string RefusalOf(const TRule& rule, const TPathVariables& folders)
     const size_t root = RootLength(Source);
     if (root == 0)
         return "its Source " + Quoted(Source) + " is not a full path";
-    if (Source.find_first_of("*?", 2) != std::string::npos)
-        return "its Source " + Quoted(Source) + " holds wildcards";
     for (std::string_view part : Parts(std::string_view(Source).substr(root)))
         if (part == "." || part == "..")
             return "its Source " + Quoted(Source) + " leaves its folder through " + Quoted(part);
+    // A wildcard part finds one level of folders; right under a drive root or a variable folder
+    // (or a folder that holds one) it would find the system's own.
+    if (Source.find_first_of("*?") < root)
+        return "its Source " + Quoted(Source) + " holds wildcards in its root";
+    for (size_t wild = Source.find_first_of("*?", root); wild != std::string::npos;
+         wild = Source.find_first_of("*?", Source.find('\\', wild) == std::string::npos ? Source.size() : Source.find('\\', wild))) {
+        const size_t partStart = Source.rfind('\\', wild) + 1;
+        const std::string above = WithoutTrailingBackslash(Source.substr(0, partStart));
+        if (partStart <= root)
+            return "its Source " + Quoted(Source) + " holds wildcards right under the drive root";
+        for (const bool itself : {true, false})
+            for (const TVariable& v : kVariables)
+                if (!(folders.*v.folder).empty() &&
+                    (itself ? platform::SameFolder(above, folders.*v.folder) : Within(folders.*v.folder, above)))
+                    return "its Source " + Quoted(Source) + " holds wildcards right under the " + std::string(v.name) +
+                           " folder" + (itself ? "" : " or a folder that holds it");
+    }
 
     if (rule.Act == TRuleAct::DeleteOneFile &&
-        (Pattern.empty() || Pattern.find_first_of("\\/:*?") != std::string_view::npos || Pattern == "." ||
+        (Pattern.empty() || Pattern.find_first_of("\\/:*?|") != std::string_view::npos || Pattern == "." ||
          Pattern == ".."))
         return "its Pattern " + Quoted(Pattern) + " is not a file name";
-    if (folder && (Pattern.find_first_of("\\/:") != std::string_view::npos || Pattern == "." || Pattern == ".."))
-        return "its Pattern " + Quoted(Pattern) + " is not a file mask";
+    if (folder)
+        for (const std::string& mask : rule.Masks())
+            if (mask.find_first_of("\\/:") != std::string::npos || mask == "." || mask == "..")
+                return "its Pattern " + Quoted(Pattern) + " is not a file mask";
+    for (const std::string& keep : rule.KeepMasks())
+        if (keep.find_first_of("/:") != std::string::npos || keep.starts_with('\\') ||
+            std::ranges::any_of(Parts(keep), [](std::string_view part) { return part == "." || part == ".."; }))
+            return "its Keep mask " + Quoted(keep) + " is not a mask of files below its Source";
 
     if (wholeTree) {
         if (Parts(std::string_view(Source).substr(root)).empty())
@@ -268,6 +426,84 @@ std::string LinkRefusalOf(const std::string& Source, const TPathVariables& folde
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
             return "the path " + Quoted(part) + " is a link";
     }
+    return {};
+}
+
+bool RegistryPlace(std::string_view Place, HKEY& root, std::string& key)
+{
+    static const struct {
+        std::string_view name;
+        HKEY root;
+    } kShort[] = {{"hkcu", HKEY_CURRENT_USER}, {"hklm", HKEY_LOCAL_MACHINE}, {"hku", HKEY_USERS},
+                  {"hkcr", HKEY_CLASSES_ROOT}, {"hkcc", HKEY_CURRENT_CONFIG}};
+    const size_t slash = Place.find('\\');
+    const std::string first = Lower(Place.substr(0, slash));
+    HKEY named = NamedRootKey(first);
+    for (const auto& s : kShort)
+        if (first == s.name)
+            named = s.root;
+    if (!named)
+        return false;
+    root = named;
+    key = slash == std::string_view::npos ? std::string() : std::string(Place.substr(slash + 1));
+    return true;
+}
+
+bool ProgramPresent(std::string_view Detect, const TPathVariables& folders)
+{
+    for (const std::string& place : SplitMasks(Detect)) {
+        HKEY root = nullptr;
+        std::string key;
+        if (RegistryPlace(place, root, key)) {
+            if (const HKEY opened = platform::OpenKey(root, key, KEY_READ)) {
+                RegCloseKey(opened);
+                return true;
+            }
+            continue;
+        }
+        for (std::string path : ExpandSources(place, folders)) {
+            path = WithoutTrailingBackslash(path);
+            const size_t cut = path.rfind('\\');
+            if (RootLength(path) == 0 || cut == std::string::npos || cut + 1 < RootLength(path))
+                continue;
+            const std::string name = path.substr(cut + 1);
+            for (const std::string& folder : FoldersMatching(path.substr(0, cut))) {
+                WIN32_FIND_DATAA data;
+                bool wide = false;
+                const std::string base = folder.back() == '\\' ? folder : folder + "\\";
+                platform::TSearchHandle search = platform::FindFirst(base + name, data, 0, wide);
+                if (search)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string RegistryRefusalOf(const TRule& rule)
+{
+    if (rule.Act != TRuleAct::DeleteKeyTree)
+        return {};
+    // The keys the system and every program stand on: a whole tree of one of them is never a trace.
+    static const std::string_view kSystemKeys[] = {
+        "software", "software\\microsoft", "software\\microsoft\\windows", "software\\microsoft\\windows\\currentversion",
+        "software\\microsoft\\windows\\currentversion\\explorer", "software\\microsoft\\windows nt",
+        "software\\microsoft\\windows nt\\currentversion", "software\\microsoft\\office", "software\\classes",
+        "software\\policies", "software\\wow6432node", "software\\wow6432node\\microsoft", "system",
+        "system\\currentcontrolset", "control panel", "environment"};
+    std::string key = Lower(rule.Key);
+    while (!key.empty() && key.back() == '\\')
+        key.pop_back();
+    const std::vector<std::string_view> parts = Parts(key);
+    std::string joined;
+    for (std::string_view part : parts)
+        joined.append(joined.empty() ? "" : "\\").append(part);
+    if (parts.size() < 2)
+        return "its SubKey " + Quoted(rule.SubKey) + " is a root key or a key right under one";
+    if (std::ranges::any_of(parts, [](std::string_view part) { return part == "." || part == ".."; }))
+        return "its SubKey " + Quoted(rule.SubKey) + " is no key's path";
+    if (std::ranges::find(kSystemKeys, joined) != std::end(kSystemKeys))
+        return "its SubKey " + Quoted(rule.SubKey) + " is a key of the system's own";
     return {};
 }
 

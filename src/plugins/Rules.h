@@ -5,11 +5,14 @@
 //
 // A rule text is a run of fields, each written Name + ":" + one blank + value + ";", e.g.
 //   Source: %AppData%\Example\Cache; Type: Folder; Action: DeleteAll; Pattern: *.*;
+// A folder rule's Pattern may hold several masks, and its Keep field masks whose files stay:
+//   Source: %LocalAppData%\Example\*\Cache; Type: Folder; Action: DeleteAllBelow; Pattern: *.log|*.tmp; Keep: *.ini|settings\*;
 
 #include <windows.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 class TComputerInfo;
@@ -27,15 +30,39 @@ std::string ReadRuleValue(std::string_view FieldName, std::string_view RuleText)
 // HKEY_CURRENT_USER.
 HKEY RootKeyFromName(std::string_view Name);
 
-// The five folders a Source may name by variable, each without a trailing backslash.
+// A field that only counts where it is written as a field of its own: at the start of the text
+// or after a ";" (blanks between), its name, a colon and one blank. Fields the language gained
+// later (Keep) are read so: an older rule that lacks them, or names them inside a value, reads
+// nothing. False when the field is not written.
+bool ReadWrittenField(std::string_view FieldName, std::string_view RuleText, std::string& value);
+
+// The folders a Source may name by variable, each without a trailing backslash ("" for one this
+// PC does not have). ProgramFilesOther is the other program folder of 64-bit Windows
+// ("Program Files (x86)" beside "Program Files"): a rule that names %ProgramFiles% runs in both.
 struct TPathVariables {
     std::string Windows, ProgramFiles, AppData, Personal, CommonAppData;
+    std::string LocalAppData, Temp, SystemDrive, Public, ProgramData, ProgramFilesOther;
 };
 // %Personal% is the user's profile folder, not the documents folder.
 TPathVariables PathVariablesOf(const platform::TComputerInfo& info);
-// Replaces %Windows%, %ProgramFiles%, %AppData%, %Personal% and %CommonAppData%, in that order,
-// every occurrence, case ignored.
+// The variables' names, in the order in which they are replaced.
+inline constexpr std::string_view kVariableNames[] = {"%Windows%",      "%ProgramFiles%", "%AppData%",
+                                                      "%Personal%",     "%CommonAppData%", "%LocalAppData%",
+                                                      "%Temp%",         "%SystemDrive%",  "%Public%",
+                                                      "%ProgramData%"};
+// Replaces the variables of kVariableNames, in that order, every occurrence, case ignored
+// (%ProgramFiles% by the first program folder).
 std::string ExpandPathVariables(std::string_view Text, const TPathVariables& folders);
+// The Source once per program folder when it names %ProgramFiles% and this PC has two; else once.
+std::vector<std::string> ExpandSources(std::string_view Text, const TPathVariables& folders);
+// The masks of a Pattern or Keep value: the texts between "|" (no file name holds one), blanks
+// around each dropped, empty ones left out.
+std::vector<std::string> SplitMasks(std::string_view Text);
+// True when a Keep mask keeps the item at `relative` (its path below the rule's folder): a mask
+// without a backslash keeps every file and folder of a matching name at any depth; a mask with
+// backslashes is matched part for part from the rule's folder down. A kept folder keeps
+// everything in it. Masks are read as the directory search reads them (platform/Mask.h).
+bool KeptByMasks(std::string_view relative, const std::vector<std::string>& keepMasks);
 
 // "[Section]" + two characters + "Key": the text between the first "[" and the first "]", and
 // everything after the two characters that follow that "]". Without a "]" both are empty.
@@ -44,7 +71,7 @@ std::string IniKeyOf(std::string_view Pattern);
 
 // Texts of the fields a rule acts on.
 inline constexpr std::string_view kRegistryTypes[] = {"Key", "KeyList", "Value", "ValueList"};
-inline constexpr std::string_view kRegistryActions[] = {"Delete", "DeleteMatch"};
+inline constexpr std::string_view kRegistryActions[] = {"Delete", "DeleteMatch", "DeleteTree"};
 inline constexpr std::string_view kFileActions[] = {"Delete", "EraseMatch"};
 inline constexpr std::string_view kFolderActions[] = {"DeleteAll", "DeleteAllBelow", "DeleteMatch",
                                                       "DeleteMatchWithinSub"};
@@ -54,7 +81,8 @@ inline constexpr std::string_view kFolderActions[] = {"DeleteAll", "DeleteAllBel
 enum class TRuleAct {
     None,
     // [Registry]
-    DeleteKey,            // Key, Delete: the key SubKey, with everything below it
+    DeleteKey,            // Key, Delete: SubKey's value Pattern, as Value, Delete
+    DeleteKeyTree,        // Key, DeleteTree: the key SubKey itself, with everything below it
     DeleteMatchingKeys,   // KeyList, DeleteMatch: SubKey's sub-keys whose names hold Pattern
     DeleteValue,          // Value, Delete: SubKey's value Pattern
     DeleteMatchingValues, // ValueList, DeleteMatch: SubKey's values whose names hold Pattern
@@ -71,6 +99,7 @@ enum class TRuleAct {
 // the rule's first value); the rest is what they say.
 struct TRule {
     std::string RootKey, SubKey, Source, Type, Action, Pattern;
+    std::string Keep;              // the Keep field as written ("" without one)
     HKEY Root = HKEY_CURRENT_USER; // RootKey's key
     bool RootNamed = false;        // RootKey names one of the five (Root is HKEY_CURRENT_USER otherwise)
     std::string Key;               // SubKey without one leading backslash
@@ -81,6 +110,10 @@ struct TRule {
     bool IsFolderRule() const { return Act >= TRuleAct::DeleteFolder; }
     // DeleteAll and DeleteAllBelow: everything below Source goes.
     bool TakesWholeTree() const { return Act == TRuleAct::DeleteFolder || Act == TRuleAct::DeleteFolderContents; }
+    // A folder rule's masks (Pattern split at "|"; one mask, as written, when it holds none) and
+    // its Keep masks.
+    std::vector<std::string> Masks() const;
+    std::vector<std::string> KeepMasks() const { return SplitMasks(Keep); }
 };
 
 // A rule of the [Registry] section, and one of the [File/Folder] section (its Source expanded
@@ -90,12 +123,35 @@ TRule ReadFileRule(std::string_view RuleText, const TPathVariables& folders);
 
 // Why a file or folder rule may not run, "" when it may. A plugin is code from outside, so its
 // paths (Path) are held to what they say:
-// - every Source is a full path ("C:\..." or "\\server\share\...") without wildcards and without
-//   "." or ".." parts; a "File" "Delete" Pattern is a plain file name; a folder mask names no folder;
+// - every Source is a full path ("C:\..." or "\\server\share\...") without "." or ".." parts;
+//   wildcards stand only in whole folder parts below the first one under a drive root or a
+//   variable folder (each such part finds one level of folders: FoldersMatching); a "File"
+//   "Delete" Pattern is a plain file name; a folder mask, and a Keep mask, names no folder above
+//   the rule's own;
 // - "DeleteAll" and "DeleteAllBelow" never take a drive root, one of the five variable folders
 //   themselves, or a folder that holds one of them.
 // A rule that does nothing (no file or folder act) is never refused.
 std::string RefusalOf(const TRule& rule, const TPathVariables& folders);
+// True when a Source holds a wildcard part.
+bool HasWildcardPart(std::string_view Source);
+// The folders a Source with wildcard parts names on disk now, each part matched as the
+// directory search matches it, one level per part; links among them are listed (their rule is
+// then refused by LinkRefusalOf). A Source without wildcards is itself.
+std::vector<std::string> FoldersMatching(const std::string& Source);
+
+// [Information] Detect: where the program a plugin is for leaves a mark when it is installed,
+// several places with "|" between them. True when one of them is there: a registry key
+// ("HKEY_CURRENT_USER\Software\Example", or with the short root names HKCU, HKLM, HKU, HKCR,
+// HKCC), or a file or folder (path variables and wildcard parts as in a Source, %ProgramFiles%
+// both program folders; a wildcard may stand in the last part too).
+bool ProgramPresent(std::string_view Detect, const TPathVariables& folders);
+// The root key a Detect place names and the key below it; false for a file or folder.
+bool RegistryPlace(std::string_view Place, HKEY& root, std::string& key);
+
+// Why a registry rule may not run, "" when it may: "Key" "DeleteTree" takes a key with
+// everything below it, so never a root, a key right under one, or one of the keys Windows
+// itself is made of (Software\Microsoft, Software\Classes, ...).
+std::string RegistryRefusalOf(const TRule& rule);
 
 // Why the folders of a Source may not be used as they stand on disk, "" when they may: a part of
 // the path that is a link (symbolic link, junction) would take the rule out of the tree it names.

@@ -178,12 +178,14 @@ void TRun::RunCleanupSteps()
         if (CancelRequested)
             continue;
         // A plugin that stopped with an error has that line, and no line saying it cleaned.
+        bool installed = true;
         const bool ran = Guarded(*this, "RunPlugin", [&] {
             if (OnStep)
                 OnStep("RunPlugin");
-            plugins::RunPlugin(*this, plugin.Path);
+            installed = plugins::RunPlugin(*this, plugin.Path);
         });
-        if (ran)
+        // A plugin for a program this PC does not have cleaned nothing, and says nothing.
+        if (ran && installed)
             AddReport("[" + plugin.Name + "] This plugin has been activated and the data was cleaned.");
     }
 }

@@ -117,6 +117,13 @@ struct PluginFixture : ::testing::Test {
         form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, windows);
         form.ComputerInfoEx.SetFolder(CSIDL_PROGRAM_FILES, programFiles);
         form.ComputerInfoEx.SetFolder(CSIDL_COMMON_APPDATA, commonAppData);
+        // One program folder, and the other variables' folders in the fixture too: no rule of a
+        // test reaches a folder of the sandbox itself.
+        form.ComputerInfoEx.SetFolder(CSIDL_PROGRAM_FILESX86, programFiles);
+        form.ComputerInfoEx.SetFolder(platform::TComputerInfo::NativeProgramFilesId, programFiles);
+        form.ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, localAppData + "\\Temp");
+        form.ComputerInfoEx.SetFolder(platform::TComputerInfo::PublicFolderId, dir / "Users\\Public");
+        form.ComputerInfoEx.SetFolder(platform::TComputerInfo::SystemDriveId, dir / "SystemDrive");
         const std::string tag = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
         userKey = "Software\\Kelvaro tests\\plugins-user-" + tag;
         machineKey = "Software\\Kelvaro tests\\plugins-machine-" + tag;

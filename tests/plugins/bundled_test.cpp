@@ -65,9 +65,122 @@ const char* const kAppletValues[] = {"Paint\\Recent File List\\File1", "Paint\\R
 const char* const kPlayerValues[] = {"RecentFileList\\File0", "RecentFileList\\File1", "RecentURLList\\URL0",
                                      "Settings\\Volume"};
 
+// The Windows 10/11 pack over a profile of that system: per plugin, the files ("path") and
+// registry values ("key\\name", HKEY_CURRENT_USER) it finds, and what of them goes (folders and
+// keys end in a backslash). Each plugin's fixture also holds what it must leave.
+const std::string kCdp = kLocal + "ConnectedDevicesPlatform\\";
+const std::string kWerUser = kLocal + "Microsoft\\Windows\\WER\\", kWerMachine = "ProgramData\\Microsoft\\Windows\\WER\\";
+const std::string kNewTeams = kLocal + "Packages\\MSTeams_8wekyb3d8bbwe\\LocalCache\\Microsoft\\MSTeams\\EBWebView\\";
+const std::string kBags = "Software\\Classes\\Local Settings\\Software\\Microsoft\\Windows\\Shell\\";
+const std::string kOffice = "Software\\Microsoft\\Office\\16.0\\";
+struct TPackFixture {
+    std::vector<std::string> files, values;
+    Set gone;
+};
+// The web caches of an Electron program below `base`, and what of them goes.
+TPackFixture WebCaches(const std::string& base)
+{
+    return {{base + "Cache\\Cache_Data\\data_0", base + "Code Cache\\js\\index", base + "GPUCache\\data_1",
+             base + "Service Worker\\CacheStorage\\ab12\\x", base + "Service Worker\\ScriptCache\\y",
+             base + "settings.json", base + "Local Storage\\leveldb\\000003.log"},
+            {},
+            {base + "Cache\\", base + "Cache\\Cache_Data\\", base + "Cache\\Cache_Data\\data_0", base + "Code Cache\\",
+             base + "Code Cache\\js\\", base + "Code Cache\\js\\index", base + "GPUCache\\", base + "GPUCache\\data_1",
+             base + "Service Worker\\CacheStorage\\", base + "Service Worker\\CacheStorage\\ab12\\",
+             base + "Service Worker\\CacheStorage\\ab12\\x"}};
+}
+std::map<std::string, TPackFixture> PackFixtures()
+{
+    const std::string k = kExplorerKey;
+    std::map<std::string, TPackFixture> pack = {
+        {"windows-dialogs",
+         {{},
+          {k + "ComDlg32\\OpenSavePidlMRU\\MRUListEx", k + "ComDlg32\\OpenSavePidlMRU\\docx\\0",
+           k + "ComDlg32\\LastVisitedPidlMRU\\0", k + "ComDlg32\\CIDSizeMRU\\0"},
+          {k + "ComDlg32\\OpenSavePidlMRU\\", k + "ComDlg32\\OpenSavePidlMRU\\MRUListEx",
+           k + "ComDlg32\\OpenSavePidlMRU\\docx\\", k + "ComDlg32\\OpenSavePidlMRU\\docx\\0",
+           k + "ComDlg32\\LastVisitedPidlMRU\\", k + "ComDlg32\\LastVisitedPidlMRU\\0"}}},
+        {"windows-userassist",
+         {{},
+          {k + "UserAssist\\{CEBFF5CD-ACE2-4F4F-9178-9926F41749EA}\\Count\\HRZR_PGYFRFFVBA",
+           k + "UserAssist\\{CEBFF5CD-ACE2-4F4F-9178-9926F41749EA}\\Version",
+           k + "UserAssist\\{F4E57C4B-2036-45F0-A9AB-443BCFE33D9F}\\Count\\HRZR_PGYFUBEGPHG"},
+          {k + "UserAssist\\{CEBFF5CD-ACE2-4F4F-9178-9926F41749EA}\\Count\\",
+           k + "UserAssist\\{CEBFF5CD-ACE2-4F4F-9178-9926F41749EA}\\Count\\HRZR_PGYFRFFVBA",
+           k + "UserAssist\\{F4E57C4B-2036-45F0-A9AB-443BCFE33D9F}\\Count\\",
+           k + "UserAssist\\{F4E57C4B-2036-45F0-A9AB-443BCFE33D9F}\\Count\\HRZR_PGYFUBEGPHG"}}},
+        {"windows-shellbags",
+         {{},
+          {kBags + "BagMRU\\0", kBags + "Bags\\1\\Shell\\Mode", "Software\\Microsoft\\Windows\\Shell\\BagMRU\\0",
+           "Software\\Microsoft\\Windows\\Shell\\Bags\\1\\Desktop\\IconLayouts", kBags + "MuiCache\\x"},
+          {kBags + "BagMRU\\", kBags + "BagMRU\\0", kBags + "Bags\\", kBags + "Bags\\1\\", kBags + "Bags\\1\\Shell\\",
+           kBags + "Bags\\1\\Shell\\Mode", "Software\\Microsoft\\Windows\\Shell\\BagMRU\\",
+           "Software\\Microsoft\\Windows\\Shell\\BagMRU\\0", "Software\\Microsoft\\Windows\\Shell\\Bags\\",
+           "Software\\Microsoft\\Windows\\Shell\\Bags\\1\\", "Software\\Microsoft\\Windows\\Shell\\Bags\\1\\Desktop\\",
+           "Software\\Microsoft\\Windows\\Shell\\Bags\\1\\Desktop\\IconLayouts"}}},
+        {"office-recent",
+         {{kRoaming + "Microsoft\\Office\\Recent\\report.docx.LNK", kRoaming + "Microsoft\\Office\\Recent\\index.dat",
+           kRoaming + "Microsoft\\Office\\Recent\\keep.txt"},
+          {kOffice + "Word\\File MRU\\Item 1", kOffice + "Word\\Place MRU\\Item 1", kOffice + "Excel\\File MRU\\Item 1",
+           kOffice + "PowerPoint\\Place MRU\\Item 1", kOffice + "Word\\Options\\AutoSave"},
+          {kRoaming + "Microsoft\\Office\\Recent\\report.docx.LNK", kRoaming + "Microsoft\\Office\\Recent\\index.dat",
+           kOffice + "Word\\File MRU\\", kOffice + "Word\\File MRU\\Item 1", kOffice + "Word\\Place MRU\\",
+           kOffice + "Word\\Place MRU\\Item 1", kOffice + "Excel\\File MRU\\", kOffice + "Excel\\File MRU\\Item 1",
+           kOffice + "PowerPoint\\Place MRU\\", kOffice + "PowerPoint\\Place MRU\\Item 1"}}},
+        {"windows-crash-reports",
+         {{kLocal + "CrashDumps\\app.exe.4321.dmp", kLocal + "CrashDumps\\readme.txt",
+           kWerUser + "ReportArchive\\AppCrash_app.exe_1\\Report.wer", kWerUser + "ReportQueue\\AppHang_x\\Report.wer",
+           kWerMachine + "ReportArchive\\Kernel_1\\Report.wer", kWerMachine + "ReportQueue\\Critical_2\\memory.hdmp",
+           kWerMachine + "Temp\\keep.xml"},
+          {},
+          {kLocal + "CrashDumps\\app.exe.4321.dmp", kWerUser + "ReportArchive\\AppCrash_app.exe_1\\",
+           kWerUser + "ReportArchive\\AppCrash_app.exe_1\\Report.wer", kWerUser + "ReportQueue\\AppHang_x\\",
+           kWerUser + "ReportQueue\\AppHang_x\\Report.wer", kWerMachine + "ReportArchive\\Kernel_1\\",
+           kWerMachine + "ReportArchive\\Kernel_1\\Report.wer", kWerMachine + "ReportQueue\\Critical_2\\",
+           kWerMachine + "ReportQueue\\Critical_2\\memory.hdmp"}}},
+        {"directx-shader-cache",
+         {{kLocal + "D3DSCache\\5f3c0e2a\\shader.idx"}, {}, {kLocal + "D3DSCache\\5f3c0e2a\\", kLocal + "D3DSCache\\5f3c0e2a\\shader.idx"}}},
+        {"windows-temp",
+         {{"Windows\\Temp\\setup.log", "Windows\\Temp\\msi1\\a.tmp", "Windows\\win.ini"},
+          {},
+          {"Windows\\Temp\\setup.log", "Windows\\Temp\\msi1\\a.tmp"}}},
+        {"windows-activity-history",
+         {{kCdp + "L.alice\\ActivitiesCache.db", kCdp + "L.alice\\ActivitiesCache.db-wal", kCdp + "L.alice\\ActivitiesCache.db-shm",
+           kCdp + "L.alice\\Notifications.db", kCdp + "CDPGlobalSettings.cdp"},
+          {},
+          {kCdp + "L.alice\\ActivitiesCache.db", kCdp + "L.alice\\ActivitiesCache.db-wal", kCdp + "L.alice\\ActivitiesCache.db-shm"}}},
+        {"zoom-cache",
+         {{kRoaming + "Zoom\\logs\\zoom_stdout.txt", kRoaming + "Zoom\\logs\\meeting\\a.log", kRoaming + "Zoom\\data\\Images\\a.png",
+           kRoaming + "Zoom\\data\\zoomus.enc.db"},
+          {},
+          {kRoaming + "Zoom\\logs\\zoom_stdout.txt", kRoaming + "Zoom\\logs\\meeting\\", kRoaming + "Zoom\\logs\\meeting\\a.log",
+           kRoaming + "Zoom\\data\\Images\\a.png"}}},
+        {"spotify-cache",
+         {{kLocal + "Spotify\\Data\\ab\\cd12.file", kLocal + "Spotify\\Browser\\Cache\\Cache_Data\\f_1",
+           kLocal + "Spotify\\Users\\alice-user\\local-files.bnk", kRoaming + "Spotify\\prefs"},
+          {},
+          {kLocal + "Spotify\\Data\\ab\\", kLocal + "Spotify\\Data\\ab\\cd12.file", kLocal + "Spotify\\Browser\\Cache\\",
+           kLocal + "Spotify\\Browser\\Cache\\Cache_Data\\", kLocal + "Spotify\\Browser\\Cache\\Cache_Data\\f_1"}}},
+        {"discord-cache", WebCaches(kRoaming + "discord\\")},
+        {"slack-cache", WebCaches(kRoaming + "Slack\\")},
+    };
+    TPackFixture teams = WebCaches(kRoaming + "Microsoft\\Teams\\");
+    for (const char* profile : {"Default\\", "WV2Profile_tfw\\"}) {
+        teams.files.push_back(kNewTeams + profile + "Cache\\Cache_Data\\f_1");
+        teams.files.push_back(kNewTeams + profile + "Preferences");
+        for (const std::string gone : {"Cache\\", "Cache\\Cache_Data\\", "Cache\\Cache_Data\\f_1"})
+            teams.gone.insert(kNewTeams + profile + gone);
+    }
+    pack.emplace("teams-cache", teams);
+    return pack;
+}
+const std::map<std::string, TPackFixture> kPack = PackFixtures();
+
 Set Expected(const std::string& plugin)
 {
     Set gone;
+    if (kPack.contains(plugin))
+        return kPack.at(plugin).gone;
     const std::string browser = plugin.substr(0, plugin.find('-')), kind = plugin.substr(plugin.find('-') + 1);
     if (kBrowsers.contains(browser)) {
         for (const char* p : {"Default\\", "Profile 3\\"}) {
@@ -133,6 +246,11 @@ struct Bundled : PluginFixture {
             }
         };
         values(kExplorerKey, kValues);
+        for (const auto& [name, fixture] : kPack) {
+            for (const std::string& f : fixture.files)
+                MakeFile(root + f);
+            values(std::string(), fixture.values);
+        }
         values(kApplets, kAppletValues);
         values(kPlayer, kPlayerValues);
     }
@@ -162,7 +280,7 @@ struct Bundled : PluginFixture {
 
 TEST_F(Bundled, EveryShippedPluginRemovesExactlyItsList)
 {
-    ASSERT_GE(std::size(kBundled), 17u);
+    ASSERT_GE(std::size(kBundled), 17u + kPack.size());
     for (const auto& plugin : kBundled) {
         SCOPED_TRACE(plugin.name);
         const auto findings = plugins::CheckPluginText(plugin.text, true);

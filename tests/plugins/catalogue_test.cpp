@@ -228,3 +228,75 @@ TEST_F(Catalogue, DownloadMorePluginsWithoutASiteTellsWherePluginFilesGo)
     EXPECT_NE(text.find(".plugin"), std::string::npos) << text;
     EXPECT_EQ(asked[0].second & MB_TYPEMASK, UINT(MB_YESNO));
 }
+
+// A plugin with a warning starts unchecked whatever its place's mark says; checking it shows the
+// warning, Cancel unchecks it again, OK keeps it and records that the warning was seen, so that it
+// is not shown again and the mark holds at the next start.
+TEST_F(Catalogue, AWarningPluginStartsUncheckedAndShowsItsWarningOnce)
+{
+    Add("plain.plugin", Info("Plain", "x"));
+    Add("bags.plugin", Info("Bags", "shell bags") + "Warning=Explorer forgets every folder's view settings.\r\n");
+    for (const char* key : {"Plugin0", "Plugin1"})
+        ASSERT_TRUE(WritePrivateProfileStringA("Plugins", key, "1", TMainForm::SettingsFileName().c_str()));
+    std::vector<std::string> asked;
+    int answer = IDCANCEL;
+    ui::Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT) {
+        asked.push_back(text);
+        return answer;
+    };
+    auto indexOf = [](const TMainForm& form, const std::string& name) {
+        for (int i = 0; i < form.Plugins->Count(); ++i)
+            if (form.Plugins->Text(i).starts_with(name))
+                return i;
+        return -1;
+    };
+    {
+        TMainForm form;
+        const int bags = indexOf(form, "Bags"), plain = indexOf(form, "Plain");
+        ASSERT_TRUE(bags >= 0 && plain >= 0);
+        EXPECT_TRUE(form.Plugins->Checked(plain));
+        EXPECT_FALSE(form.Plugins->Checked(bags)) << "its warning has not been seen";
+        EXPECT_TRUE(asked.empty()) << "nothing is asked at start";
+
+        form.Plugins->SetChecked(bags, true);
+        form.Plugins->OnClickCheck();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].find("Explorer forgets every folder's view settings."), std::string::npos) << asked[0];
+        EXPECT_FALSE(form.Plugins->Checked(bags)) << "Cancel unchecks it";
+
+        answer = IDOK;
+        form.Plugins->SetChecked(bags, true);
+        form.Plugins->OnClickCheck();
+        EXPECT_EQ(asked.size(), 2u);
+        EXPECT_TRUE(form.Plugins->Checked(bags));
+        form.Plugins->SetChecked(bags, false);
+        form.Plugins->OnClickCheck();
+        form.btnSelectAllPluginsClick();
+        EXPECT_EQ(asked.size(), 2u) << "shown once";
+        EXPECT_TRUE(form.Plugins->Checked(bags));
+        form.SaveSettings();
+        form.ReleasePlugins();
+    }
+    TMainForm next;
+    EXPECT_TRUE(next.Plugins->Checked(indexOf(next, "Bags"))) << "the warning was seen: the mark holds";
+    EXPECT_EQ(asked.size(), 2u);
+    ui::Application->MessageBoxHook = nullptr;
+    next.ReleasePlugins();
+}
+
+TEST(CatalogueTexts, ListsShowWarningsAndMissingProgramsAndCleanupsSkipUnseenWarnings)
+{
+    const std::vector<plugins::TCatalogueEntry> entries = {
+        {"C:\\K\\Plugins\\a.plugin", "A (x)"},
+        {"C:\\K\\Plugins\\Bags.plugin", "Bags (y)", "Views are reset.", true, true},
+        {"C:\\K\\Plugins\\c.plugin", "C (z)", "", false},
+    };
+    EXPECT_EQ(plugins::ListLine(entries[0], true), "[x] A (x)");
+    EXPECT_EQ(plugins::ListLine(entries[1], false), "[ ] Bags (y)\n      Warning: Views are reset.");
+    EXPECT_EQ(plugins::ListLine(entries[2], true), "[x] C (z) (not installed)");
+    EXPECT_EQ(plugins::WarningSeenKey(entries[1].Path), "bags.plugin");
+    auto seen = [](bool answer) { return [answer](const std::string&) { return answer; }; };
+    EXPECT_EQ(plugins::EffectiveMarks(entries, {true, true, true}, seen(false)), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(plugins::EffectiveMarks(entries, {true, true, false}, seen(true)), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(plugins::EffectiveMarks(entries, {true}, seen(true)), (std::vector<bool>{true, false, false}));
+}

@@ -66,7 +66,7 @@ TEST(Check, SlipsAreNamedWithTheirFix)
         {"File/Folder", "Source: %AppData%; Type: Folder; Action: DeleteAll; Pattern: *.*;", true, "is the %AppData% folder itself"},
         {"File/Folder", "Source: C:\\; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;", true, "is a drive root"},
         {"File/Folder", "Source: Cache; Type: Folder; Action: DeleteAll; Pattern: *.*;", true, "is not a full path"},
-        {"File/Folder", "Source: %LocalAppData%\\X; Type: Folder; Action: DeleteMatch; Pattern: *.*;", true, "path variable"},
+        {"File/Folder", "Source: %UserProfile%\\X; Type: Folder; Action: DeleteMatch; Pattern: *.*;", true, "path variable"},
         {"File/Folder", "Source: C:\\; Type: Folder; Action: DeleteMatchWithinSub; Pattern: *.tmp;", false, "as a whole"},
         {"File/Folder", "Source: C:\\App\\a.ini; Type: File; Action: EraseMatch; Pattern: Settings.LastUser;", true, "is no INI key"},
     };

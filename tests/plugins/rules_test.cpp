@@ -59,8 +59,17 @@ TEST(Rules, RootKeyFromName)
 
 TEST(Rules, ExpandPathVariables)
 {
-    const TPathVariables folders{"C:\\Windows", "C:\\Program Files", "C:\\Users\\A\\AppData\\Roaming", "C:\\Users\\A",
-                                 "C:\\ProgramData"};
+    const TPathVariables folders{"C:\\Windows",
+                                 "C:\\Program Files",
+                                 "C:\\Users\\A\\AppData\\Roaming",
+                                 "C:\\Users\\A",
+                                 "C:\\ProgramData",
+                                 "C:\\Users\\A\\AppData\\Local",
+                                 "C:\\Users\\A\\AppData\\Local\\Temp",
+                                 "C:",
+                                 "C:\\Users\\Public",
+                                 "C:\\ProgramData",
+                                 "C:\\Program Files (x86)"};
     const struct {
         const char *text, *expanded;
     } cases[] = {
@@ -70,7 +79,13 @@ TEST(Rules, ExpandPathVariables)
         {"%AppData%\\vlc", "C:\\Users\\A\\AppData\\Roaming\\vlc"},
         {"%Personal%\\AppData\\Local", "C:\\Users\\A\\AppData\\Local"},
         {"%CommonAppData%\\Y", "C:\\ProgramData\\Y"},
-        {"%LocalAppData%\\Z", "%LocalAppData%\\Z"}, // not a variable of the language
+        {"%LocalAppData%\\Z", "C:\\Users\\A\\AppData\\Local\\Z"},
+        {"%localappdata%\\Z;%AppData%", "C:\\Users\\A\\AppData\\Local\\Z;C:\\Users\\A\\AppData\\Roaming"},
+        {"%Temp%\\x", "C:\\Users\\A\\AppData\\Local\\Temp\\x"},
+        {"%SystemDrive%\\Windows.old", "C:\\Windows.old"},
+        {"%Public%\\Documents", "C:\\Users\\Public\\Documents"},
+        {"%ProgramData%\\Microsoft\\Windows\\WER", "C:\\ProgramData\\Microsoft\\Windows\\WER"},
+        {"%UserProfile%\\Z", "%UserProfile%\\Z"}, // not a variable of the language
         {"C:\\plain", "C:\\plain"},
         {"%Personal", "%Personal"},
     };
@@ -78,6 +93,14 @@ TEST(Rules, ExpandPathVariables)
         EXPECT_EQ(ExpandPathVariables(c.text, folders), c.expanded) << c.text;
     // An unknown folder expands to nothing (and the refusals then see a relative path).
     EXPECT_EQ(ExpandPathVariables("%AppData%\\x", TPathVariables{}), "\\x");
+
+    // %ProgramFiles% runs a rule in both program folders where the PC has two, and only there.
+    EXPECT_EQ(ExpandSources("%ProgramFiles%\\App\\Logs", folders),
+              (std::vector<std::string>{"C:\\Program Files\\App\\Logs", "C:\\Program Files (x86)\\App\\Logs"}));
+    EXPECT_EQ(ExpandSources("%AppData%\\App", folders), std::vector<std::string>{"C:\\Users\\A\\AppData\\Roaming\\App"});
+    TPathVariables one = folders;
+    one.ProgramFilesOther.clear();
+    EXPECT_EQ(ExpandSources("%ProgramFiles%\\App", one), std::vector<std::string>{"C:\\Program Files\\App"});
 }
 
 TEST(Rules, IniKeyPatterns)
@@ -222,4 +245,132 @@ TEST(Rules, MasksAndKeptItems)
     for (const auto& c : cases)
         EXPECT_EQ(!KeptItemOf(FileRule(c.type, c.action, c.source, c.pattern)).empty(), c.kept)
             << c.type << " " << c.action << " " << c.source << " " << c.pattern;
+}
+
+TEST(Rules, FieldsAddedLaterCountOnlyWhereWrittenAsFields)
+{
+    const struct {
+        const char* text;
+        bool written;
+        const char* value;
+    } cases[] = {
+        {"Source: C:\\x; Type: Folder; Action: DeleteMatch; Pattern: *.*; Keep: *.ini|a\\*;", true, "*.ini|a\\*"},
+        {"Keep: *.ini; Source: C:\\x;", true, "*.ini"},
+        {"Source: C:\\x;  keep: *.ini;", true, "*.ini"},
+        // An older rule that lacks the field never reads its first value (here "*.*", which would keep everything).
+        {"Pattern: *.*; Source: C:\\x; Type: Folder; Action: DeleteMatch;", false, ""},
+        // The name inside another value is no field.
+        {"Source: C:\\Keep: x; Type: Folder; Action: DeleteMatch; Pattern: *.*;", false, ""},
+        {"Source: C:\\x\\Keepsake; Type: Folder; Action: DeleteMatch; Pattern: *.*;", false, ""},
+        {"Source: C:\\x; Keep:*.ini;", false, ""},
+        {"Source: C:\\x; Keep: *.ini", false, ""}, // without its semicolon it reads empty
+    };
+    for (const auto& c : cases) {
+        std::string value;
+        EXPECT_EQ(ReadWrittenField("Keep", c.text, value), c.written) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(ReadFileRule(c.text, {}).Keep, c.value) << c.text;
+    }
+    EXPECT_EQ(ReadRegistryRule("SubKey: Software\\X; Type: Key; Action: DeleteTree;").Act, TRuleAct::DeleteKeyTree);
+    EXPECT_EQ(ReadRegistryRule("SubKey: Software\\X; Type: KeyList; Action: DeleteTree;").Act, TRuleAct::None);
+}
+
+TEST(Rules, SeveralMasksAndKeepMasks)
+{
+    EXPECT_EQ(SplitMasks("*.log|*.tmp"), (std::vector<std::string>{"*.log", "*.tmp"}));
+    EXPECT_EQ(SplitMasks(" *.log | | *.tmp|"), (std::vector<std::string>{"*.log", "*.tmp"}));
+    EXPECT_EQ(SplitMasks(""), std::vector<std::string>{});
+    // One mask as written, also an empty one (an older rule's Pattern is read as it always was).
+    EXPECT_EQ(FileRule("Folder", "DeleteMatch", "C:\\x", "*.tmp").Masks(), std::vector<std::string>{"*.tmp"});
+    EXPECT_EQ(FileRule("Folder", "DeleteMatch", "C:\\x", "").Masks(), std::vector<std::string>{""});
+    EXPECT_EQ(FileRule("Folder", "DeleteMatch", "C:\\x", "*.log|*.TMP").Masks(), (std::vector<std::string>{"*.log", "*.TMP"}));
+
+    const std::vector<std::string> keep = {"*.ini", "settings\\*", "Cache\\keep?.bin"};
+    const struct {
+        const char* relative;
+        bool kept;
+    } cases[] = {
+        {"a.ini", true},           {"deep\\er\\b.INI", true},      {"a.log", false},
+        {"settings\\x.log", true}, {"settings\\sub\\y.log", true}, {"other\\settings\\x.log", false},
+        {"settings", false}, // the folder itself is only kept for what it holds
+        {"Cache\\keep1.bin", true}, {"Cache\\keep12.bin", false},  {"sub\\Cache\\keep1.bin", false},
+        {"x.ini\\inside.log", true}, // a folder whose name matches keeps what it holds
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KeptByMasks(c.relative, keep), c.kept) << c.relative;
+    EXPECT_FALSE(KeptByMasks("a.ini", {}));
+}
+
+TEST(Rules, WildcardFolderPartsAndNewFormsAreHeldToTheirFolders)
+{
+    const TPathVariables folders{"C:\\Windows",
+                                 "C:\\Program Files",
+                                 "C:\\Users\\A\\AppData\\Roaming",
+                                 "C:\\Users\\A",
+                                 "C:\\ProgramData",
+                                 "C:\\Users\\A\\AppData\\Local",
+                                 "C:\\Users\\A\\AppData\\Local\\Temp",
+                                 "C:",
+                                 "C:\\Users\\Public",
+                                 "C:\\ProgramData",
+                                 "C:\\Program Files (x86)"};
+    const std::string local = "C:\\Users\\A\\AppData\\Local";
+    const struct {
+        const char* type;
+        const char* action;
+        std::string source;
+        const char* pattern;
+        const char* reason; // "" when the rule may run
+    } cases[] = {
+        {"Folder", "DeleteAll", local + "\\Google\\Chrome\\User Data\\*\\Service Worker\\CacheStorage", "*.*", ""},
+        {"Folder", "DeleteMatch", "C:\\Users\\A\\AppData\\Roaming\\Mozilla\\Firefox\\Profiles\\*.default*", "*.tmp", ""},
+        {"File", "Delete", local + "\\App\\*\\*", "x.log", ""},
+        {"Folder", "DeleteMatch", local + "\\App\\Logs", "*.log|*.tmp", ""},
+        {"Folder", "DeleteMatch", "C:\\*\\x", "*.*", "holds wildcards right under the drive root"},
+        {"Folder", "DeleteMatch", "C:\\Us*\\x", "*.*", "holds wildcards right under the drive root"},
+        {"Folder", "DeleteMatch", "*:\\x", "*.*", "not a full path"},
+        {"Folder", "DeleteMatch", "C:\\Users\\A\\*", "*.tmp", "right under the %Personal% folder"},
+        {"Folder", "DeleteMatch", local + "\\*\\Cache", "*.*", "right under the %LocalAppData% folder"},
+        {"Folder", "DeleteMatch", "C:\\Users\\*\\AppData", "*.*", "or a folder that holds it"},
+        {"Folder", "DeleteMatch", "C:\\Program Files (x86)\\*\\Logs", "*.*", "right under the %ProgramFiles% folder"},
+        {"Folder", "DeleteMatch", "C:\\Users\\A\\AppData\\*\\x", "*.*", "or a folder that holds it"},
+        {"Folder", "DeleteMatch", local + "\\App", "*.log|..", "is not a file mask"},
+        {"Folder", "DeleteMatch", local + "\\App", "*.log|sub\\*.tmp", "is not a file mask"},
+        {"File", "Delete", local + "\\App", "a.log|b.log", "is not a file name"},
+        // The whole-tree refusals hold for every new variable folder.
+        {"Folder", "DeleteAllBelow", local + "\\Temp", "*.*", "is the %Temp% folder itself"},
+        {"Folder", "DeleteAll", "C:\\Users\\Public", "*.*", "is the %Public% folder itself"},
+        {"Folder", "DeleteAll", "C:\\Users\\A\\AppData", "*.*", "holds the %AppData% folder"},
+        {"Folder", "DeleteAll", local, "*.*", "is the %LocalAppData% folder itself"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.action + " " + c.source + " " + c.pattern);
+        const std::string reason = RefusalOf(FileRule(c.type, c.action, c.source, c.pattern, folders), folders);
+        if (std::string(c.reason).empty())
+            EXPECT_EQ(reason, "");
+        else
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+    for (const char* keep : {"..\\x", "\\x", "C:\\x", "a\\..\\..\\b"}) {
+        const TRule rule = ReadFileRule("Source: " + local + "\\App; Type: Folder; Action: DeleteMatch; Pattern: *.*; Keep: " +
+                                            keep + ";",
+                                        folders);
+        EXPECT_NE(RefusalOf(rule, folders).find("is not a mask of files below its Source"), std::string::npos) << keep;
+    }
+
+    const struct {
+        const char* subKey;
+        bool refused;
+    } keys[] = {{"Software\\Example", false},        {"Software\\Example\\Recent", false},
+                {"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\WordWheelQuery", false},
+                {"Software", true},                  {"", true},
+                {"Software\\Microsoft", true},       {"\\software\\\\microsoft\\", true},
+                {"Software\\Classes", true},         {"Software\\Microsoft\\Windows\\CurrentVersion", true},
+                {"SYSTEM\\CurrentControlSet", true}, {"Software\\..\\Example", true}};
+    for (const auto& k : keys)
+        EXPECT_EQ(!RegistryRefusalOf(ReadRegistryRule(std::string("SubKey: ") + k.subKey + "; Type: Key; Action: DeleteTree;")).empty(),
+                  k.refused)
+            << k.subKey;
+    // Only the key-tree form is held to this: the older forms keep their meaning.
+    EXPECT_EQ(RegistryRefusalOf(ReadRegistryRule("SubKey: Software; Type: KeyList; Action: DeleteMatch; Pattern: x;")), "");
 }

@@ -12,7 +12,9 @@
 #include "platform/Handle.h"
 #include "platform/LongPath.h"
 #include "platform/Text.h"
+#include "plugins/Catalogue.h"
 #include "plugins/Check.h"
+#include "plugins/Import.h"
 #include "plugins/Crypt.h"
 #include "plugins/Rules.h"
 
@@ -23,6 +25,12 @@ const char kUsage[] =
     "  plugin-tool encipher IN.ini OUT.plugin   make a plugin file from its INI text\n"
     "  plugin-tool decipher IN.plugin OUT.ini   the INI text of a plugin file\n"
     "  plugin-tool check FILE... [--shipped]    check plugins, plain (.ini) or enciphered (.plugin)\n"
+    "  plugin-tool --list [FOLDER]              list the plugins of a folder (default: the Plugins\n"
+    "                                           folder beside the program), with their warnings and\n"
+    "                                           \"(not installed)\" where the program is not found\n"
+    "  plugin-tool import-winapp2 FILE OUTDIR   make plugins of a community rule database file:\n"
+    "                                           one per entry that maps rule for rule, written\n"
+    "                                           unchecked; every other entry is refused with its reason\n"
     "\n"
     "check names the line and the fix of everything the program would read otherwise than meant, and\n"
     "of every rule it would refuse. --shipped: a plugin that comes with Kelvaro, which may never\n"
@@ -70,6 +78,29 @@ int Check(const std::string& path, bool shipped)
     return plugins::ExitCodeOf(findings);
 }
 
+int Import(const std::string& file, const std::string& outDir)
+{
+    const std::string source = file.substr(file.find_last_of("\\/") + 1);
+    const plugins::TImportResult result = plugins::ImportCommunityRules(ReadAll(file), source);
+    CreateDirectoryA(outDir.c_str(), nullptr);
+    for (const plugins::TImportedPlugin& plugin : result.Plugins) {
+        const std::string path = outDir + "\\" + plugin.FileName;
+        std::string cipher(plugin.Text.size(), '\0');
+        plugins::EncipherBuffer(plugin.Text.data(), std::uint32_t(plugin.Text.size()), cipher.data(),
+                                std::uint32_t(cipher.size()), plugins::PluginKey());
+        const platform::THandle out(platform::OpenFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+        DWORD written = 0;
+        if (!out || !WriteFile(out.Get(), cipher.data(), DWORD(cipher.size()), &written, nullptr) || written != cipher.size())
+            throw plugins::EPluginFileError("Cannot write \"" + path + "\"");
+        std::printf("written: %s (%s)\n", plugin.FileName.c_str(), plugin.Entry.c_str());
+    }
+    for (const plugins::TImportRefusal& refusal : result.Refusals)
+        std::printf("refused: [%s] %s%s\n", refusal.Entry.c_str(), refusal.Reason.c_str(),
+                    refusal.Detail.empty() ? "" : (": " + refusal.Detail).c_str());
+    std::fputs(result.Summary().c_str(), stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -80,6 +111,14 @@ int main(int argc, char** argv)
             plugins::TransformFile(args[1], args[2], plugins::PluginKey(), args[0] == "encipher");
             return 0;
         }
+        if ((args.size() == 1 || args.size() == 2) && args[0] == "--list") {
+            const auto entries = args.size() == 2 ? plugins::ListPlugins(args[1]) : plugins::ListPlugins();
+            for (const plugins::TCatalogueEntry& entry : entries)
+                std::printf("%s\n", plugins::ListLine(entry, false).substr(4).c_str());
+            return 0;
+        }
+        if (args.size() == 3 && args[0] == "import-winapp2")
+            return Import(args[1], args[2]);
         if (args.size() >= 2 && args[0] == "check") {
             const bool shipped = std::ranges::find(args, "--shipped") != args.end();
             int code = 0;
