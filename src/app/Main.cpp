@@ -58,6 +58,16 @@ void TMainForm::TellUser(const std::string& text)
     ui::Application->MessageDlg(text, ui::Application->Title(), MB_OK);
 }
 
+bool TMainForm::AskCloseBrowser(const std::string& name)
+{
+    // No is the default: Enter leaves the browser and whatever the user has open in it.
+    return ui::Application->MessageDlg(name + " is running, and its files cannot be cleaned while it runs.\n\n"
+                                       "Close " + name + " now? Save what you are doing in it first. Yes asks it "
+                                       "to close, as its close button would; No leaves it running and cleans "
+                                       "nothing of it.",
+                                       ui::Application->Title(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 void TMainForm::FormCreate()
 {
     StatusForm = std::make_unique<TStatusForm>(*this);

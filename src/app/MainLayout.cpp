@@ -222,6 +222,8 @@ void TMainForm::BuildWindow()
                               int boxWidth = 0) {
         int i = 0;
         for (const TOptionRow* row : OptionRows(group)) {
+            if (row->Kind != TOptionKind::Check)
+                continue; // a list of the group has a place of its own
             checkBox(parent, *row, x + (i % columns) * columnWidth, y + (i / columns) * kRow,
                      boxWidth && i % columns == columns - 1 ? boxWidth : columnWidth - 8);
             ++i;
@@ -390,7 +392,10 @@ void TMainForm::BuildWindow()
     const int right = 12 + colW + 10;
     // Two columns of frames, each as high as its rows.
     using enum TOptionGroupId;
-    auto rows = [](TOptionGroupId group) { return int(OptionRows(group).size()); };
+    auto rows = [](TOptionGroupId group) {
+        const std::vector<const TOptionRow*> all = OptionRows(group);
+        return int(std::count_if(all.begin(), all.end(), [](const TOptionRow* row) { return row->Kind == TOptionKind::Check; }));
+    };
     frame(settings, BrowserSettings, 12, 96, colW, rows(BrowserSettings) * kRow + 26);
     checks(settings, BrowserSettings, 22, 116, 1, colW - 16);
     const int imTop = 96 + rows(BrowserSettings) * kRow + 34, generalTop = imTop + rows(Messengers) * kRow + 34;
@@ -403,6 +408,16 @@ void TMainForm::BuildWindow()
     const int browsersTop = 96 + rows(SystemSettings) * kRow + 34;
     frame(settings, Browsers, right, browsersTop, colW, rows(Browsers) * kRow + 26);
     checks(settings, Browsers, right + 10, browsersTop + 20, 1, colW - 16);
+    // "Keep..." on the row of "Clear cookies", at the frame's right edge; the box yields it room.
+    constexpr int kKeepWidth = 64;
+    btnKeepCookies = button(settings, "btnKeepCookies", "Keep...", 12 + colW - 8 - kKeepWidth, 115, kKeepWidth,
+                            [this] { btnKeepCookiesClick(); });
+    btnKeepCookies->SetHeight(18);
+    btnKeepCookies->SetHint("Choose the sites whose cookies stay when cookies are cleared, in every browser");
+    chkClearCookies->SetWidth(colW - 16 - kKeepWidth - 6);
+    KeepCookies = Make<TListBox>(settings);
+    KeepCookies->Name = "KeepCookies";
+    KeepCookies->SetVisible(false);
     btnSelectAll = button(settings, "btnSelectAll", "Select All", 12, bottom, 110, [this] { btnSelectAllClick(); });
     btnUnselectAll = button(settings, "btnUnselectAll", "Unselect All", 130, bottom, 110, [this] { btnUnselectAllClick(); });
     // Both reach beyond the page: the boxes of other pages that they set are named.

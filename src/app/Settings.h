@@ -27,7 +27,7 @@ struct TStoredProp {
     std::string Key(const TMainForm& form) const { return Control(form).Name + "_" + Property; }
 };
 
-// The 59 stored properties, in the order in which they are saved and restored.
+// The 61 stored properties, in the order in which they are saved and restored.
 std::span<const TStoredProp> StoredProps();
 // The control of the window that holds the option; throws std::out_of_range for a row that is
 // not the table's.

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "browsers/KeepList.h"
 #include "cleaners/Cleaners.h"
 #include "run/Run.h"
 #include "cleaners/Folders.h"
@@ -75,6 +76,7 @@ struct TBrowserFiles {
     std::string_view tag;       // the tag of each file's line
     std::string_view dirTag;    // "" leaves every folder; else each cache folder goes whole, with this tag
     std::string_view finalLine; // the whole closing line
+    bool cookies = false;       // the browser's cookies: the cookie keep list applies
 };
 
 enum Row {
@@ -88,7 +90,7 @@ using enum Browser;
 // In the order of Row.
 const TBrowserFiles kBrowserFiles[] = {
     {Netscape, "cookies.txt", "[Netscape Cookies]", "",
-                         "[Netscape Cookies] Netscape Navigator cookies have been cleaned."},
+                         "[Netscape Cookies] Netscape Navigator cookies have been cleaned.", true},
     {Netscape, "history.dat", "[Netscape Typed URLs]", "",
                            "[Netscape Typed URLs] Netscape Navigator typed URLs have been cleaned."},
     {Netscape, "history.dat", "[Netscape Browser History]", "",
@@ -101,7 +103,7 @@ const TBrowserFiles kBrowserFiles[] = {
     {Netscape, "", "[Netscape Temporary Internet Files]", "",
                                 "[Netscape Temporary Internet Files] Netscape Navigator temporary Internet files "
                                 "have been cleaned."},
-    {Opera, "cookies4.dat", "[Opera Cookies]", "", "[Opera Cookies] Opera cookies have been cleaned."},
+    {Opera, "cookies4.dat", "[Opera Cookies]", "", "[Opera Cookies] Opera cookies have been cleaned.", true},
     {Opera, "opera.dir", "[Opera Typed URLs]", "",
                         "[Opera Typed URLs] Opera typed URLs have been cleaned."},
     {Opera, "vlink4.dat", "[Opera Visited URLs]", "",
@@ -113,7 +115,7 @@ const TBrowserFiles kBrowserFiles[] = {
     {Opera, "", "[Opera Temporary Internet Files]", "[Opera Temporary Files]",
                              "[Opera Temporary Internet Files] Opera temporary Internet files have been cleaned."},
     {Firefox, "cookies.txt", "[Mozilla Firefox Cookies]", "",
-                        "[Mozilla Firefox Cookies] Mozilla Firefox cookies have been cleaned."},
+                        "[Mozilla Firefox Cookies] Mozilla Firefox cookies have been cleaned.", true},
     {Firefox, "history.dat", "[Mozilla Firefox Typed URLs]", "",
                           "[Mozilla Firefox Typed URLs] Mozilla Firefox typed URLs have been cleaned."},
     {Firefox, "history.dat", "[Mozilla Firefox Visited URLs]", "",
@@ -174,7 +176,11 @@ bool CleanProfileFolder(TRun& form, const TBrowserFiles& row, const TBrowserLayo
         const std::string path = form.FoundFiles[i]; // a copy: the pump inside may touch the list
         const bool taken = row.take.empty() ? CacheFolderEnd(root, path, layout, false) != 0
                                             : cleaners::LowerCaseName(path) == row.take;
-        if (taken)
+        if (!taken)
+            continue;
+        if (row.cookies)
+            browsers::RemoveCookieFile(form, path, row.browser != Opera, files);
+        else
             form.RemoveFileReported(path, files);
     }
     if (!row.dirTag.empty()) {

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "run/Run.h"
+#include "browsers/KeepList.h"
 #include "cleaners/Cleaners.h"
 #include "cleaners/PStorage.h"
 #include "cleaners/UrlCache.h"
 #include "platform/LongPath.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -61,6 +63,18 @@ constexpr std::string_view kIndexDatTag = "[IE Hidden INDEX.DAT]";
 // The type and subtype of AutoComplete form data in Protected Storage.
 constexpr GUID kAutoCompleteForms = {0xe161255a, 0x37c3, 0x11d2, {0xbc, 0xaa, 0x00, 0xc0, 0x4f, 0xd9, 0x29, 0xdb}};
 
+// The keep list's entry that keeps a cookie entry of the URL cache ("Cookie:user@host/path");
+// "" for any other entry.
+std::string KeptCookieEntry(const std::vector<std::string>& keep, std::string_view url)
+{
+    constexpr std::string_view kCookie = "cookie:";
+    if (keep.empty() || url.size() < kCookie.size() || platform::Lower(url.substr(0, kCookie.size())) != kCookie)
+        return {};
+    std::string_view host = url.substr(kCookie.size());
+    host = host.substr(host.find('@') == std::string_view::npos ? 0 : host.find('@') + 1);
+    return browsers::KeepingEntry(keep, host.substr(0, host.find('/')));
+}
+
 // Every entry of the WinInet URL cache: each logged first, then deleted, whatever the delete
 // says. WinInet is let go of when the walk ends (TUrlCache).
 void ClearUrlCache(TRun& form)
@@ -68,9 +82,16 @@ void ClearUrlCache(TRun& form)
     try {
         TUrlCache cache;
         std::string url;
+        const std::vector<std::string>& keep = form.Options.Items(browsers::kKeepCookies);
         for (bool found = cache.First(url); found && !form.CancelRequested; found = cache.Next(url)) {
             if (url.empty())
                 continue;
+            // "Cookie:user@host/path": deleting the entry deletes the cookie file.
+            if (const std::string entry = KeptCookieEntry(keep, url); !entry.empty()) {
+                form.AddReport(std::string(kIndexDatTag) + " Cache entry \"" + url + "\" was kept: it holds cookies of " +
+                               entry + ", which is on the cookie keep list.");
+                continue;
+            }
             form.AddReport(std::string(kIndexDatTag) + " Cleared cache entry \"" + url + "\".");
             form.ClearUrlCacheEntry(cache, url);
         }
@@ -83,7 +104,24 @@ void ClearUrlCache(TRun& form)
 
 void cleaners::CleanIECookies(TRun& run)
 {
-    cleaners::CleanFolder(run, kFolderCleaners[Cookies]);
+    const TFolderCleaner& cleaner = kFolderCleaners[Cookies];
+    cleaners::Collect(run, run.ComputerInfoEx.Folder(cleaner.Folder), std::string(cleaner.Mask));
+    if (run.CancelRequested)
+        return;
+    // One file per site: the files of kept sites stay, and so does a folder that holds one.
+    const std::vector<std::string>& keep = run.Options.Items(browsers::kKeepCookies);
+    std::vector<std::string> kept;
+    std::erase_if(run.FoundFiles, [&](const std::string& path) {
+        const std::string entry = browsers::KeptIECookieFile(keep, path);
+        if (entry.empty())
+            return false;
+        run.ReportKept(cleaner.Texts.Tag, path, false,
+                       {path, "holds cookies of " + entry + ", which is on the cookie keep list"});
+        kept.push_back(path);
+        return true;
+    });
+    std::erase_if(run.FoundDirs, [&](const std::string& dir) { return TRun::HoldsAny(dir, kept); });
+    run.RemoveFoundItems(cleaner.Texts);
 }
 
 void cleaners::CleanIEHistory(TRun& run)

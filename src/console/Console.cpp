@@ -37,8 +37,15 @@ constexpr const char* kUsage =
     "  --help      Show this text (also -h, --? and /?).\n"
     "  --version   Show the version.\n"
     "\n"
+    "With --clean and --analyze:\n"
+    "  --close-browsers  A browser found running is asked to close (as its close button would\n"
+    "              ask it) and given a few seconds to do so; without it, a running browser is\n"
+    "              skipped with a line saying that nothing of it was cleaned. A browser is never\n"
+    "              killed. --analyze closes nothing: it says what --clean would do.\n"
+    "\n"
     "Each command may also be written with a slash, as Windows programs take them: /analyze,\n"
-    "/clean, /list, /help, /version, and in capitals or small letters alike. Give one command.\n"
+    "/clean, /list, /help, /version, /close-browsers, and in capitals or small letters alike.\n"
+    "Give one command.\n"
     "\n"
     "--analyze and --clean print each report line to standard output as it is added (the same\n"
     "lines as Log.txt, which they write beside the program unless the option \"Keep no log file\n"
@@ -59,6 +66,9 @@ const struct {
     {"--help", Command::Help},       {"-h", Command::Help},       {"--?", Command::Help},
     {"--version", Command::Version},
 };
+
+// The switch that lets an unattended run close a running browser (TRun::CloseBrowsersUnattended).
+constexpr const char* kCloseBrowsers = "--close-browsers";
 
 // The run that Ctrl+C cancels; set only while a run goes.
 std::atomic<TRun*> runningRun = nullptr;
@@ -195,6 +205,7 @@ std::vector<std::string> CommandNames()
     std::vector<std::string> names;
     for (const auto& n : kCommandNames)
         names.push_back(n.name);
+    names.push_back(kCloseBrowsers);
     return names;
 }
 
@@ -252,10 +263,15 @@ std::string ListPluginsAndAccounts(const std::vector<plugins::TCatalogueEntry>& 
 int Run(const std::vector<std::string>& args, FILE* out, FILE* err)
 {
     Command command = Command::None;
+    bool closeBrowsers = false;
     for (const std::string& arg : args) {
         std::string a = platform::Lower(arg); // in either case: /LIST, --Clean
         if (a.size() > 1 && a[0] == '/')
             a = "--" + a.substr(1); // /clean, /help as Windows users write them
+        if (a == kCloseBrowsers) {
+            closeBrowsers = true;
+            continue;
+        }
         Command c = Command::None;
         for (const auto& n : kCommandNames)
             if (a == n.name)
@@ -295,6 +311,7 @@ int Run(const std::vector<std::string>& args, FILE* out, FILE* err)
     stored.Settings.Load(stored.Plugins.size());
     TRun run;
     run.TotalFreedMB = stored.Settings.Total();
+    run.CloseBrowsersUnattended = closeBrowsers;
     int code = ExitCompleted;
     if (command == Command::List) {
         const std::string text = ListOptions(stored.Options) +

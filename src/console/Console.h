@@ -47,7 +47,7 @@ std::string ListOptions(const TOptions& options);
 std::string ListPluginsAndAccounts(const std::vector<plugins::TCatalogueEntry>& plugins, const std::vector<bool>& marks,
                                    const std::vector<TRun::TAccount>& accounts);
 
-// The text of --help, and every spelling of a command that the command line takes.
+// The text of --help, and every spelling of a command or switch that the command line takes.
 const char* Usage();
 std::vector<std::string> CommandNames();
 

@@ -7,6 +7,7 @@
 #include "cleaners/DriveSweep.h"
 #include "cleaners/PStorage.h"
 #include "cleaners/UrlCache.h"
+#include "platform/Handle.h"
 #include "platform/IniFile.h"
 #include "platform/LongPath.h"
 #include "platform/Registry.h"
@@ -129,4 +130,42 @@ bool TRun::RenewTimeStamps(const std::string& path)
         return false;
     const cleaners::TDateTime written = cleaners::Now();
     return cleaners::SetFileTimes(path, created, written, cleaners::Now());
+}
+
+bool TRun::ReplaceFileText(const std::string& path, const std::string& text)
+{
+    const unsigned long long before = FileSizeOf(path);
+    const unsigned long long freed = before > text.size() ? before - text.size() : 0;
+    if (SimulateOnly) {
+        if (!RemoveFile(path, false, false))
+            return false;
+        AddFreedBytes(freed);
+        return true;
+    }
+    // The new text is on disk before the old file goes: a failure between the two loses nothing
+    // that was to stay.
+    const std::string fresh = path + ".kelvaro-new";
+    {
+        platform::THandle file(CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        if (!file || (!text.empty() && (!WriteFile(file.Get(), text.data(), DWORD(text.size()), &written, nullptr) ||
+                                        written != text.size())) ||
+            !FlushFileBuffers(file.Get())) {
+            if (file) {
+                file.Reset();
+                DeleteFileA(fresh.c_str());
+            }
+            return false;
+        }
+    }
+    if (!RemoveFile(path, false, false)) {
+        DeleteFileA(fresh.c_str());
+        return false;
+    }
+    // Should the rename fail, the kept text stays in the new file beside the old name.
+    if (!MoveFileExA(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return false;
+    AddFreedBytes(freed);
+    return true;
 }

@@ -46,6 +46,14 @@ public:
     virtual bool RunUnattended() const { return true; }
     // Tells the user something that needs an answer before the run goes on (a message box).
     virtual void TellUser(const std::string& text) {}
+    // Asks the user whether the running browser `name` may be closed now (true) or is to be
+    // skipped (false). Asked only in a run that is not unattended; a host without a user skips.
+    virtual bool AskCloseBrowser(const std::string& name) { return false; }
+    // An unattended run closes a running browser politely too, without asking (kelvaro-cli
+    // --close-browsers); otherwise it skips it.
+    bool CloseBrowsersUnattended = false;
+    // How long a browser asked to close is waited for (milliseconds) before it counts as running.
+    unsigned BrowserCloseWaitMs = 15000;
     // ProcessMessages, at most once every intervalMs (lastTick is the caller's).
     void ProcessMessagesEvery(unsigned intervalMs, unsigned long long& lastTick);
 
@@ -236,6 +244,13 @@ public:
     // creation time is written back as read); true when they were written. In Analyze: true,
     // and nothing is read (no line tells of the times).
     bool RenewTimeStamps(const std::string& path);
+    // Gives a file the text `text` in place of what it holds: the text goes to a new file beside
+    // it, the old file is removed as RemoveFile removes it (shredded with secure delete, never one
+    // the Never remove list keeps: LastKept tells), and the new one takes its name. The space
+    // counted is the old size less the new. False, with the file as it was, when the old file
+    // could not be removed (in use). In Analyze: what the removal of the old file would answer,
+    // and nothing written.
+    bool ReplaceFileText(const std::string& path, const std::string& text);
 
     // --- Plugins (plugins/Interpreter.cpp) -----------------------------------------------------
     // The rule RunPlugin is running ("[Name] Rule \"Key\""), for the line of a refused rule, and

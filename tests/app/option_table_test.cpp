@@ -207,10 +207,13 @@ TEST_F(OptionTableTest, TheListingOfTheOptions)
                        "trackEraseLevel_Position=40\r\nradioOnceMinutes_Checked=True\r\neditCleanMinutes_Value=45\r\n"
                        "chkEmergencyBossKey_Checked=False\r\nchkAutorun_Checked=True\r\nchkIE_Checked=yes\r\n"
                        "[Settings.FilesToErase_Items]\r\nCount=2\r\nItem0=C:\\a b\\c.txt\r\nItem1=D:\\x\r\n"
-                       "[Settings.NeverRemove_Items]\r\nCount=1\r\nItem0=C:\\keep\r\n"));
+                       "[Settings.NeverRemove_Items]\r\nCount=1\r\nItem0=C:\\keep\r\n"
+                       "[Settings.KeepCookies_Items]\r\nCount=1\r\nItem0=example.com\r\n"));
     EXPECT_EQ(console::ListOptions(ReadOptions(OptionsPath())),
               "Settings:\n"
               "  [ ] Clear cookies\n"
+              "  Keep cookies of these sites:\n"
+              "  example.com\n"
               "  [x] Clear browser history\n"
               "  [x] Clear temporary Internet files\n"
               "  [x] Clear hidden INDEX.DAT files (all)\n"

@@ -1,4 +1,4 @@
-// The options file: the 60 stored properties and the window's placement, when they are restored
+// The options file: the 61 stored properties and the window's placement, when they are restored
 // and saved, and what a file that cannot be written does.
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ const char* const kKeys[] = {
     "chkAOL_Checked", "chkFirefox_Checked", "chkClearDateTimeStamp_Checked", "chkClearScanDiskTemp_Checked",
     "chkClearScanDiskFragments_Checked", "chkClearSystemSwap_Checked", "chkClearRegistryBackups_Checked",
     "chkClearThumbnails_Checked", "chkClearTemporaryBackups_Checked", "lblCurrent_Caption", "NeverRemove_Items",
-    "chkNoLogFile_Checked",
+    "chkNoLogFile_Checked", "KeepCookies_Items",
 };
 
 } // namespace

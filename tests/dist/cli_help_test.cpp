@@ -40,7 +40,7 @@ TEST(CliHelp, ExplainsEveryCommandAndNamesNoOther)
         if (name.starts_with("--"))
             EXPECT_NE(usage.find("/" + name.substr(2)), std::string::npos) << "/" << name.substr(2) << " is not in --help";
     }
-    const std::regex option(R"((?:^|[\s(,])(--?[a-z?]+|/[a-z?]+))");
+    const std::regex option(R"((?:^|[\s(,])(--?[a-z?]+(?:-[a-z]+)*|/[a-z?]+(?:-[a-z]+)*))");
     int documented = 0;
     for (std::sregex_iterator it(usage.begin(), usage.end(), option), end; it != end; ++it, ++documented) {
         std::string token = (*it)[1];
