@@ -39,10 +39,10 @@ LARGE_INTEGER Now()
 // Per-call costs of one file's removal, in microseconds, over every file of the tree.
 void CallCosts(TMainForm& form, const std::string& tree)
 {
-    form.RecurseDir->Mask = "*.*"; // the plugin list's scan leaves its own mask behind
-    form.RecurseDir->Directory = tree;
-    form.RecurseDir->Execute();
-    form.AddWalkRoot(tree);
+    form.Run().RecurseDir->Mask = "*.*"; // the plugin list's scan leaves its own mask behind
+    form.Run().RecurseDir->Directory = tree;
+    form.Run().RecurseDir->Execute();
+    form.Run().AddWalkRoot(tree);
     auto open = [](const std::string& p, DWORD access, DWORD flags) {
         return CreateFileA(p.c_str(), access, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | flags, nullptr);
@@ -80,10 +80,10 @@ void CallCosts(TMainForm& form, const std::string& tree)
         ++costs[which].count;
     };
     int i = 0;
-    for (const std::string& p : std::vector<std::string>(form.FoundFiles)) {
+    for (const std::string& p : std::vector<std::string>(form.Run().FoundFiles)) {
         const int way = i++ % 5;
         if (way == 1)
-            timed(3, [&] { TMainForm::FileSizeOf(p); });
+            timed(3, [&] { TRun::FileSizeOf(p); });
         else
             timed(4, [&] {
                 WIN32_FILE_ATTRIBUTE_DATA data;
@@ -107,7 +107,7 @@ void CallCosts(TMainForm& form, const std::string& tree)
             timed(17, [&] { SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition); });
             timed(18, [&] { CloseHandle(h); });
         } else if (way == 4)
-            timed(19, [&] { form.RemoveFile(p, false, true); });
+            timed(19, [&] { form.Run().RemoveFile(p, false, true); });
         else if (way == 1)
             timed(1, [&] { CloseHandle(open(p, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_FLAG_DELETE_ON_CLOSE)); });
         else
@@ -117,14 +117,14 @@ void CallCosts(TMainForm& form, const std::string& tree)
             });
         timed(5, [&] { ui::Application->ProcessMessages(); });
         timed(6, [&] { GetFileAttributesA(p.c_str()); });
-        timed(7, [&] { form.AddReport("[Secure Erase] File \"" + p + "\" securely deleted successfully."); });
-        timed(8, [&] { form.ShowProgress(p); });
-        timed(9, [&] { form.AddFreedBytes(1024); });
-        timed(11, [&] { form.LinkOnTheWay(p); });
+        timed(7, [&] { form.Run().AddReport("[Secure Erase] File \"" + p + "\" securely deleted successfully."); });
+        timed(8, [&] { form.Run().ShowProgress(p); });
+        timed(9, [&] { form.Run().AddFreedBytes(1024); });
+        timed(11, [&] { form.Run().LinkOnTheWay(p); });
     }
     for (const Cost& c : costs)
         std::fprintf(stderr, "    %-48s %7.1f us\n", c.what, c.count ? c.seconds * 1e6 / c.count : 0.0);
-    form.RemoveDirectoryTree(tree);
+    form.Run().RemoveDirectoryTree(tree);
 }
 
 } // namespace
@@ -157,30 +157,30 @@ int main(int argc, char** argv)
                                 static_cast<ui::TControl*>(form.lblTotalNow), static_cast<ui::TControl*>(form.lblTotalFree),
                                 static_cast<ui::TControl*>(form.ProgressBar)})
             c->SetDeferred(true);
-        form.FoundFiles.clear();
-        form.FoundDirs.clear();
-        form.RecurseDir->Mask = "*.*";
-        form.RecurseDir->Directory = tree;
-        form.RecurseDir->Stopped = false;
-        form.RecurseDir->Execute();
+        form.Run().FoundFiles.clear();
+        form.Run().FoundDirs.clear();
+        form.Run().RecurseDir->Mask = "*.*";
+        form.Run().RecurseDir->Directory = tree;
+        form.Run().RecurseDir->Stopped = false;
+        form.Run().RecurseDir->Execute();
         LARGE_INTEGER walked = Now();
-        for (const std::string& path : std::vector<std::string>(form.FoundFiles)) {
-            if (form.RemoveFile(path, false, true)) {
-                form.AddReport("[Secure Erase] File \"" + path + "\" securely deleted successfully.");
+        for (const std::string& path : std::vector<std::string>(form.Run().FoundFiles)) {
+            if (form.Run().RemoveFile(path, false, true)) {
+                form.Run().AddReport("[Secure Erase] File \"" + path + "\" securely deleted successfully.");
                 ++removed;
             } else {
                 MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-                form.AddReport("[Secure Erase] Unable to remove file \"" + path +
+                form.Run().AddReport("[Secure Erase] Unable to remove file \"" + path +
                                "\". File will be removed on system reboot.");
             }
         }
         LARGE_INTEGER filesDone = Now();
-        if (form.RemoveDirectoryTree(tree))
-            form.AddReport("[Secure Erase] Directory \"" + tree + "\" removed successfully.");
+        if (form.Run().RemoveDirectoryTree(tree))
+            form.Run().AddReport("[Secure Erase] Directory \"" + tree + "\" removed successfully.");
         else
-            form.AddReport("[Secure Erase] Unable to remove directory \"" + tree + "\"!");
+            form.Run().AddReport("[Secure Erase] Unable to remove directory \"" + tree + "\"!");
         LARGE_INTEGER end = Now();
-        const double n = double(form.FoundFiles.size());
+        const double n = double(form.Run().FoundFiles.size());
         std::fprintf(stderr, "walk %.3f s (%.1f us/file), files %.3f s (%.1f us/file), tree %.3f s\n",
                      Seconds(t0, walked), Seconds(t0, walked) * 1e6 / n, Seconds(walked, filesDone),
                      Seconds(walked, filesDone) * 1e6 / n, Seconds(filesDone, end));

@@ -94,14 +94,14 @@ int main(int argc, char** argv)
     HWND probe = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
 
     double runMs = 0, runWaitMs = 0;
-    form.OnStep = [&](std::string_view) {
+    form.Run().OnStep = [&](std::string_view) {
         HANDLE thread = CreateThread(nullptr, 0, Prober, probe, 0, nullptr);
         const double t0 = NowMs();
         for (int i = 0; i < lines; ++i) {
             currentLine = i;
             const std::string path = "C:\\Users\\someone\\AppData\\Local\\Temp\\file" + std::to_string(i) + ".tmp";
-            form.ShowProgress(path);
-            form.AddReport("[Benchmark] File \"" + path + "\" has been removed successfully.");
+            form.Run().ShowProgress(path);
+            form.Run().AddReport("[Benchmark] File \"" + path + "\" has been removed successfully.");
         }
         runMs = NowMs() - t0;
         probing = false;

@@ -21,19 +21,19 @@ int main(int argc, char** argv)
     for (int r = 0; r < count && r < 4; ++r) {
         const int lines = runs[r];
         form.PerformCleanup(false); // a run that logs nothing: empties the list
-        const unsigned long long before = form.ReportLog().BytesWritten();
+        const unsigned long long before = form.Run().ReportLog().BytesWritten();
         LARGE_INTEGER f, t0, t1;
         QueryPerformanceFrequency(&f);
         QueryPerformanceCounter(&t0);
         for (int i = 0; i < lines; ++i)
-            form.AddReport("[Benchmark] File \"C:\\Users\\someone\\AppData\\Local\\Temp\\file" + std::to_string(i) +
+            form.Run().AddReport("[Benchmark] File \"C:\\Users\\someone\\AppData\\Local\\Temp\\file" + std::to_string(i) +
                            ".tmp\" has been removed successfully.");
         QueryPerformanceCounter(&t1);
-        form.ReportLog().Close();
+        form.Run().ReportLog().Close();
         WIN32_FILE_ATTRIBUTE_DATA fa{};
-        GetFileAttributesExA(form.ReportLog().Path().c_str(), GetFileExInfoStandard, &fa);
+        GetFileAttributesExA(form.Run().ReportLog().Path().c_str(), GetFileExInfoStandard, &fa);
         const unsigned long long size = (unsigned long long)fa.nFileSizeHigh << 32 | fa.nFileSizeLow;
-        const unsigned long long written = form.ReportLog().BytesWritten() - before;
+        const unsigned long long written = form.Run().ReportLog().BytesWritten() - before;
         std::printf("%10d %14llu %14llu %8.3f %12.2f\n", lines, written, size, double(written) / double(size),
                     double(t1.QuadPart - t0.QuadPart) * 1e6 / double(f.QuadPart) / lines);
     }

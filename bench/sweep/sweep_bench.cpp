@@ -36,8 +36,8 @@ int main(int argc, char** argv)
     for (ui::TCheckBox* box : {form.chkClearThumbnails, form.chkClearScanDiskTemp, form.chkClearTemporaryBackups,
                                form.chkClearScanDiskFragments, form.chkClearDateTimeStamp})
         box->SetChecked(true);
-    form.ComputerInfoEx.SetDriveTypeProbe(OnlyTheBenchDrive);
-    if (form.ComputerInfoEx.CleanableDrives().size() != 1)
+    form.Run().ComputerInfoEx.SetDriveTypeProbe(OnlyTheBenchDrive);
+    if (form.Run().ComputerInfoEx.CleanableDrives().size() != 1)
         return 3;
     LARGE_INTEGER f, t0, t1;
     QueryPerformanceFrequency(&f);
@@ -55,6 +55,6 @@ int main(int argc, char** argv)
     }
     QueryPerformanceCounter(&t1);
     std::printf("%.3f %d %.6f\n", double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart), form.Report->Count(),
-                double(form.AnalyzeFreedMB));
+                double(form.Run().AnalyzeFreedMB));
     return 0;
 }

@@ -26,13 +26,13 @@ void TMainForm::btnAnalyzeClick()
     // A real run that was asked for during the analysis has run after it: nothing to offer.
     if (lastRunRefused_ || !lastRunSimulated_)
         return;
-    if (AnalyzeFreedMB == 0) {
+    if (run_.AnalyzeFreedMB == 0) {
         ui::Application->MessageDlg("No privacy violations have been found for your current settings.",
                                     "No Privacy Violations Found", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    std::string prompt = "Kelvaro has found privacy violations that occupy " + FormatMegabytes(AnalyzeFreedMB) +
-                         " MB of disk space. Would you like to correct these privacy violations now?";
+    std::string prompt = "Kelvaro has found privacy violations that occupy " +
+                         TRun::FormatMegabytes(run_.AnalyzeFreedMB) + " MB of disk space. Would you like to correct these privacy violations now?";
     // No is the default: Enter keeps everything, since Yes deletes.
     if (ui::Application->MessageDlg(prompt, "Privacy Violations Found", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
         IDYES)
@@ -71,7 +71,7 @@ void TMainForm::btnShredNowClick()
                                                 : Counted(folders, "folder");
     const std::string how = radioNormalDelete->Checked()
                                 ? "\"Normal delete\" is chosen: the files are deleted without being overwritten first."
-                                : "Each file is overwritten " + std::to_string(PassCount()) +
+                                : "Each file is overwritten " + std::to_string(run_.PassCount()) +
                                       " times, then deleted: what is shredded cannot be recovered.";
     // No is the default: Enter keeps everything, since Yes destroys the files.
     if (ui::Application->MessageDlg("Shred the " + listed + " listed on this page now?" +
@@ -103,7 +103,7 @@ void TMainForm::PerformCleanup(bool simulate)
     // cancelled run or a run of the shredder lists alone covers nothing: one real run is
     // remembered and starts when it ends.
     if (running_) {
-        if (!simulate && (SimulateOnly || CancelRequested || shredderRun_))
+        if (!simulate && (run_.SimulateOnly || run_.CancelRequested || shredderRun_))
             pendingRealRun_ = true;
         return;
     }
@@ -129,7 +129,7 @@ bool TMainForm::RunOnce(bool simulate, bool interactive, bool shredderOnly)
     if (!lock.Held()) {
         lastRunRefused_ = true;
         if (interactive)
-            Notice("Another copy of Kelvaro is running a cleanup. Try again when it has finished.");
+            run_.Notice("Another copy of Kelvaro is running a cleanup. Try again when it has finished.");
         return false;
     }
 
@@ -138,49 +138,43 @@ bool TMainForm::RunOnce(bool simulate, bool interactive, bool shredderOnly)
     runInteractive_ = interactive;
     lastRunSimulated_ = simulate;
     TakeRunInput();
-    BeginRun(simulate);
+    run_.BeginRun(simulate);
     Report->BeginUpdate();
     Report->Clear();
     Report->EndUpdate();
 
     if (shredderOnly)
-        RunShredderLists();
+        run_.RunShredderLists();
     else
-        RunCleanupSteps();
+        run_.RunCleanupSteps();
     EndCleanup();
     return true;
 }
 
-void TMainForm::Notice(const std::string& text)
-{
-    for (IRunView* view : runViews_)
-        view->Notice(text);
-}
-
 void TMainForm::TakeRunInput()
 {
-    Options = CurrentOptions();
-    Accounts = ListedAccounts();
-    PluginsToRun.clear();
+    run_.Options = CurrentOptions();
+    run_.Accounts = ListedAccounts();
+    run_.PluginsToRun.clear();
     for (int i = 0; i < Plugins->Count(); ++i)
         if (Plugins->Checked(i)) {
             const auto* path = static_cast<const std::string*>(Plugins->Data(i));
-            PluginsToRun.push_back({Plugins->Text(i), path ? *path : std::string()});
+            run_.PluginsToRun.push_back({Plugins->Text(i), path ? *path : std::string()});
         }
 }
 
 void TMainForm::EndCleanup()
 {
-    EndRun();
+    run_.EndRun();
     // The freed space is stored as each real run ends, added to what the settings file holds then
     // (another copy may have added to it), not only when the program closes in order. Still inside
     // the run: a file that cannot be written is told about at a later save.
-    if (!SimulateOnly)
+    if (!run_.SimulateOnly)
         ui::Application->Guard([this] { SaveSettings(); });
     running_ = false;
     shredderRun_ = false;
 
-    if (reportLog_->TakeFailure())
+    if (run_.ReportLog().TakeFailure())
         logFailurePending_ = true;
     if (SessionEnding)
         ShutDownComputer();
@@ -192,7 +186,7 @@ void TMainForm::EndCleanup()
         if (!logFailureShown_) {
             logFailureShown_ = true;
             // Where the lines are instead: the window's list.
-            Notice("Kelvaro could not write its log file:\n" + reportLog_->Path() +
+            run_.Notice("Kelvaro could not write its log file:\n" + run_.ReportLog().Path() +
                    "\n\nEvery line of the cleanup is in the report list on the Home page.");
         }
     }

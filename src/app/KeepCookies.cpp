@@ -279,11 +279,11 @@ void TMainForm::btnKeepCookiesClick()
 {
     TKeepCookiesForm dialog(this);
     dialog.SetItems(KeepCookies->Items());
-    dialog.FoundHosts = [this] { return browsers::CookieHostsOnThisPC(*this); };
+    dialog.FoundHosts = [this] { return browsers::CookieHostsOnThisPC(run_); };
     const int result = KeepCookiesDialogHook ? KeepCookiesDialogHook(dialog) : dialog.ShowModal();
     if (result != IDOK || dialog.Items() == KeepCookies->Items())
         return;
     KeepCookies->SetItems(dialog.Items());
-    Options.SetItems(KeepCookies->Name, dialog.Items());
+    run_.Options.SetItems(KeepCookies->Name, dialog.Items());
     SaveOptions();
 }

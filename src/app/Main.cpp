@@ -24,10 +24,10 @@ constexpr UINT WM_KELVARO_STARTUP = WM_APP + 1;
 TMainForm::TMainForm(TMode mode) : ui::TForm(nullptr), headless_(mode == TMode::Headless)
 {
     BuildWindow();
-    Report->ShowLines(&Lines());
+    Report->ShowLines(&run_.Lines());
     windowView_ = std::make_unique<TWindowRunView>(*this);
     if (!headless_)
-        AddRunView(windowView_.get());
+        run_.AddRunView(windowView_.get());
     OnShow = [this] {
         RestoreOptions();
         FormShow();
@@ -48,9 +48,19 @@ TMainForm::~TMainForm()
     FormDestroy();
 }
 
-void TMainForm::ProcessMessages()
+void TMainForm::TWindowRun::ProcessMessages()
 {
     ui::Application->ProcessMessages();
+}
+
+void TMainForm::TWindowRun::TellUser(const std::string& text)
+{
+    form_.TellUser(text);
+}
+
+bool TMainForm::TWindowRun::AskCloseBrowser(const std::string& name)
+{
+    return form_.AskCloseBrowser(name);
 }
 
 void TMainForm::TellUser(const std::string& text)
@@ -77,8 +87,8 @@ void TMainForm::FormCreate()
         CreateDesktopActions();
         RegisterHotKeys();
     }
-    FoundFiles.clear();
-    FoundDirs.clear();
+    run_.FoundFiles.clear();
+    run_.FoundDirs.clear();
     ConnectPluginPage();
     LoadPlugins();
     LoadSettings();
@@ -184,8 +194,8 @@ void TMainForm::FormDestroy()
     // not keep the hotkeys registered.
     ui::Application->Guard([this] { SaveSettings(); });
     ui::Application->Guard([this] { UnregisterHotKeys(); });
-    FoundFiles = {};
-    FoundDirs = {};
+    run_.FoundFiles = {};
+    run_.FoundDirs = {};
     ui::Application->Guard([this] { ReleasePlugins(); });
     StatusForm.reset();
 }

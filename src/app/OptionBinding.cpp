@@ -6,16 +6,16 @@
 
 void TMainForm::BindOptions()
 {
-    Options = CurrentOptions();
+    run_.Options = CurrentOptions();
     for (const TStoredProp& prop : StoredProps()) {
         if (!prop.Option)
             continue;
         ui::TComponent& control = prop.Control(*this);
         if (auto* button = dynamic_cast<ui::TButtonControl*>(&control)) {
-            button->OnStateChange = [this, button] { Options.SetChecked(button->Name, button->Checked()); };
+            button->OnStateChange = [this, button] { run_.Options.SetChecked(button->Name, button->Checked()); };
         } else if (auto* slider = dynamic_cast<ui::TTrackBar*>(&control)) {
             slider->OnChange = [this, slider, shown = std::move(slider->OnChange)] {
-                Options.SetNumber(slider->Name, slider->Position());
+                run_.Options.SetNumber(slider->Name, slider->Position());
                 if (shown)
                     shown();
             };

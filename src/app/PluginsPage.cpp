@@ -77,8 +77,8 @@ bool StartsUnchecked(const std::string* path, std::string& warning)
 
 bool TMainForm::PluginWarningSeen(const std::string& pluginPath) const
 {
-    return platform::TIniFile(SettingsFileName()).ReadString(plugins::kWarningsSection, plugins::WarningSeenKey(pluginPath),
-                                                             "") == "1";
+    const platform::TIniFile settings(TRun::SettingsFileName());
+    return settings.ReadString(plugins::kWarningsSection, plugins::WarningSeenKey(pluginPath), "") == "1";
 }
 
 void TMainForm::ConfirmPluginWarnings()
@@ -93,7 +93,8 @@ void TMainForm::ConfirmPluginWarnings()
         if (warning.empty() || ui::Application->MessageDlg(Plugins->Text(i) + "\n\n" + warning +
                                             "\n\nThis is shown once. Choose OK to run the plugin with every cleanup.",
                                         "Plugin warning", MB_OKCANCEL | MB_ICONWARNING) == IDOK)
-            platform::TIniFile(SettingsFileName()).WriteString(plugins::kWarningsSection, plugins::WarningSeenKey(*path), "1");
+            platform::TIniFile(TRun::SettingsFileName())
+                .WriteString(plugins::kWarningsSection, plugins::WarningSeenKey(*path), "1");
         else
             Plugins->SetChecked(i, false);
     }
@@ -117,7 +118,7 @@ void TMainForm::btnDeselectAllPluginsClick()
 
 std::string TMainForm::PluginDownloadPage() const
 {
-    return platform::TIniFile(SettingsFileName()).ReadString("Settings", "PluginDownloadPage", "");
+    return platform::TIniFile(TRun::SettingsFileName()).ReadString("Settings", "PluginDownloadPage", "");
 }
 
 void TMainForm::btnDownloadMorePluginsClick()

@@ -304,7 +304,7 @@ std::vector<bool> TMainForm::PluginMarks() const
 
 std::vector<TRun::TAccount> TMainForm::ListedAccounts() const
 {
-    std::vector<TAccount> accounts;
+    std::vector<TRun::TAccount> accounts;
     for (int i = 0; i < EmailAccounts->Count(); ++i) {
         const ui::TListItem& account = EmailAccounts->Item(i);
         accounts.push_back({account.Caption, account.SubItems.size() > 0 ? account.SubItems[0] : "",
@@ -316,10 +316,10 @@ std::vector<TRun::TAccount> TMainForm::ListedAccounts() const
 void TMainForm::LoadSettings()
 {
     settingsFile_.Load(size_t(Plugins->Count()));
-    TotalFreedMB = settingsFile_.Total();
-    SessionFreedMB = 0;
-    lblTotalFree->SetCaption(FormatMegabytes(TotalFreedMB) + " MB");
-    lblTotalNow->SetCaption(FormatMegabytes(SessionFreedMB) + " MB");
+    run_.TotalFreedMB = settingsFile_.Total();
+    run_.SessionFreedMB = 0;
+    lblTotalFree->SetCaption(TRun::FormatMegabytes(run_.TotalFreedMB) + " MB");
+    lblTotalNow->SetCaption(TRun::FormatMegabytes(run_.SessionFreedMB) + " MB");
 
     const std::vector<bool>& marks = settingsFile_.Marks();
     for (int i = 0; i < Plugins->Count(); ++i)
@@ -328,17 +328,17 @@ void TMainForm::LoadSettings()
 
     EmailAccounts->BeginUpdate();
     EmailAccounts->Clear();
-    for (const TAccount& account : settingsFile_.Accounts())
+    for (const TRun::TAccount& account : settingsFile_.Accounts())
         EmailAccounts->Add(account.Login).SubItems = {account.Provider, account.Password};
     EmailAccounts->EndUpdate();
 }
 
 void TMainForm::SaveSettings()
 {
-    const Megabytes before = TotalFreedMB;
-    const bool written = settingsFile_.Save(TotalFreedMB, PluginMarks(), ListedAccounts());
-    if (TotalFreedMB != before)
-        lblTotalFree->SetCaption(FormatMegabytes(TotalFreedMB) + " MB");
+    const Megabytes before = run_.TotalFreedMB;
+    const bool written = settingsFile_.Save(run_.TotalFreedMB, PluginMarks(), ListedAccounts());
+    if (run_.TotalFreedMB != before)
+        lblTotalFree->SetCaption(TRun::FormatMegabytes(run_.TotalFreedMB) + " MB");
     if (!written)
         SettingsWriteFailed(settingsFile_.Path());
 }
@@ -465,7 +465,7 @@ void TMainForm::SettingsWriteFailed(const std::string& path)
     if (optionsState_.WriteFailureShown || Running())
         return;
     optionsState_.WriteFailureShown = true;
-    Notice("Kelvaro could not save its settings to the file \"" + path +
+    run_.Notice("Kelvaro could not save its settings to the file \"" + path +
            "\". The file or its folder may be read-only, or another program may hold the file.\n\nYour settings "
            "stay in effect until Kelvaro is closed, but they will not be there at the next start.");
 }

@@ -40,7 +40,7 @@ void TMainForm::btnAddClick()
 {
     // The user's documents the first time, then wherever the last file or folder was chosen.
     OpenDialog->InitialDir =
-        lastShredderFolder_.empty() ? ComputerInfoEx.Folder(CSIDL_PERSONAL) : lastShredderFolder_;
+        lastShredderFolder_.empty() ? run_.ComputerInfoEx.Folder(CSIDL_PERSONAL) : lastShredderFolder_;
     if (!OpenDialog->Execute(Handle()))
         return;
     for (const std::string& file : OpenDialog->Files)
@@ -64,7 +64,8 @@ void TMainForm::btnRemoveAllClick()
 
 void TMainForm::btnAddDirClick()
 {
-    FolderDialog->Folder = lastShredderFolder_.empty() ? ComputerInfoEx.Folder(CSIDL_PERSONAL) : lastShredderFolder_;
+    FolderDialog->Folder =
+        lastShredderFolder_.empty() ? run_.ComputerInfoEx.Folder(CSIDL_PERSONAL) : lastShredderFolder_;
     if (!FolderDialog->Execute(Handle()))
         return;
     AddOnce(*DirectoriesToErase, FolderDialog->Folder);

@@ -55,6 +55,6 @@ TStatusForm::TStatusForm(TMainForm& main) : TForm(&main), main_(main)
 
 void TStatusForm::btnCancelClick()
 {
-    main_.CancelRequested = true;
+    main_.Run().CancelRequested = true;
     btnCancel->SetEnabled(false);
 }

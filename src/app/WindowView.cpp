@@ -63,8 +63,8 @@ void TWindowRunView::FreedSpaceChanged(bool simulate, Megabytes session, Megabyt
 {
     // Both windows show the same figures: found (Analyze) or freed this session, and the total.
     TStatusForm& status = *form_.StatusForm;
-    const std::string nowText = TMainForm::FormatMegabytes(simulate ? found : session) + " MB";
-    const std::string totalText = TMainForm::FormatMegabytes(total) + " MB";
+    const std::string nowText = TRun::FormatMegabytes(simulate ? found : session) + " MB";
+    const std::string totalText = TRun::FormatMegabytes(total) + " MB";
     form_.lblTotalNow->SetCaption(nowText);
     form_.lblTotalFree->SetCaption(totalText);
     status.lblTotalNow->SetCaption(nowText);
@@ -75,7 +75,7 @@ void TWindowRunView::RunEnded(const TRunSummary& run)
 {
     TStatusForm& status = *form_.StatusForm;
     form_.ProgressBar->Hide();
-    const std::string outcome = TMainForm::OutcomeText(run);
+    const std::string outcome = TRun::OutcomeText(run);
     form_.lblCurrentItem->SetCaption(outcome);
     status.lblCurrentItem->SetCaption(outcome);
     SetDeferred(false);

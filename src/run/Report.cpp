@@ -255,6 +255,12 @@ void TRun::RemoveRunView(IRunView* view)
     std::erase(runViews_, view);
 }
 
+void TRun::Notice(const std::string& text)
+{
+    for (IRunView* view : runViews_)
+        view->Notice(text);
+}
+
 namespace {
 
 // "3;0" -> 3, "3;2;0" -> 32, "3" -> 30: the NUMBERFMT form of the locale's digit grouping.

@@ -83,6 +83,9 @@ public:
     // Every view sees every run event.
     void AddRunView(IRunView* view);
     void RemoveRunView(IRunView* view);
+    // Tells every view something the user must know outside the log (IRunView::Notice); only
+    // where the user is present, never inside a run.
+    void Notice(const std::string& text);
     // The lines of the current or last run: message (with "[SIMULATED] " in Analyze), date/time.
     const platform::TLineStore& Lines() const { return lines_; }
     void AddReport(const std::string& message);

@@ -30,7 +30,7 @@ inline std::string LegacyOptionsPath()
 // Kelvaro.ini beside the test program: total, plugin marks, accounts.
 inline std::string SettingsPath()
 {
-    return TMainForm::SettingsFileName();
+    return TRun::SettingsFileName();
 }
 
 inline void RemoveSettingsFiles()

@@ -37,7 +37,7 @@ struct Desktop : ::testing::Test {
     void SetUp() override
     {
         form.ExitWindowsHook = [this](UINT flags) { exits.push_back(flags); };
-        form.OnStep = [this](std::string_view step) { steps.emplace_back(step); };
+        form.Run().OnStep = [this](std::string_view step) { steps.emplace_back(step); };
         for (ui::TCheckBox* box : form.SelectAllBoxes())
             box->SetChecked(false);
         for (ui::TCheckBox* gate : {form.chkCleanMySystem, form.chkEmergencyBossKey, form.chkMinimizeAllWindows,
@@ -134,7 +134,7 @@ TEST_F(Desktop, APressedHotKeyRunsItsActionOnlyWhileItsBoxIsChecked)
     form.chkShutdownWindows->SetChecked(true);
     form.HotKeyPressed(form.HotKeyId(kClean));
     EXPECT_EQ(steps, std::vector<std::string>{"ClearClipboard"});
-    EXPECT_FALSE(form.SimulateOnly) << "a real cleanup, not an Analyze";
+    EXPECT_FALSE(form.Run().SimulateOnly) << "a real cleanup, not an Analyze";
     form.HotKeyPressed(form.HotKeyId(kLogoff));
     form.HotKeyPressed(form.HotKeyId(kShutdown));
     EXPECT_EQ(exits, (std::vector<UINT>{EWX_LOGOFF, EWX_SHUTDOWN}));
@@ -456,7 +456,7 @@ TEST_F(Desktop, AnExpiryRunsOneRealCleanup)
     }
     form.ScheduleTimer->SetEnabled(false);
     ASSERT_FALSE(steps.empty());
-    EXPECT_FALSE(form.SimulateOnly);
+    EXPECT_FALSE(form.Run().SimulateOnly);
 }
 
 TEST_F(Desktop, TheEndOfTheSession)
@@ -496,7 +496,7 @@ TEST_F(Desktop, TheSettingsAreSavedWhenTheSessionEnds)
 {
     settings_test::RemoveSettingsFiles();
     form.Show();
-    form.TotalFreedMB = 12.5L;
+    form.Run().TotalFreedMB = 12.5L;
     form.EmailAccounts->Add("me@example.com").SubItems = {"GMail", "secret"};
     form.chkClearAIM->SetChecked(true);
     SendMessageA(form.Handle(), WM_ENDSESSION, FALSE, 0);
@@ -504,7 +504,7 @@ TEST_F(Desktop, TheSettingsAreSavedWhenTheSessionEnds)
         << "a cancelled end saves nothing";
     SendMessageA(form.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
     EXPECT_EQ(settings_test::IniValue(settings_test::SettingsPath(), "Settings", "TotalFree"),
-              TMainForm::FormatMegabytes(12.5L));
+              TRun::FormatMegabytes(12.5L));
     EXPECT_EQ(settings_test::IniValue(settings_test::SettingsPath(), "Accounts", "Login0"), "me@example.com");
     EXPECT_EQ(settings_test::IniValue(settings_test::OptionsPath(), "Settings", "chkClearAIM_Checked"), "True");
     form.Hide();
@@ -536,7 +536,7 @@ TEST_F(Desktop, ASecondStartBringsTheRunningCopyForwardOrMakesItClean)
     ASSERT_FALSE(form.Visible()); // hidden, as in stealth or tray mode
     EXPECT_TRUE(handle(R"("C:\Program Files\Kelvaro\kelvaro.exe" /CLEAN)"));
     EXPECT_EQ(steps, std::vector<std::string>{"ClearClipboard"});
-    EXPECT_FALSE(form.SimulateOnly);
+    EXPECT_FALSE(form.Run().SimulateOnly);
     EXPECT_FALSE(form.Visible());
 
     EXPECT_TRUE(handle(R"("C:\Program Files\Kelvaro\kelvaro.exe")"));
@@ -579,7 +579,7 @@ TEST_F(Desktop, TheTrayIconShowsTheProgramsIconAndARightClickMenuWhoseRunItemsWa
         return std::exchange(choose, form.mnuTrayClean); // during the run: Clean now again
     };
     // A right-click during the run: the menu shows, but neither a second run nor an exit.
-    form.OnStep = [&](std::string_view step) {
+    form.Run().OnStep = [&](std::string_view step) {
         steps.emplace_back(step);
         form.TrayIcon->ContextMenu(5, 6);
     };
@@ -593,7 +593,7 @@ TEST_F(Desktop, TheTrayIconShowsTheProgramsIconAndARightClickMenuWhoseRunItemsWa
     EXPECT_EQ(steps, std::vector<std::string>{"ClearClipboard"}) << "one run, and no second from the menu during it";
 
     // Show Kelvaro brings a hidden window back.
-    form.OnStep = nullptr;
+    form.Run().OnStep = nullptr;
     form.ToggleMainWindow();
     ASSERT_FALSE(form.Visible());
     choose = form.mnuTrayShow;

@@ -135,8 +135,8 @@ TEST_F(Options, EverythingSurvivesARestart)
                 EXPECT_EQ(found[i], expected[i]) << StoredProps()[i].Key(form) << ": " << Describe(found[i])
                                                  << " instead of " << Describe(expected[i]);
             EXPECT_TRUE(SameRect(WindowRect(form), before)) << Text(WindowRect(form)) << " instead of " << Text(before);
-            EXPECT_EQ(form.TotalFreedMB, 1234.5L * round);
-            EXPECT_EQ(form.lblTotalFree->Caption(), TMainForm::FormatMegabytes(1234.5L * round) + " MB");
+            EXPECT_EQ(form.Run().TotalFreedMB, 1234.5L * round);
+            EXPECT_EQ(form.lblTotalFree->Caption(), TRun::FormatMegabytes(1234.5L * round) + " MB");
             ASSERT_EQ(form.EmailAccounts->Count(), round);
             EXPECT_EQ(form.EmailAccounts->Item(round - 1).Caption, "user" + std::to_string(round) + "@example.com");
             EXPECT_EQ(form.EmailAccounts->Item(round - 1).SubItems,
@@ -160,7 +160,7 @@ TEST_F(Options, EverythingSurvivesARestart)
         SetWindowPos(form.Handle(), nullptr, placed.left + 40 * round, placed.top + 30 * round,
                      placed.right - placed.left - 50 * round, placed.bottom - placed.top, SWP_NOZORDER);
         before = WindowRect(form);
-        form.TotalFreedMB = 1234.5L * (round + 1);
+        form.Run().TotalFreedMB = 1234.5L * (round + 1);
         form.EmailAccounts->Add("user" + std::to_string(round + 1) + "@example.com").SubItems = {
             "Yahoo! Mail", "secret " + std::to_string(round + 1)};
         if (form.Plugins->Count() == 0)
@@ -268,7 +268,7 @@ TEST_F(Options, ARestoreActsLikeTheUsersChangeAndSavesNothing)
     EXPECT_EQ(ReadText(OptionsPath()), file) << "a click handler's save during the restore is skipped";
     EXPECT_FALSE(form.chkCleanMySystem->Checked());
     EXPECT_EQ(form.lblCurrent->Caption(), "(currently selected 13 passes for each file)");
-    EXPECT_EQ(form.PassCount(), 13);
+    EXPECT_EQ(form.Run().PassCount(), 13);
     EXPECT_TRUE(form.radioSecureErase->Checked());
     EXPECT_FALSE(form.radioNormalDelete->Checked()) << "the sibling radio button is unchecked";
     EXPECT_TRUE(form.radioOnceMinutes->Checked());
@@ -494,7 +494,7 @@ TEST_F(Options, AFileThatCannotBeWrittenIsReportedOnceAndNeverDuringARun)
         TMainForm form;
         form.Show();
         form.chkClearAIM->SetChecked(false);
-        form.TotalFreedMB = 99;
+        form.Run().TotalFreedMB = 99;
         form.Hide();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find(OptionsPath()), std::string::npos) << messages[0];
@@ -503,7 +503,7 @@ TEST_F(Options, AFileThatCannotBeWrittenIsReportedOnceAndNeverDuringARun)
         form.SaveSettings();
         EXPECT_EQ(messages.size(), 1u) << "once per session";
         EXPECT_FALSE(form.chkClearAIM->Checked()) << "the values in memory stay";
-        EXPECT_EQ(form.TotalFreedMB, 99);
+        EXPECT_EQ(form.Run().TotalFreedMB, 99);
         form.Close();
     } // destruction completes all the same
     EXPECT_EQ(messages.size(), 1u);
@@ -522,7 +522,7 @@ TEST_F(Options, AFileThatCannotBeWrittenIsReportedOnceAndNeverDuringARun)
     WriteLock lock(OptionsPath());
     ASSERT_TRUE(lock.Held());
     bool ranDuringRun = false;
-    form.OnStep = [&](std::string_view) {
+    form.Run().OnStep = [&](std::string_view) {
         ranDuringRun = form.Running();
         form.chkCleanOnStartup->SetChecked(!form.chkCleanOnStartup->Checked()); // saves, and fails
     };
@@ -531,7 +531,7 @@ TEST_F(Options, AFileThatCannotBeWrittenIsReportedOnceAndNeverDuringARun)
     EXPECT_TRUE(messages.empty()) << "no message box during a run";
     form.Hide();
     EXPECT_EQ(messages.size(), 1u);
-    form.OnStep = nullptr;
+    form.Run().OnStep = nullptr;
     lock.Release();
 }
 

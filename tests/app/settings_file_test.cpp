@@ -89,7 +89,7 @@ TEST(Megabytes, ReadWithTheLocalesSeparators)
     // What FormatMegabytes writes reads back, in either locale.
     for (LCID locale : {enUS, deDE})
         for (Megabytes v : {0.0L, 0.001L, 1234.5L, 987654321.125L})
-            EXPECT_EQ(TSettingsFile::ParseMegabytes(TMainForm::FormatMegabytes(v, locale), locale), v) << locale;
+            EXPECT_EQ(TSettingsFile::ParseMegabytes(TRun::FormatMegabytes(v, locale), locale), v) << locale;
 }
 
 using SettingsFile = SettingsFilesTest;
@@ -98,28 +98,28 @@ TEST_F(SettingsFile, TotalSurvivesARestartAndAMissingOrBadOneIsZero)
 {
     {
         TMainForm form;
-        EXPECT_EQ(form.TotalFreedMB, 0) << "no file: no total";
-        EXPECT_EQ(form.lblTotalFree->Caption(), TMainForm::FormatMegabytes(0) + " MB");
-        form.TotalFreedMB = 1234.5L;
-        form.SessionFreedMB = 7;
+        EXPECT_EQ(form.Run().TotalFreedMB, 0) << "no file: no total";
+        EXPECT_EQ(form.lblTotalFree->Caption(), TRun::FormatMegabytes(0) + " MB");
+        form.Run().TotalFreedMB = 1234.5L;
+        form.Run().SessionFreedMB = 7;
     }
     const Lines written = SectionLines(SettingsPath(), "Settings");
     ASSERT_EQ(written.size(), 1u);
-    EXPECT_EQ(written[0], (std::pair<std::string, std::string>{"TotalFree", TMainForm::FormatMegabytes(1234.5L)}));
+    EXPECT_EQ(written[0], (std::pair<std::string, std::string>{"TotalFree", TRun::FormatMegabytes(1234.5L)}));
     if (GetUserDefaultLCID() == enUS) {
         EXPECT_EQ(written[0].second, "1,234.500");
     }
 
     TMainForm form;
-    EXPECT_EQ(form.TotalFreedMB, 1234.5L);
-    EXPECT_EQ(form.SessionFreedMB, 0);
-    EXPECT_EQ(form.lblTotalFree->Caption(), TMainForm::FormatMegabytes(1234.5L) + " MB");
-    EXPECT_EQ(form.lblTotalNow->Caption(), TMainForm::FormatMegabytes(0) + " MB");
+    EXPECT_EQ(form.Run().TotalFreedMB, 1234.5L);
+    EXPECT_EQ(form.Run().SessionFreedMB, 0);
+    EXPECT_EQ(form.lblTotalFree->Caption(), TRun::FormatMegabytes(1234.5L) + " MB");
+    EXPECT_EQ(form.lblTotalNow->Caption(), TRun::FormatMegabytes(0) + " MB");
 
     WriteSetting("Settings", "TotalFree", "a lot");
     form.LoadSettings();
-    EXPECT_EQ(form.TotalFreedMB, 0);
-    EXPECT_EQ(form.lblTotalFree->Caption(), TMainForm::FormatMegabytes(0) + " MB");
+    EXPECT_EQ(form.Run().TotalFreedMB, 0);
+    EXPECT_EQ(form.lblTotalFree->Caption(), TRun::FormatMegabytes(0) + " MB");
 }
 
 TEST_F(SettingsFile, PluginMarksBelongToPositions)
@@ -251,7 +251,7 @@ TEST_F(SettingsFile, NoPasswordInClearInEitherFile)
 // neither writes back the plugin marks or the accounts that only the other one changed.
 TEST_F(SettingsFile, TwoCopiesAddUpTheirTotalsAndKeepEachOthersChanges)
 {
-    WriteSetting("Settings", "TotalFree", TMainForm::FormatMegabytes(20.5L).c_str());
+    WriteSetting("Settings", "TotalFree", TRun::FormatMegabytes(20.5L).c_str());
     WriteSetting("Plugins", "Plugin0", "0");
     WriteSetting("Plugins", "Plugin1", "0");
     WriteSetting("Accounts", "Total", "1");
@@ -271,9 +271,9 @@ TEST_F(SettingsFile, TwoCopiesAddUpTheirTotalsAndKeepEachOthersChanges)
         Megabytes consoleTotal = console.Total() + 3; // its cleanup
         ASSERT_TRUE(console.Save(consoleTotal, console.Marks(), console.Accounts()));
         EXPECT_EQ(consoleTotal, 23.5L) << "the total as stored now";
-        window.TotalFreedMB += 2;
+        window.Run().TotalFreedMB += 2;
     } // the console copy ends first, then the window closes
-    EXPECT_EQ(IniValue(SettingsPath(), "Settings", "TotalFree"), TMainForm::FormatMegabytes(25.5L));
+    EXPECT_EQ(IniValue(SettingsPath(), "Settings", "TotalFree"), TRun::FormatMegabytes(25.5L));
     EXPECT_EQ(SectionLines(SettingsPath(), "Plugins"), (Lines{{"Plugin0", "0"}, {"Plugin1", "1"}}));
     TMainForm form;
     ASSERT_EQ(form.EmailAccounts->Count(), 2);
@@ -312,14 +312,14 @@ TEST_F(SettingsFile, MarksAndAccountsAreSavedAsTheyChangeAndTheTotalAsARunEnds)
     for (ui::TCheckBox* box : form.SelectAllBoxes())
         box->SetChecked(false);
     form.chkClearClipboard->SetChecked(true);
-    form.OnStep = [&](std::string_view step) {
+    form.Run().OnStep = [&](std::string_view step) {
         if (step == "ClearClipboard")
-            form.AddFreedBytes(3 * 1048576ull);
+            form.Run().AddFreedBytes(3 * 1048576ull);
     };
     form.PerformCleanup(false);
-    EXPECT_EQ(IniValue(SettingsPath(), "Settings", "TotalFree"), TMainForm::FormatMegabytes(3));
+    EXPECT_EQ(IniValue(SettingsPath(), "Settings", "TotalFree"), TRun::FormatMegabytes(3));
     form.PerformCleanup(true);
-    EXPECT_EQ(IniValue(SettingsPath(), "Settings", "TotalFree"), TMainForm::FormatMegabytes(3));
+    EXPECT_EQ(IniValue(SettingsPath(), "Settings", "TotalFree"), TRun::FormatMegabytes(3));
     EXPECT_EQ(boxes.size(), 1u) << "the question before all accounts are removed";
 }
 
@@ -341,7 +341,7 @@ TEST_F(SettingsFile, TheWindowAndTheEngineStoreReadAndSaveTheSameSettings)
     } cases[] = {
         {"no file", "", 0, {false, false, false}, {}, "<missing>"},
         {"a total and marks by position",
-         "[Settings]\r\nTotalFree=" + TMainForm::FormatMegabytes(12.25L) +
+         "[Settings]\r\nTotalFree=" + TRun::FormatMegabytes(12.25L) +
              "\r\n[Plugins]\r\nPlugin0=1\r\nPlugin1=yes\r\nPlugin2=1\r\nPlugin3=1\r\n",
          12.25L, {true, false, true}, {}, "<missing>"},
         {"a total below zero", "[Settings]\r\nTotalFree=-5\r\n", 0, {false, false, false}, {}, "<missing>"},
@@ -371,7 +371,7 @@ TEST_F(SettingsFile, TheWindowAndTheEngineStoreReadAndSaveTheSameSettings)
             for (const char* name : {"A", "B", "C"})
                 form.Plugins->Add(name);
             form.LoadSettings(); // the marks are read by position, once the list is built
-            EXPECT_EQ(form.TotalFreedMB, c.total);
+            EXPECT_EQ(form.Run().TotalFreedMB, c.total);
             EXPECT_EQ(Marks(form), c.marks);
             EXPECT_EQ(ListedAccounts(form), c.accounts);
             form.SaveSettings();
@@ -397,7 +397,7 @@ TEST_F(SettingsFile, TheWindowAndTheEngineStoreReadAndSaveTheSameSettings)
 // its save stays, and the total adds up.
 TEST_F(SettingsFile, TheEngineStoreKeepsWhatTheWindowWroteBetweenItsReadAndItsSave)
 {
-    WriteSetting("Settings", "TotalFree", TMainForm::FormatMegabytes(20.5L).c_str());
+    WriteSetting("Settings", "TotalFree", TRun::FormatMegabytes(20.5L).c_str());
     WriteSetting("Plugins", "Plugin0", "0");
     WriteSetting("Plugins", "Plugin1", "0");
     {
@@ -409,14 +409,14 @@ TEST_F(SettingsFile, TheEngineStoreKeepsWhatTheWindowWroteBetweenItsReadAndItsSa
         console.Load(2);
         window.Plugins->SetChecked(1, true);
         AddAccount(window, "new@example.com", "AOL", "two");
-        window.TotalFreedMB += 2; // its cleanup
+        window.Run().TotalFreedMB += 2; // its cleanup
         window.SaveSettings();
         Megabytes total = console.Total() + 3; // the console's cleanup
         EXPECT_TRUE(console.Save(total, console.Marks(), console.Accounts()));
         EXPECT_EQ(total, 25.5L) << "the total as stored now";
         EXPECT_EQ(console.Total(), 25.5L);
     }
-    EXPECT_EQ(IniValue(SettingsPath(), "Settings", "TotalFree"), TMainForm::FormatMegabytes(25.5L));
+    EXPECT_EQ(IniValue(SettingsPath(), "Settings", "TotalFree"), TRun::FormatMegabytes(25.5L));
     EXPECT_EQ(SectionLines(SettingsPath(), "Plugins"), (Lines{{"Plugin0", "0"}, {"Plugin1", "1"}}));
     TSettingsFile again;
     again.Load(2);

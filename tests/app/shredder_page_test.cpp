@@ -41,7 +41,7 @@ TEST(ShredderPage, TrackBarSetsThePassCountAndTheLabel)
     };
     for (Case c : {Case{32, 35}, Case{0, 3}, Case{16, 19}, Case{1, 4}, Case{99, 35}}) {
         form.trackEraseLevel->SetPosition(c.position);
-        EXPECT_EQ(form.PassCount(), c.passes) << c.position;
+        EXPECT_EQ(form.Run().PassCount(), c.passes) << c.position;
         EXPECT_EQ(form.lblCurrent->Caption(),
                   "(currently selected " + std::to_string(c.passes) + " passes for each file)")
             << c.position;
@@ -93,7 +93,7 @@ TEST(ShredderPage, AddAppendsEveryChosenFileInTheDialogsOrder)
     EXPECT_EQ(chooser.shown, 3);
     // The user's documents the first time, then the folder of the last choice.
     ASSERT_EQ(openedIn.size(), 3u);
-    EXPECT_EQ(openedIn[0], form.ComputerInfoEx.Folder(CSIDL_PERSONAL));
+    EXPECT_EQ(openedIn[0], form.Run().ComputerInfoEx.Folder(CSIDL_PERSONAL));
     EXPECT_FALSE(openedIn[0].empty());
     EXPECT_EQ(openedIn[1], "C:\\b");
     EXPECT_EQ(openedIn[2], "C:\\b");
@@ -149,7 +149,7 @@ TEST(ShredderPage, AddDirAppendsTheChosenFolder)
     for (int i = 0; i < 3; ++i)
         form.btnAddDir->OnClick();
     EXPECT_EQ(form.DirectoriesToErase->Items(), (Strings{"C:\\Users\\me\\Secret"})) << "listed once";
-    EXPECT_EQ(openedAt, (Strings{form.ComputerInfoEx.Folder(CSIDL_PERSONAL), "C:\\Users\\me\\Secret",
+    EXPECT_EQ(openedAt, (Strings{form.Run().ComputerInfoEx.Folder(CSIDL_PERSONAL), "C:\\Users\\me\\Secret",
                                  "C:\\Users\\me\\Secret"}));
 }
 

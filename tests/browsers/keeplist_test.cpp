@@ -385,7 +385,7 @@ TEST_F(KeepCookiesPage, TheDialogEditsTheList)
     EXPECT_EQ(dialogs, 1);
     const Strings expected{"bank.com", "mail.example.com", "shop.org"};
     EXPECT_EQ(form.KeepCookies->Items(), expected);
-    EXPECT_EQ(form.Options.Items("KeepCookies"), expected) << "the run's options follow at once";
+    EXPECT_EQ(form.Run().Options.Items("KeepCookies"), expected) << "the run's options follow at once";
     EXPECT_EQ(ReadOptions(options_file::FilePath()).Items("KeepCookies"), expected) << "stored at once";
 
     // Cancel changes nothing.

@@ -68,11 +68,11 @@ struct CleanerFixture : ::testing::Test {
     {
         for (ui::TCheckBox* box : form.SelectAllBoxes())
             box->SetChecked(false);
-        form.ComputerInfoEx.SetFolder(CSIDL_APPDATA, appData);
-        form.ComputerInfoEx.SetFolder(CSIDL_LOCAL_APPDATA, localAppData);
-        form.ComputerInfoEx.SetFolder(CSIDL_PROGRAM_FILES, programFiles);
-        form.ComputerInfoEx.SetFolder(CSIDL_PROFILE, profile);
-        form.ComputerInfoEx.SetDriveTypeProbe([](const char*) -> UINT { return DRIVE_NO_ROOT_DIR; });
+        form.Run().ComputerInfoEx.SetFolder(CSIDL_APPDATA, appData);
+        form.Run().ComputerInfoEx.SetFolder(CSIDL_LOCAL_APPDATA, localAppData);
+        form.Run().ComputerInfoEx.SetFolder(CSIDL_PROGRAM_FILES, programFiles);
+        form.Run().ComputerInfoEx.SetFolder(CSIDL_PROFILE, profile);
+        form.Run().ComputerInfoEx.SetDriveTypeProbe([](const char*) -> UINT { return DRIVE_NO_ROOT_DIR; });
     }
 
     // Writes a file (and its folders) below the fixture root; returns its full path.
@@ -83,16 +83,16 @@ struct CleanerFixture : ::testing::Test {
         EXPECT_TRUE(testing_support::WriteText(path, text)) << path;
         return path;
     }
-    std::vector<std::string> Lines() const { return testing_support::Lines(form); }
+    std::vector<std::string> Lines() const { return testing_support::Lines(form.Run()); }
     // A whole run's lines but the summary line that ends it (checked to be there).
-    std::vector<std::string> RunLines() const { return removal_test::RunLines(form); }
+    std::vector<std::string> RunLines() const { return removal_test::RunLines(form.Run()); }
     // Runs one routine as its own run would: lines and counters start afresh.
     void Run(void (*routine)(TRun&), bool simulate = false)
     {
-        form.ClearLines();
-        form.SimulateOnly = simulate;
-        form.CancelRequested = false;
-        routine(form);
+        form.Run().ClearLines();
+        form.Run().SimulateOnly = simulate;
+        form.Run().CancelRequested = false;
+        routine(form.Run());
     }
 };
 

@@ -50,11 +50,11 @@ struct Place {
 
 TEST_F(LinkAttacks, LinksInsideCleanedFoldersNeverReachTheirTargets)
 {
-    form.ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, root / "Temp");
+    form.Run().ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, root / "Temp");
     const Place places[] = {
         {"temp folder", "Temp", true, [](LinkAttacks& f) { f.Run(&cleaners::CleanTempFiles); }},
         {"Recycle Bin", "Drive\\RECYCLER\\S-1-5-21-1000", true,
-         [](LinkAttacks& f) { cleaners::CleanRecycleBinFolder(f.form, f.root / "Drive\\RECYCLER"); }},
+         [](LinkAttacks& f) { cleaners::CleanRecycleBinFolder(f.form.Run(), f.root / "Drive\\RECYCLER"); }},
         {"browser profile", "AppData\\Mozilla\\Firefox\\Profiles\\k.default\\Cache", true,
          [](LinkAttacks& f) { f.Run(&cleaners::CleanFirefoxTemporaryFiles); }},
         {"messenger logs", "Program Files\\Trillian\\users\\default\\logs", true,
@@ -68,15 +68,15 @@ TEST_F(LinkAttacks, LinksInsideCleanedFoldersNeverReachTheirTargets)
          }},
         {"plugin folder rule whose Source holds links", "Profile\\src", false,
          [](LinkAttacks& f) {
-             f.form.ClearLines();
-             plugins::RunFileRule(f.form, "Source: %Personal%\\src; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;");
+             f.form.Run().ClearLines();
+             plugins::RunFileRule(f.form.Run(), "Source: %Personal%\\src; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;");
          }},
         {"swept drive", "Drive2\\sub", true,
          [](LinkAttacks& f) {
              f.Check(&TMainForm::chkClearScanDiskTemp);
              f.Check(&TMainForm::chkClearDateTimeStamp);
-             f.form.ClearLines();
-             cleaners::SweepDrive(f.form, f.root / "Drive2");
+             f.form.Run().ClearLines();
+             cleaners::SweepDrive(f.form.Run(), f.root / "Drive2");
              for (ui::TCheckBox* box : f.form.SelectAllBoxes())
                  box->SetChecked(false);
          }},
@@ -139,9 +139,9 @@ TEST_F(LinkAttacks, ListedLinksGoAsLinksOrStay)
 
         // Plugin rules aimed at the links: the folder link as Source is refused, the file link
         // as a File rule's target is left.
-        form.ClearLines();
-        plugins::RunFileRule(form, "Source: %Personal%\\Docs\\linked; Type: Folder; Action: DeleteAll; Pattern: *.*;");
-        plugins::RunFileRule(form, "Source: %Personal%\\Docs; Type: File; Action: Delete; Pattern: link.tmp;");
+        form.Run().ClearLines();
+        plugins::RunFileRule(form.Run(), "Source: %Personal%\\Docs\\linked; Type: Folder; Action: DeleteAll; Pattern: *.*;");
+        plugins::RunFileRule(form.Run(), "Source: %Personal%\\Docs; Type: File; Action: Delete; Pattern: link.tmp;");
         ExpectCanariesUntouched(what + ", plugin rules");
         ASSERT_FALSE(Lines().empty());
         EXPECT_NE(Lines()[0].find("is a link"), std::string::npos) << Lines()[0];
@@ -157,15 +157,15 @@ TEST_F(LinkAttacks, FolderSwappedForALinkDuringTheWalk)
     // the walk reports its first file, a second process (sh) moves "sub" away and puts a link to
     // the canary folder in its place: every path the walk found in "sub" now leads there.
     const std::string temp = root / "Temp";
-    form.ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, temp);
+    form.Run().ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, temp);
     for (bool secure : {false, true}) {
         const std::string what = secure ? "secure erase" : "normal delete";
         SetSecure(secure);
         for (const char* name : {"a.tmp", "b.tmp", "c.tmp", "deeper\\d.tmp"})
             Make(std::string("Temp\\sub\\") + name, "own");
         bool swapped = false;
-        auto walk = form.RecurseDir->OnFileFound;
-        form.RecurseDir->OnFileFound = [&](TRecurseDir* sender, const std::string& file) {
+        auto walk = form.Run().RecurseDir->OnFileFound;
+        form.Run().RecurseDir->OnFileFound = [&](TRecurseDir* sender, const std::string& file) {
             walk(sender, file);
             if (!swapped && file.starts_with(temp + "\\sub\\")) {
                 swapped = true;
@@ -178,7 +178,7 @@ TEST_F(LinkAttacks, FolderSwappedForALinkDuringTheWalk)
             }
         };
         Run(&cleaners::CleanTempFiles);
-        form.RecurseDir->OnFileFound = walk;
+        form.Run().RecurseDir->OnFileFound = walk;
 
         ASSERT_TRUE(swapped) << what << ": no file reported";
         ASSERT_TRUE(IsFolderLink(temp + "\\sub")) << what << ": the folder was not swapped";

@@ -18,7 +18,7 @@ struct RunFaults : HardeningFixture {
 TEST_F(RunFaults, EachFaultIsReportedAndTheRunGoesOn)
 {
     const std::string temp = root / "Temp";
-    form.ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, temp);
+    form.Run().ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, temp);
     form.chkClearTempFiles->SetChecked(true);
     for (bool secure : {false, true}) {
         const std::string what = secure ? "secure erase" : "normal delete";
@@ -36,8 +36,8 @@ TEST_F(RunFaults, EachFaultIsReportedAndTheRunGoesOn)
 
         // The walk's own report of each file is where the other process strikes.
         bool goneRemoved = false;
-        auto walk = form.RecurseDir->OnFileFound;
-        form.RecurseDir->OnFileFound = [&](TRecurseDir* sender, const std::string& file) {
+        auto walk = form.Run().RecurseDir->OnFileFound;
+        form.Run().RecurseDir->OnFileFound = [&](TRecurseDir* sender, const std::string& file) {
             walk(sender, file);
             if (file.ends_with("\\vanish.tmp"))
                 DeleteFileA(file.c_str());
@@ -47,7 +47,7 @@ TEST_F(RunFaults, EachFaultIsReportedAndTheRunGoesOn)
             }
         };
         form.PerformCleanup(false);
-        form.RecurseDir->OnFileFound = walk;
+        form.Run().RecurseDir->OnFileFound = walk;
 
         ASSERT_TRUE(goneRemoved) << what;
         EXPECT_TRUE(form.Enabled()) << what << ": the window stays disabled after the run";

@@ -111,19 +111,19 @@ struct PluginFixture : ::testing::Test {
             DeleteFileA((*d + "\\.keep").c_str());
         }
         form.radioNormalDelete->SetChecked(true);
-        form.ComputerInfoEx.SetFolder(CSIDL_PROFILE, profile);
-        form.ComputerInfoEx.SetFolder(CSIDL_APPDATA, appData);
-        form.ComputerInfoEx.SetFolder(CSIDL_LOCAL_APPDATA, localAppData);
-        form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, windows);
-        form.ComputerInfoEx.SetFolder(CSIDL_PROGRAM_FILES, programFiles);
-        form.ComputerInfoEx.SetFolder(CSIDL_COMMON_APPDATA, commonAppData);
+        form.Run().ComputerInfoEx.SetFolder(CSIDL_PROFILE, profile);
+        form.Run().ComputerInfoEx.SetFolder(CSIDL_APPDATA, appData);
+        form.Run().ComputerInfoEx.SetFolder(CSIDL_LOCAL_APPDATA, localAppData);
+        form.Run().ComputerInfoEx.SetFolder(CSIDL_WINDOWS, windows);
+        form.Run().ComputerInfoEx.SetFolder(CSIDL_PROGRAM_FILES, programFiles);
+        form.Run().ComputerInfoEx.SetFolder(CSIDL_COMMON_APPDATA, commonAppData);
         // One program folder, and the other variables' folders in the fixture too: no rule of a
         // test reaches a folder of the sandbox itself.
-        form.ComputerInfoEx.SetFolder(CSIDL_PROGRAM_FILESX86, programFiles);
-        form.ComputerInfoEx.SetFolder(platform::TComputerInfo::NativeProgramFilesId, programFiles);
-        form.ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, localAppData + "\\Temp");
-        form.ComputerInfoEx.SetFolder(platform::TComputerInfo::PublicFolderId, dir / "Users\\Public");
-        form.ComputerInfoEx.SetFolder(platform::TComputerInfo::SystemDriveId, dir / "SystemDrive");
+        form.Run().ComputerInfoEx.SetFolder(CSIDL_PROGRAM_FILESX86, programFiles);
+        form.Run().ComputerInfoEx.SetFolder(platform::TComputerInfo::NativeProgramFilesId, programFiles);
+        form.Run().ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, localAppData + "\\Temp");
+        form.Run().ComputerInfoEx.SetFolder(platform::TComputerInfo::PublicFolderId, dir / "Users\\Public");
+        form.Run().ComputerInfoEx.SetFolder(platform::TComputerInfo::SystemDriveId, dir / "SystemDrive");
         const std::string tag = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
         userKey = "Software\\Kelvaro tests\\plugins-user-" + tag;
         machineKey = "Software\\Kelvaro tests\\plugins-machine-" + tag;
@@ -175,7 +175,7 @@ struct PluginFixture : ::testing::Test {
     Set MachineRegistry() const { return Registry(machine); }
     Set Files() const { return TreeBelow(dir.Path()); }
 
-    std::vector<std::string> Lines() const { return testing_support::Lines(form); }
+    std::vector<std::string> Lines() const { return testing_support::Lines(form.Run()); }
 };
 
 } // namespace plugins_test

@@ -296,8 +296,8 @@ TEST_F(Bundled, EveryShippedPluginRemovesExactlyItsList)
             EXPECT_TRUE(before.contains(item)) << "the fixture holds " << item;
         const std::string file = dir / (std::string(plugin.name) + ".plugin");
         ASSERT_TRUE(WritePlugin(file, plugin.text));
-        form.ClearLines();
-        plugins::RunPlugin(form, file);
+        form.Run().ClearLines();
+        plugins::RunPlugin(form.Run(), file);
         Set gone = Minus(before, Everything());
         gone.erase(std::string(plugin.name) + ".plugin");
         EXPECT_EQ(gone, expected);
@@ -392,8 +392,8 @@ TEST_F(TodaysBrowsers, EveryBrowserBoxAndEveryShippedPluginKeepWhatUsersKeep)
              {CSIDL_HISTORY, "\\Microsoft\\Windows\\History"},
              {CSIDL_INTERNET_CACHE, "\\Microsoft\\Windows\\INetCache"},
              {platform::TComputerInfo::TempFolderId, "\\Temp"}})
-        form.ComputerInfoEx.SetFolder(csidl, localAppData + tail);
-    form.ComputerInfoEx.SetDriveTypeProbe([](const char*) -> UINT { return DRIVE_NO_ROOT_DIR; });
+        form.Run().ComputerInfoEx.SetFolder(csidl, localAppData + tail);
+    form.Run().ComputerInfoEx.SetDriveTypeProbe([](const char*) -> UINT { return DRIVE_NO_ROOT_DIR; });
     form.FilesToErase->Clear();
     form.DirectoriesToErase->Clear();
     form.EmailAccounts->Clear();

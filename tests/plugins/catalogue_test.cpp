@@ -204,7 +204,7 @@ TEST(CatalogueTexts, DownloadPageIsASettingWithNoneAsDefault)
     TMainForm form;
     EXPECT_EQ(form.PluginDownloadPage(), "");
     ASSERT_TRUE(WritePrivateProfileStringA("Settings", "PluginDownloadPage", "https://example.org/more",
-                                           TMainForm::SettingsFileName().c_str()));
+                                           TRun::SettingsFileName().c_str()));
     EXPECT_EQ(form.PluginDownloadPage(), "https://example.org/more");
     testing_support::ForgetSettings();
 }
@@ -237,7 +237,7 @@ TEST_F(Catalogue, AWarningPluginStartsUncheckedAndShowsItsWarningOnce)
     Add("plain.plugin", Info("Plain", "x"));
     Add("bags.plugin", Info("Bags", "shell bags") + "Warning=Explorer forgets every folder's view settings.\r\n");
     for (const char* key : {"Plugin0", "Plugin1"})
-        ASSERT_TRUE(WritePrivateProfileStringA("Plugins", key, "1", TMainForm::SettingsFileName().c_str()));
+        ASSERT_TRUE(WritePrivateProfileStringA("Plugins", key, "1", TRun::SettingsFileName().c_str()));
     std::vector<std::string> asked;
     int answer = IDCANCEL;
     ui::Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT) {

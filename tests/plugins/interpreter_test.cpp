@@ -84,12 +84,12 @@ TEST_F(FolderRules, EffectsOnAFixtureTree)
         SCOPED_TRACE(c.rule);
         Reset();
         const Set before = Files();
-        plugins::RunFileRule(form, c.rule);
+        plugins::RunFileRule(form.Run(), c.rule);
         Set expected;
         for (const std::string& g : c.gone)
             expected.insert(g.empty() ? "Users\\Alice\\src\\" : Under(g));
         EXPECT_EQ(Gone(before), expected);
-        EXPECT_TRUE(form.RecurseDir->RecurseSubDirs) << "the walker's recursion is on again after every rule";
+        EXPECT_TRUE(form.Run().RecurseDir->RecurseSubDirs) << "the walker's recursion is on again after every rule";
     }
 }
 
@@ -122,7 +122,7 @@ TEST_F(FolderRules, QuickAccessPinsStayWithTheFoldersThatHoldThem)
         for (const std::string& f : {pins, other, custom})
             MakeFile(dir.Path() + "\\" + f);
         const Set before = Files();
-        plugins::RunFileRule(form, c.rule);
+        plugins::RunFileRule(form.Run(), c.rule);
         EXPECT_EQ(Minus(before, Files()), c.gone);
     }
 }
@@ -157,14 +157,14 @@ TEST_F(RegistryRules, EffectsOnSandboxKeys)
         TearDown();
         SetUp();
         const Set user = UserRegistry(), machine = MachineRegistry();
-        plugins::RunRegistryRule(form, c.rule);
+        plugins::RunRegistryRule(form.Run(), c.rule);
         EXPECT_EQ(Minus(user, UserRegistry()), c.gone);
         EXPECT_EQ(UserRegistry().size() + c.gone.size(), user.size()) << "keys are never created";
         EXPECT_EQ(MachineRegistry(), machine);
     }
     // hkey_local_machine in small letters is HKEY_LOCAL_MACHINE.
     const Set user = UserRegistry();
-    plugins::RunRegistryRule(form, "RootKey: hkey_local_machine; SubKey: " + key + "; Type: Value; Action: Delete; Pattern: other;");
+    plugins::RunRegistryRule(form.Run(), "RootKey: hkey_local_machine; SubKey: " + key + "; Type: Value; Action: Delete; Pattern: other;");
     EXPECT_EQ(UserRegistry(), user);
     EXPECT_FALSE(MachineRegistry().contains(k + "other"));
 }
@@ -196,9 +196,9 @@ TEST_F(RegistryRules, EachEntryHasItsLineAndAnalyzeHasTheSameAndChangesNothing)
         for (const std::string& line : c.lines)
             simulated.push_back("[SIMULATED] " + line);
         for (bool simulate : {true, false}) {
-            form.ClearLines();
-            form.SimulateOnly = simulate;
-            plugins::RunRegistryRule(form, c.rule);
+            form.Run().ClearLines();
+            form.Run().SimulateOnly = simulate;
+            plugins::RunRegistryRule(form.Run(), c.rule);
             std::vector<std::string> lines = Lines();
             std::ranges::sort(lines);
             std::vector<std::string> expected = simulate ? simulated : c.lines;
@@ -215,7 +215,7 @@ TEST_F(FolderRules, EraseMatchDeletesOneKeyOfOneSection)
 {
     const std::string ini = profile + "\\app\\app.ini";
     MakeFile(ini, "[Settings]\r\nLastUser=alice\r\nTheme=dark\r\n[Other]\r\nLastUser=bob\r\n");
-    plugins::RunFileRule(form, "Source: %Personal%\\app\\app.ini; Type: File; Action: EraseMatch; Pattern: [Settings]::LastUser;");
+    plugins::RunFileRule(form.Run(), "Source: %Personal%\\app\\app.ini; Type: File; Action: EraseMatch; Pattern: [Settings]::LastUser;");
     char value[64];
     GetPrivateProfileStringA("Settings", "LastUser", "(gone)", value, sizeof value, ini.c_str());
     EXPECT_STREQ(value, "(gone)");
@@ -232,21 +232,21 @@ TEST_F(FolderRules, AnalyzeOnlyCounts)
     SetValue(HKEY_CURRENT_USER, "Software\\KT", "url1");
     const Set files = Files(), registry = UserRegistry();
     const std::string iniText = ReadText(ini);
-    form.SimulateOnly = true;
-    form.AnalyzeFreedMB = 0;
+    form.Run().SimulateOnly = true;
+    form.Run().AnalyzeFreedMB = 0;
     for (const char* rule : {
              "Source: %Personal%\\src; Type: Folder; Action: DeleteAll; Pattern: *.*;",
              "Source: %Personal%\\src; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;",
              "Source: %Personal%\\src; Type: Folder; Action: DeleteMatchWithinSub; Pattern: *.*;",
              "Source: %Personal%\\src; Type: File; Action: Delete; Pattern: b.txt;",
              "Source: %Personal%\\app.ini; Type: File; Action: EraseMatch; Pattern: [Settings]::LastUser;"})
-        plugins::RunFileRule(form, rule);
-    plugins::RunRegistryRule(form, "RootKey: HKEY_CURRENT_USER; SubKey: Software\\KT; Type: ValueList; Action: DeleteMatch; Pattern: url;");
+        plugins::RunFileRule(form.Run(), rule);
+    plugins::RunRegistryRule(form.Run(), "RootKey: HKEY_CURRENT_USER; SubKey: Software\\KT; Type: ValueList; Action: DeleteMatch; Pattern: url;");
     EXPECT_EQ(Files(), files);
     EXPECT_EQ(UserRegistry(), registry);
     EXPECT_EQ(ReadText(ini), iniText);
     // Six files of 5 bytes three times, and b.txt once more.
-    EXPECT_NEAR(double(form.AnalyzeFreedMB * 1048576), 5.0 * (6 * 3 + 1), 0.01);
+    EXPECT_NEAR(double(form.Run().AnalyzeFreedMB * 1048576), 5.0 * (6 * 3 + 1), 0.01);
 }
 
 TEST_F(FolderRules, RefusedRulesRemoveNothingAndSayWhy)
@@ -266,9 +266,9 @@ TEST_F(FolderRules, RefusedRulesRemoveNothingAndSayWhy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
-        form.ClearLines();
+        form.Run().ClearLines();
         const Set before = Files();
-        plugins::RunFileRule(form, c.rule);
+        plugins::RunFileRule(form.Run(), c.rule);
         EXPECT_EQ(Files(), before);
         ASSERT_EQ(Lines().size(), 1u);
         EXPECT_TRUE(Lines()[0].starts_with(std::string("[Plugin] Rule \"") + c.rule + "\" was refused: its ")) << Lines()[0];
@@ -277,8 +277,8 @@ TEST_F(FolderRules, RefusedRulesRemoveNothingAndSayWhy)
     }
     // A drive root: whatever lies on that drive stays (checked on the text: the sandbox's drive
     // holds the tests themselves).
-    form.ClearLines();
-    plugins::RunFileRule(form, "Source: C:\\; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;");
+    form.Run().ClearLines();
+    plugins::RunFileRule(form.Run(), "Source: C:\\; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;");
     ASSERT_EQ(Lines().size(), 1u);
     EXPECT_NE(Lines()[0].find("is a drive root"), std::string::npos);
 }
@@ -290,18 +290,18 @@ TEST_F(FolderRules, LinksLeadNowhere)
     removal_test::DirectoryLink inTree(src + "\\link", outside);
     ASSERT_TRUE(inTree.Ok()) << inTree.Why();
     // A link inside the tree is never entered: what it points to stays.
-    plugins::RunFileRule(form, "Source: %Personal%\\src; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;");
+    plugins::RunFileRule(form.Run(), "Source: %Personal%\\src; Type: Folder; Action: DeleteAllBelow; Pattern: *.*;");
     EXPECT_TRUE(Exists(outside + "\\keep.txt"));
     EXPECT_FALSE(Exists(src + "\\a.tmp"));
 
     // A Source that runs through a link is refused.
     removal_test::DirectoryLink asSource(profile + "\\linked", outside);
     ASSERT_TRUE(asSource.Ok()) << asSource.Why();
-    form.ClearLines();
+    form.Run().ClearLines();
     for (const char* rule : {"Source: %Personal%\\linked; Type: Folder; Action: DeleteAll; Pattern: *.*;",
                              "Source: %Personal%\\linked; Type: File; Action: Delete; Pattern: keep.txt;",
                              "Source: %Personal%\\linked; Type: Folder; Action: DeleteMatch; Pattern: *.*;"})
-        plugins::RunFileRule(form, rule);
+        plugins::RunFileRule(form.Run(), rule);
     EXPECT_TRUE(Exists(outside + "\\keep.txt"));
     ASSERT_EQ(Lines().size(), 3u);
     for (const std::string& line : Lines())
@@ -310,12 +310,12 @@ TEST_F(FolderRules, LinksLeadNowhere)
 
 TEST_F(FolderRules, CancelStopsBetweenFilesAndKeepsTheFolders)
 {
-    testing_support::TCancelOn cancel(form);
-    plugins::RunFileRule(form, "Source: %Personal%\\src; Type: Folder; Action: DeleteAll; Pattern: *.*;");
+    testing_support::TCancelOn cancel(form.Run());
+    plugins::RunFileRule(form.Run(), "Source: %Personal%\\src; Type: Folder; Action: DeleteAll; Pattern: *.*;");
     const Set left = TreeBelow(src);
     EXPECT_EQ(left.size(), 8u - 1u) << "one file removed, then the rule stopped";
     EXPECT_TRUE(Exists(src));
-    form.CancelRequested = false;
+    form.Run().CancelRequested = false;
 }
 
 // A file the rule's file pass leaves (read-only: a plain delete keeps it, as "del" does) is never
@@ -328,7 +328,7 @@ TEST_F(FolderRules, AFolderThatHoldsALeftFileStaysWithItsLine)
                                     "[File/Folder]\r\nF1=Source: %Personal%\\src; Type: Folder; Action: DeleteAll; Pattern: *.*;\r\n"));
     ASSERT_TRUE(SetFileAttributesA(kept.c_str(), FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(form.radioNormalDelete->Checked());
-    plugins::RunPlugin(form, plugin);
+    plugins::RunPlugin(form.Run(), plugin);
     SetFileAttributesA(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
 
     // Every other file went through the file pass; only the kept file and its folders are left.
@@ -347,7 +347,7 @@ TEST_F(FolderRules, RunPluginRunsRegistryThenFileRulesAndLeavesNoCopy)
                                     "[File/Folder]\r\nF1=Source: %Personal%\\src; Type: Folder; Action: DeleteMatch; Pattern: *.tmp;\r\n"
                                     "F2=Source: C:\\; Type: Folder; Action: DeleteAll; Pattern: *.*;\r\n"
                                     "[Registry]\r\nR1=RootKey: HKEY_CURRENT_USER; SubKey: Software\\KT; Type: Value; Action: Delete; Pattern: url1;\r\n"));
-    plugins::RunPlugin(form, plugin);
+    plugins::RunPlugin(form.Run(), plugin);
     EXPECT_FALSE(Exists(src + "\\a.tmp"));
     EXPECT_TRUE(Exists(src + "\\b.txt"));
     EXPECT_FALSE(UserRegistry().contains("Software\\KT\\url1"));
@@ -361,14 +361,14 @@ TEST_F(FolderRules, RunPluginRunsRegistryThenFileRulesAndLeavesNoCopy)
     // No sections: no rule, no copy left.
     ASSERT_TRUE(WritePlugin(plugin, "[Information]\r\nName=Empty\r\n"));
     const Set before = Files();
-    form.ClearLines();
-    plugins::RunPlugin(form, plugin);
+    form.Run().ClearLines();
+    plugins::RunPlugin(form.Run(), plugin);
     EXPECT_EQ(Files(), before);
     EXPECT_TRUE(Lines().empty());
     EXPECT_FALSE(Exists(platform::ExeFolder() + "Tmp.tmp"));
 
-    EXPECT_THROW(plugins::RunPlugin(form, dir / "missing.plugin"), plugins::EPluginFileError);
-    EXPECT_NO_THROW(plugins::RunPlugin(form, "")) << "an item without a file runs nothing";
+    EXPECT_THROW(plugins::RunPlugin(form.Run(), dir / "missing.plugin"), plugins::EPluginFileError);
+    EXPECT_NO_THROW(plugins::RunPlugin(form.Run(), "")) << "an item without a file runs nothing";
     EXPECT_FALSE(Exists(platform::ExeFolder() + "Tmp.tmp"));
 }
 
@@ -382,17 +382,17 @@ TEST_F(FolderRules, APluginsRemovalsHaveTheCleanersLines)
                                     "F4=Source: %Personal%\\nowhere; Type: Folder; Action: DeleteAll; Pattern: *.*;\r\n"));
     const std::string a = src + "\\a.tmp", b = src + "\\b.txt";
     // Analyze names each file it counts; a real run says what became of each.
-    form.SimulateOnly = true;
-    plugins::RunPlugin(form, plugin);
+    form.Run().SimulateOnly = true;
+    plugins::RunPlugin(form.Run(), plugin);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"[SIMULATED] [P] File \"" + a + "\" has been removed successfully.",
                                                  "[SIMULATED] [P] File \"" + b + "\" has been removed successfully."}));
     EXPECT_TRUE(Exists(a) && Exists(b));
 
-    form.SimulateOnly = false;
-    form.ClearLines();
+    form.Run().SimulateOnly = false;
+    form.Run().ClearLines();
     HANDLE held = CreateFileA(b.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    plugins::RunPlugin(form, plugin);
+    plugins::RunPlugin(form.Run(), plugin);
     CloseHandle(held);
     const auto lines = Lines();
     ASSERT_EQ(lines.size(), 4u) << testing::PrintToString(lines);
@@ -410,7 +410,7 @@ TEST_F(FolderRules, DeleteAllKeepsAFolderThatHoldsAFileItLeft)
     const std::string held = src + "\\sub.tmp\\d.txt";
     HANDLE file = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    plugins::RunFileRule(form, "Source: %Personal%\\src; Type: Folder; Action: DeleteAll; Pattern: *.*;");
+    plugins::RunFileRule(form.Run(), "Source: %Personal%\\src; Type: Folder; Action: DeleteAll; Pattern: *.*;");
     CloseHandle(file);
     EXPECT_EQ(TreeBelow(src), (Set{"sub.tmp\\", "sub.tmp\\d.txt"}));
     const auto lines = Lines();
@@ -448,9 +448,9 @@ TEST_F(FolderRules, ARunReadsItsRulesOnceAndNothingOnDiskChangesThem)
     copy.temp = temp;
     copy.other = other;
     DeleteFileA(temp.c_str());
-    form.AddRunView(&copy);
-    plugins::RunPlugin(form, plugin);
-    form.RemoveRunView(&copy);
+    form.Run().AddRunView(&copy);
+    plugins::RunPlugin(form.Run(), plugin);
+    form.Run().RemoveRunView(&copy);
     const bool tempLeft = Exists(temp);
     const std::string tempText = tempLeft ? ReadText(temp) : "";
     DeleteFileA(temp.c_str());
@@ -489,7 +489,7 @@ TEST_F(RegistryRules, ALinkKeyIsRemovedAsItselfNeverWhatItLeadsTo)
     EXPECT_EQ(platform::ValueNames(through), std::vector<std::string>{"kept"}) << "the link leads to the target";
     RegCloseKey(through);
 
-    plugins::RunRegistryRule(form, "RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: KeyList; Action: DeleteMatch; Pattern: sub;");
+    plugins::RunRegistryRule(form.Run(), "RootKey: HKEY_CURRENT_USER; SubKey: " + key + "; Type: KeyList; Action: DeleteMatch; Pattern: sub;");
     const Set after = UserRegistry();
     for (const char* gone : {"SubLink\\", "SubA\\", "MySUB\\"})
         EXPECT_FALSE(after.contains(key + "\\" + gone)) << gone;
@@ -556,10 +556,10 @@ TEST_F(FolderRules, ADeleteAllOverABrowsersUserDataKeepsWhatItsUserKeeps)
         SCOPED_TRACE(simulate ? "Analyze" : "cleanup");
         seed();
         const Set before = Files();
-        form.ClearLines();
-        form.SimulateOnly = simulate;
-        form.AnalyzeFreedMB = 0;
-        plugins::RunPlugin(form, plugin);
+        form.Run().ClearLines();
+        form.Run().SimulateOnly = simulate;
+        form.Run().AnalyzeFreedMB = 0;
+        plugins::RunPlugin(form.Run(), plugin);
 
         const std::string prefix = simulate ? "[SIMULATED] [Wipe]" : "[Wipe]";
         for (const char* f : kept)
@@ -568,7 +568,7 @@ TEST_F(FolderRules, ADeleteAllOverABrowsersUserDataKeepsWhatItsUserKeeps)
             EXPECT_EQ(Exists(data + "\\" + f), simulate) << f;
         if (simulate) {
             EXPECT_EQ(Files(), before);
-            EXPECT_NEAR(double(form.AnalyzeFreedMB * 1048576), 5.0 * std::size(gone), 0.01) << "kept files are not counted";
+            EXPECT_NEAR(double(form.Run().AnalyzeFreedMB * 1048576), 5.0 * std::size(gone), 0.01) << "kept files are not counted";
         }
         EXPECT_TRUE(has(prefix + " File \"" + data + "\\Local State\" was kept: it holds the key to the browser's saved "
                                  "passwords and cookies."))

@@ -87,10 +87,10 @@ TEST_F(Names, TheWalkerReportsRealNamesAtAnyDepth)
 {
     TMainForm form;
     std::set<std::string> found;
-    form.RecurseDir->OnFileFound = [&](TRecurseDir*, const std::string& path) { found.insert(path); };
-    form.RecurseDir->Directory = tree;
-    form.RecurseDir->Mask = "*.*";
-    EXPECT_TRUE(form.RecurseDir->Execute());
+    form.Run().RecurseDir->OnFileFound = [&](TRecurseDir*, const std::string& path) { found.insert(path); };
+    form.Run().RecurseDir->Directory = tree;
+    form.Run().RecurseDir->Mask = "*.*";
+    EXPECT_TRUE(form.Run().RecurseDir->Execute());
     EXPECT_EQ(found, std::set<std::string>(files.begin(), files.end()));
 }
 
@@ -108,7 +108,7 @@ TEST_F(Names, AListedFolderLosesEveryFileEachWithItsLine)
         form.FilesToErase->Add(files[0]);
         form.PerformCleanup(false);
 
-        const std::vector<std::string> lines = Lines(form);
+        const std::vector<std::string> lines = Lines(form.Run());
         auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
         EXPECT_TRUE(has("[Secure Erase] File \"" + files[0] + "\" securely deleted successfully."));
         for (const std::string& file : files)
@@ -124,7 +124,7 @@ TEST_F(Names, AListedFolderLosesEveryFileEachWithItsLine)
                 std::printf("%s\n", line.c_str());
         }
         // Log.txt carries the same names.
-        const std::string log = testing_support::ReadText(form.ReportLog().Path());
+        const std::string log = testing_support::ReadText(form.Run().ReportLog().Path());
         EXPECT_NE(log.find(files[0]), std::string::npos);
     }
 }
@@ -136,5 +136,5 @@ TEST(NameSubstitutes, ANameWithSubstitutesIsNeverReportedRemoved)
     TempDir dir;
     TMainForm form;
     const std::string substituted = dir / "???.txt";
-    EXPECT_FALSE(form.RemoveFile(substituted, false, true));
+    EXPECT_FALSE(form.Run().RemoveFile(substituted, false, true));
 }

@@ -63,13 +63,13 @@ TEST(IsFileLocked, ByKindOfFile)
     FileHolder holder(held);
     ASSERT_TRUE(holder.Holding());
 
-    EXPECT_FALSE(form.IsFileLocked(dir / "missing.txt"));
-    EXPECT_FALSE(form.IsFileLocked(plain));
-    EXPECT_FALSE(form.IsFileLocked(dir.Path())) << "a directory is no file";
-    EXPECT_EQ(form.IsFileLocked(readOnly), ReadOnlyRefusesWriting()) << "read-only: cannot be opened to write";
-    EXPECT_TRUE(form.IsFileLocked(held)) << "held open without sharing by a second process";
+    EXPECT_FALSE(form.Run().IsFileLocked(dir / "missing.txt"));
+    EXPECT_FALSE(form.Run().IsFileLocked(plain));
+    EXPECT_FALSE(form.Run().IsFileLocked(dir.Path())) << "a directory is no file";
+    EXPECT_EQ(form.Run().IsFileLocked(readOnly), ReadOnlyRefusesWriting()) << "read-only: cannot be opened to write";
+    EXPECT_TRUE(form.Run().IsFileLocked(held)) << "held open without sharing by a second process";
     // The test itself leaves the file unlocked: a second look gives the same answer.
-    EXPECT_FALSE(form.IsFileLocked(plain));
+    EXPECT_FALSE(form.Run().IsFileLocked(plain));
     SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -93,24 +93,24 @@ TEST(OverwriteFile, ZeroesEveryByteAndKeepsLengthAndName)
         SCOPED_TRACE(c.what);
         const std::string path = dir / "index.dat";
         ASSERT_TRUE(MakeFile(path, c.size, 'z'));
-        form.SimulateOnly = c.simulate;
+        form.Run().SimulateOnly = c.simulate;
         form.chkUseSecureDelete->SetChecked(c.oneBox);
-        EXPECT_TRUE(form.OverwriteFile(path));
+        EXPECT_TRUE(form.Run().OverwriteFile(path));
         const std::string after = ReadText(path);
         EXPECT_EQ(after.size(), c.size);
         EXPECT_EQ(after, std::string(c.size, c.simulate ? 'z' : '\0'));
     }
-    form.SimulateOnly = false;
+    form.Run().SimulateOnly = false;
 
     const std::string held = dir / "held.dat";
     ASSERT_TRUE(MakeFile(held, 100, 'h'));
     {
         FileHolder holder(held);
         ASSERT_TRUE(holder.Holding());
-        EXPECT_FALSE(form.OverwriteFile(held));
+        EXPECT_FALSE(form.Run().OverwriteFile(held));
     }
     EXPECT_EQ(ReadText(held), std::string(100, 'h'));
-    EXPECT_FALSE(form.OverwriteFile(dir / "missing.dat"));
+    EXPECT_FALSE(form.Run().OverwriteFile(dir / "missing.dat"));
 }
 
 TEST(PathTexts, StripTrailingBackslash)
@@ -120,7 +120,7 @@ TEST(PathTexts, StripTrailingBackslash)
         {"C:\\a", "C:\\a"}, {"C:\\a\\\\", "C:\\a\\"}, {"a b\\c ", "a b\\c "},
     };
     for (const auto& [in, out] : cases)
-        EXPECT_EQ(TMainForm::StripTrailingBackslash(in), out) << "[" << in << "]";
+        EXPECT_EQ(TRun::StripTrailingBackslash(in), out) << "[" << in << "]";
 }
 
 TEST(PathTexts, QuoteArgumentKeepsTheTextAndRefusesWhatItCannotQuote)
@@ -153,10 +153,10 @@ TEST(PathTexts, BlankMeansOnlyBlanksAndControlCharacters)
 TEST(RunHiddenAndWait, ExitCodeOrMinusOne)
 {
     TMainForm form;
-    EXPECT_EQ(form.RunHiddenAndWait("cmd /c exit 7"), 7);
-    EXPECT_EQ(form.RunHiddenAndWait("cmd /c exit 0"), 0);
-    EXPECT_EQ(form.RunHiddenAndWait("kelvaro-no-such-program-here"), -1);
-    EXPECT_EQ(form.RunHiddenAndWait(""), -1);
+    EXPECT_EQ(form.Run().RunHiddenAndWait("cmd /c exit 7"), 7);
+    EXPECT_EQ(form.Run().RunHiddenAndWait("cmd /c exit 0"), 0);
+    EXPECT_EQ(form.Run().RunHiddenAndWait("kelvaro-no-such-program-here"), -1);
+    EXPECT_EQ(form.Run().RunHiddenAndWait(""), -1);
 }
 
 // The "del" fallback: whatever the name holds, it works on that file alone, and it keeps what
@@ -176,13 +176,13 @@ TEST(DeleteFileNormally, FallbackTouchesExactlyThatFileAndKeepsReadOnlyOnes)
         const std::string path = dir / name;
         ASSERT_TRUE(WriteText(path, "x"));
         ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-        EXPECT_FALSE(form.DeleteFileNormally(path));
+        EXPECT_FALSE(form.Run().DeleteFileNormally(path));
         EXPECT_TRUE(Exists(path));
         ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
-        EXPECT_TRUE(form.DeleteFileNormally(path));
+        EXPECT_TRUE(form.Run().DeleteFileNormally(path));
         EXPECT_FALSE(Exists(path));
     }
-    EXPECT_TRUE(form.DeleteFileNormally(dir / "missing.txt"));
+    EXPECT_TRUE(form.Run().DeleteFileNormally(dir / "missing.txt"));
     std::vector<std::string> left(std::begin(kDecoys), std::end(kDecoys));
     left.push_back("probe.txt");
     std::sort(left.begin(), left.end());
@@ -200,7 +200,7 @@ TEST(DeleteFileNormally, AFileHeldOpenStays)
     ASSERT_TRUE(WriteText(held, "h"));
     FileHolder holder(held);
     ASSERT_TRUE(holder.Holding());
-    EXPECT_FALSE(form.DeleteFileNormally(held));
+    EXPECT_FALSE(form.Run().DeleteFileNormally(held));
     EXPECT_TRUE(Exists(held));
 }
 
@@ -246,7 +246,7 @@ TEST(RemoveTree, RemovesExactlyTheTreeWhateverItsNames)
     for (const char* name : {"tree %PATH% & more", "tree ^ two\\"}) {
         SCOPED_TRACE(name);
         std::string root = dir / name;
-        MakeAwkwardTree(TMainForm::StripTrailingBackslash(root));
+        MakeAwkwardTree(TRun::StripTrailingBackslash(root));
         EXPECT_TRUE(removal::RemoveTree(root));
         EXPECT_FALSE(Exists(root));
     }
@@ -278,17 +278,17 @@ TEST(RemoveDirectoryTree, RemovesTheTreeAndLogsOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.exists)
-            MakeAwkwardTree(TMainForm::StripTrailingBackslash(c.path));
-        form.ClearLines();
-        form.SimulateOnly = c.simulate;
-        EXPECT_TRUE(form.RemoveDirectoryTree(c.path));
+            MakeAwkwardTree(TRun::StripTrailingBackslash(c.path));
+        form.Run().ClearLines();
+        form.Run().SimulateOnly = c.simulate;
+        EXPECT_TRUE(form.Run().RemoveDirectoryTree(c.path));
         EXPECT_EQ(Exists(c.path), c.simulate);
         std::vector<std::string> expected;
         if (c.exists && !c.simulate)
             expected.push_back("Preparing to remove directory \"" + c.path + "\"...");
-        EXPECT_EQ(Lines(form), expected);
+        EXPECT_EQ(Lines(form.Run()), expected);
     }
-    form.SimulateOnly = false;
+    form.Run().SimulateOnly = false;
     ExpectDecoysIntact(dir.Path());
     EXPECT_TRUE(Exists(dir / "analyzed"));
 }
@@ -317,18 +317,18 @@ TEST(RemoveDirectoryTree, KeepsAFolderThatHoldsALeftFile)
                 holder.emplace(file);
                 ASSERT_TRUE(holder->Holding());
             }
-            form.ClearLines();
-            EXPECT_FALSE(form.RemoveFile(file, false, true));
-            EXPECT_FALSE(form.RemoveDirectoryTree(tree + "\\sub"));
-            EXPECT_FALSE(form.RemoveDirectoryTree(tree + "\\"));
+            form.Run().ClearLines();
+            EXPECT_FALSE(form.Run().RemoveFile(file, false, true));
+            EXPECT_FALSE(form.Run().RemoveDirectoryTree(tree + "\\sub"));
+            EXPECT_FALSE(form.Run().RemoveDirectoryTree(tree + "\\"));
         }
         EXPECT_EQ(ReadText(file), "secret");
         EXPECT_TRUE(Exists(tree + "\\other.txt")) << "the folder was not touched";
-        EXPECT_EQ(Lines(form), std::vector<std::string>{"Preparing to remove \"" + file + "\"..."});
+        EXPECT_EQ(Lines(form.Run()), std::vector<std::string>{"Preparing to remove \"" + file + "\"..."});
 
         SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
         ASSERT_TRUE(DeleteFileA(file.c_str()));
-        EXPECT_TRUE(form.RemoveDirectoryTree(tree));
+        EXPECT_TRUE(form.Run().RemoveDirectoryTree(tree));
         EXPECT_FALSE(Exists(tree));
     }
 }
@@ -340,12 +340,12 @@ TEST(RemoveDirectoryTree, GrantsNothingWhereTheRemovalNeedsNoRights)
     TempDir dir;
     TMainForm form;
     std::vector<std::string> changes;
-    form.OnAccessChange = [&](const std::string& path, bool granted) {
+    form.Run().OnAccessChange = [&](const std::string& path, bool granted) {
         changes.push_back((granted ? "grant " : "restore ") + path);
     };
     const std::string tree = dir / "tree";
     MakeAwkwardTree(tree);
-    EXPECT_TRUE(form.RemoveDirectoryTree(tree));
+    EXPECT_TRUE(form.Run().RemoveDirectoryTree(tree));
     EXPECT_FALSE(Exists(tree));
     EXPECT_EQ(changes, std::vector<std::string>{});
 }
@@ -365,7 +365,7 @@ TEST(RemoveDirectoryTree, GrantsOnlyWhereRefusedAndPutsTheListsBack)
     const std::vector<unsigned char> treeList = removal::AccessListOf(tree), rootList = removal::AccessListOf("D:\\");
     TMainForm form;
     std::vector<std::string> changes;
-    form.OnAccessChange = [&](const std::string& path, bool granted) {
+    form.Run().OnAccessChange = [&](const std::string& path, bool granted) {
         changes.push_back((granted ? "grant " : "restore ") + path);
     };
     HANDLE handle = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
@@ -377,7 +377,7 @@ TEST(RemoveDirectoryTree, GrantsOnlyWhereRefusedAndPutsTheListsBack)
     ASSERT_NE(view, nullptr);
     const bool deniedHere = !DeleteFileA(file.c_str()) && GetLastError() == ERROR_ACCESS_DENIED;
 
-    const bool removed = form.RemoveDirectoryTree(tree);
+    const bool removed = form.Run().RemoveDirectoryTree(tree);
 
     UnmapViewOfFile(view);
     CloseHandle(mapping);
@@ -390,7 +390,7 @@ TEST(RemoveDirectoryTree, GrantsOnlyWhereRefusedAndPutsTheListsBack)
     EXPECT_EQ(changes, (std::vector<std::string>{"grant " + tree, "grant D:\\", "restore D:\\", "restore " + tree}));
     EXPECT_EQ(removal::AccessListOf(tree), treeList);
     EXPECT_EQ(removal::AccessListOf("D:\\"), rootList);
-    EXPECT_TRUE(form.RemoveDirectoryTree(tree));
+    EXPECT_TRUE(form.Run().RemoveDirectoryTree(tree));
     EXPECT_FALSE(Exists(tree));
 }
 
@@ -401,7 +401,7 @@ TEST(GrantFullAccess, RevokePutsTheOriginalListBack)
     TempDir dir;
     TMainForm form;
     std::vector<std::string> changes;
-    form.OnAccessChange = [&](const std::string& path, bool granted) {
+    form.Run().OnAccessChange = [&](const std::string& path, bool granted) {
         changes.push_back((granted ? "grant " : "restore ") + path);
     };
     const std::string folder = dir / "folder", file = folder + "\\file.txt", outside = dir / "outside";
@@ -412,12 +412,12 @@ TEST(GrantFullAccess, RevokePutsTheOriginalListBack)
     const std::vector<unsigned char> folderList = removal::AccessListOf(folder), fileList = removal::AccessListOf(file);
     ASSERT_FALSE(folderList.empty()) << "the access list cannot be read here";
 
-    form.RevokeAccess(folder); // never granted: nothing to put back
-    form.GrantFullAccess(folder);
-    form.GrantFullAccess(folder); // once: the list kept is the first one
-    form.GrantFullAccess(link.Path());
-    form.RevokeAccess(folder);
-    form.RevokeAccess(link.Path());
+    form.Run().RevokeAccess(folder); // never granted: nothing to put back
+    form.Run().GrantFullAccess(folder);
+    form.Run().GrantFullAccess(folder); // once: the list kept is the first one
+    form.Run().GrantFullAccess(link.Path());
+    form.Run().RevokeAccess(folder);
+    form.Run().RevokeAccess(link.Path());
 
     EXPECT_EQ(changes, (std::vector<std::string>{"grant " + folder, "restore " + folder}));
     EXPECT_EQ(removal::AccessListOf(folder), folderList);
@@ -444,9 +444,9 @@ TEST(RemoveDirectoryTree, NeverReachesThroughALink)
     TMainForm form;
     EXPECT_TRUE(removal::TreeHasLinks(tree));
     EXPECT_FALSE(removal::TreeHasLinks(outside));
-    const bool removed = form.RemoveDirectoryTree(tree);
+    const bool removed = form.Run().RemoveDirectoryTree(tree);
     // The link itself given as the directory: at most the link goes.
-    form.RemoveDirectoryTree(rootLink.Path());
+    form.Run().RemoveDirectoryTree(rootLink.Path());
 
     EXPECT_EQ(ReadText(outside + "\\canary.txt"), "alive");
     EXPECT_EQ(ReadText(outside + "\\sub\\deep.txt"), "alive");

@@ -50,13 +50,13 @@ struct WalkerTest : ::testing::Test {
     // One walk the way every user of RecurseDir does it.
     bool Walk(const std::string& directory, const std::string& mask = "*.*", bool recurse = true)
     {
-        form.FoundFiles.clear();
-        form.FoundDirs.clear();
-        form.RecurseDir->Mask = mask;
-        form.RecurseDir->Directory = directory;
-        form.RecurseDir->RecurseSubDirs = recurse;
-        form.RecurseDir->Stopped = form.CancelRequested;
-        return form.RecurseDir->Execute();
+        form.Run().FoundFiles.clear();
+        form.Run().FoundDirs.clear();
+        form.Run().RecurseDir->Mask = mask;
+        form.Run().RecurseDir->Directory = directory;
+        form.Run().RecurseDir->RecurseSubDirs = recurse;
+        form.Run().RecurseDir->Stopped = form.Run().CancelRequested;
+        return form.Run().RecurseDir->Execute();
     }
 
     Names AllFiles() const
@@ -77,9 +77,9 @@ TEST_F(WalkerTest, SamePathsWithOrWithoutTrailingBackslash)
     for (const std::string& start : {root, root + "\\"}) {
         SCOPED_TRACE(start);
         EXPECT_TRUE(Walk(start));
-        EXPECT_EQ(Set(form.FoundFiles), AllFiles()) << "hidden, system and read-only files included";
-        EXPECT_EQ(form.FoundFiles.size(), AllFiles().size()) << "each file once";
-        EXPECT_EQ(Set(form.FoundDirs), AllDirs()) << "the start directory is never collected";
+        EXPECT_EQ(Set(form.Run().FoundFiles), AllFiles()) << "hidden, system and read-only files included";
+        EXPECT_EQ(form.Run().FoundFiles.size(), AllFiles().size()) << "each file once";
+        EXPECT_EQ(Set(form.Run().FoundDirs), AllDirs()) << "the start directory is never collected";
     }
 }
 
@@ -87,16 +87,16 @@ TEST_F(WalkerTest, DirectoriesComeBeforeWhatTheyHold)
 {
     Walk(root);
     auto at = [&](const std::string& d) {
-        return std::find(form.FoundDirs.begin(), form.FoundDirs.end(), root + d) - form.FoundDirs.begin();
+        return std::find(form.Run().FoundDirs.begin(), form.Run().FoundDirs.end(), root + d) - form.Run().FoundDirs.begin();
     };
     EXPECT_LT(at("\\a"), at("\\a\\b"));
     EXPECT_LT(at("\\a\\b"), at("\\a\\b\\c"));
     // Depth first: a directory's whole sub-tree is walked before its next entry, so the files of
     // a\b\c come right after a\b\c is entered, before anything that follows a in its parent.
     auto fileAt = [&](const std::string& f) {
-        return std::find(form.FoundFiles.begin(), form.FoundFiles.end(), root + f) - form.FoundFiles.begin();
+        return std::find(form.Run().FoundFiles.begin(), form.Run().FoundFiles.end(), root + f) - form.Run().FoundFiles.begin();
     };
-    EXPECT_LT(fileAt("\\a\\b\\b.txt"), long(form.FoundFiles.size()));
+    EXPECT_LT(fileAt("\\a\\b\\b.txt"), long(form.Run().FoundFiles.size()));
     const long low = fileAt("\\Low\\low.txt");
     const long first = std::min({fileAt("\\a\\a.txt"), fileAt("\\a\\b\\b.txt"), fileAt("\\a\\b\\c\\c.txt")});
     const long last = std::max({fileAt("\\a\\a.txt"), fileAt("\\a\\b\\b.txt"), fileAt("\\a\\b\\c\\c.txt")});
@@ -107,21 +107,21 @@ TEST_F(WalkerTest, MaskAppliesToDirectoriesToo)
 {
     // "Low" does not match *.txt: only the start directory's own .txt files are seen.
     Walk(root, "*.txt");
-    EXPECT_EQ(Set(form.FoundFiles),
+    EXPECT_EQ(Set(form.Run().FoundFiles),
               (Names{root + "\\top.txt", root + "\\hidden.txt", root + "\\system.txt", root + "\\read-only.txt"}));
-    EXPECT_TRUE(form.FoundDirs.empty());
+    EXPECT_TRUE(form.Run().FoundDirs.empty());
     // A directory whose name matches is entered, and the mask applies inside it as well.
     Walk(root, "?ow*");
-    EXPECT_EQ(Set(form.FoundDirs), Names{root + "\\Low"});
-    EXPECT_EQ(Set(form.FoundFiles), Names{root + "\\Low\\low.txt"});
+    EXPECT_EQ(Set(form.Run().FoundDirs), Names{root + "\\Low"});
+    EXPECT_EQ(Set(form.Run().FoundFiles), Names{root + "\\Low\\low.txt"});
 }
 
 TEST_F(WalkerTest, WithoutRecursionOnlyTheStartFiles)
 {
     Walk(root + "\\", "*.*", false);
-    EXPECT_EQ(Set(form.FoundFiles), (Names{root + "\\top.txt", root + "\\top.log", root + "\\hidden.txt",
+    EXPECT_EQ(Set(form.Run().FoundFiles), (Names{root + "\\top.txt", root + "\\top.log", root + "\\hidden.txt",
                                            root + "\\system.txt", root + "\\read-only.txt"}));
-    EXPECT_TRUE(form.FoundDirs.empty());
+    EXPECT_TRUE(form.Run().FoundDirs.empty());
 }
 
 TEST_F(WalkerTest, MissingOrEmptyStart)
@@ -151,7 +151,7 @@ TEST_F(WalkerTest, MissingOrEmptyStart)
     EXPECT_EQ(dirsSeen, std::vector<std::string>{dir / "missing"});
     EXPECT_EQ(ends, 3);
     EXPECT_TRUE(Walk(dir / "missing"));
-    EXPECT_TRUE(form.FoundDirs.empty());
+    EXPECT_TRUE(form.Run().FoundDirs.empty());
 }
 
 // A cancel seen during a walk: the file being reported is still added, the walk ends, OnEnd is
@@ -159,24 +159,24 @@ TEST_F(WalkerTest, MissingOrEmptyStart)
 TEST_F(WalkerTest, CancelStopsTheWalkAndTheNextRunFindsFilesAgain)
 {
     int ends = 0, seen = 0;
-    form.RecurseDir->OnEnd = [&](TRecurseDir*) { ++ends; };
-    form.RecurseDir->OnFileFound = [&](TRecurseDir*, const std::string& f) {
-        form.RecurseDirFileFound(f);
+    form.Run().RecurseDir->OnEnd = [&](TRecurseDir*) { ++ends; };
+    form.Run().RecurseDir->OnFileFound = [&](TRecurseDir*, const std::string& f) {
+        form.Run().RecurseDirFileFound(f);
         if (++seen == 2)
-            form.CancelRequested = true; // a click on Cancel handled by the message pump
+            form.Run().CancelRequested = true; // a click on Cancel handled by the message pump
     };
     EXPECT_FALSE(Walk(root));
-    EXPECT_EQ(form.FoundFiles.size(), 3u) << "the file that saw the cancel is still added";
+    EXPECT_EQ(form.Run().FoundFiles.size(), 3u) << "the file that saw the cancel is still added";
     EXPECT_EQ(ends, 1);
     // Later walks of the same cancelled run find nothing.
     EXPECT_FALSE(Walk(root));
-    EXPECT_TRUE(form.FoundFiles.empty());
+    EXPECT_TRUE(form.Run().FoundFiles.empty());
     EXPECT_EQ(ends, 2);
 
-    form.CancelRequested = false;
+    form.Run().CancelRequested = false;
     seen = -1000;
     EXPECT_TRUE(Walk(root));
-    EXPECT_EQ(Set(form.FoundFiles), AllFiles());
+    EXPECT_EQ(Set(form.Run().FoundFiles), AllFiles());
     EXPECT_EQ(ends, 3);
 }
 
@@ -191,8 +191,8 @@ TEST_F(WalkerTest, NeverEntersALink)
     ASSERT_TRUE(link.Ok()) << link.Why();
 
     Walk(root);
-    EXPECT_EQ(Set(form.FoundFiles), AllFiles());
-    EXPECT_EQ(Set(form.FoundDirs), AllDirs());
+    EXPECT_EQ(Set(form.Run().FoundFiles), AllFiles());
+    EXPECT_EQ(Set(form.Run().FoundDirs), AllDirs());
     // Started at the link itself: reported as the start, never listed through.
     std::vector<std::string> dirsSeen;
     TRecurseDir walker;
@@ -203,7 +203,7 @@ TEST_F(WalkerTest, NeverEntersALink)
     EXPECT_EQ(dirsSeen, std::vector<std::string>{link.Path()});
     // Started at the target itself, the walk is of the target: the caller chose it.
     Walk(outside);
-    EXPECT_EQ(Set(form.FoundFiles), (Names{outside + "\\canary.txt", outside + "\\sub\\deep.txt"}));
+    EXPECT_EQ(Set(form.Run().FoundFiles), (Names{outside + "\\canary.txt", outside + "\\sub\\deep.txt"}));
 }
 
 // Only the searches of the directories on the current path are open: a wide tree does not pile

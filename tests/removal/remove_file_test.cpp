@@ -143,16 +143,16 @@ TEST(RemoveFile, OutcomesByKindOfFileAndSetting)
         form->radioNormalDelete->SetChecked(!row.secureErase);
         form->radioSecureErase->SetChecked(row.secureErase);
         form->trackEraseLevel->SetPosition(row.eraseLevel);
-        form->SimulateOnly = row.simulate;
+        form->Run().SimulateOnly = row.simulate;
 
-        const bool result = form->RemoveFile(path, row.forceSecure, row.countSize);
+        const bool result = form->Run().RemoveFile(path, row.forceSecure, row.countSize);
         holder.reset();
 
         EXPECT_EQ(result, row.result);
         std::vector<std::string> expected;
         if (row.preparingLine)
             expected.push_back("Preparing to remove \"" + path + "\"...");
-        EXPECT_EQ(Lines(*form), expected);
+        EXPECT_EQ(Lines(form->Run()), expected);
         if (row.kind != Kind::Missing && row.kind != Kind::Blank) {
             EXPECT_EQ(Exists(path), !row.gone);
         }
@@ -162,7 +162,7 @@ TEST(RemoveFile, OutcomesByKindOfFileAndSetting)
             EXPECT_EQ(SizeOf(twin), 0u) << "kv should have overwritten and truncated the data";
         }
         if (row.kind != Kind::HeldOpen || !row.simulate) { // Analyze cannot open a held file to read its size
-            const double counted = double(row.simulate ? form->AnalyzeFreedMB : form->SessionFreedMB);
+            const double counted = double(row.simulate ? form->Run().AnalyzeFreedMB : form->Run().SessionFreedMB);
             EXPECT_DOUBLE_EQ(counted, row.sizeCounted ? 3000.0 / 1048576.0 : 0.0);
         }
         SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -176,7 +176,7 @@ TEST(RemoveFile, ADirectoryIsNoFile)
     TMainForm form;
     const std::string sub = dir / "folder";
     ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
-    EXPECT_TRUE(form.RemoveFile(sub, false, true));
+    EXPECT_TRUE(form.Run().RemoveFile(sub, false, true));
     EXPECT_TRUE(Exists(sub));
-    EXPECT_TRUE(Lines(form).empty());
+    EXPECT_TRUE(Lines(form.Run()).empty());
 }

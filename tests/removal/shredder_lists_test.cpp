@@ -82,8 +82,8 @@ TEST_F(ShredderLists, FilesAndFoldersGoAHeldFileIsScheduled)
     EXPECT_TRUE(Exists(held));
     EXPECT_FALSE(Exists(readOnly)) << "a listed read-only file is what the user asked to destroy";
     EXPECT_FALSE(Exists(tree)) << "its read-only file went through the file loop first";
-    EXPECT_EQ(std::set<std::string>(form.FoundFiles.begin(), form.FoundFiles.end()), TreeFiles(tree));
-    EXPECT_EQ(form.FoundFiles.size(), 4u);
+    EXPECT_EQ(std::set<std::string>(form.Run().FoundFiles.begin(), form.Run().FoundFiles.end()), TreeFiles(tree));
+    EXPECT_EQ(form.Run().FoundFiles.size(), 4u);
 
     std::vector<std::string> expected = {
         "Preparing to remove \"" + one + "\"...",
@@ -94,14 +94,14 @@ TEST_F(ShredderLists, FilesAndFoldersGoAHeldFileIsScheduled)
         "Preparing to remove \"" + readOnly + "\"...",
         "[Secure Erase] File \"" + readOnly + "\" securely deleted successfully.",
     };
-    for (const std::string& f : form.FoundFiles) { // in the order the walk found them
+    for (const std::string& f : form.Run().FoundFiles) { // in the order the walk found them
         expected.push_back("Preparing to remove \"" + f + "\"...");
         expected.push_back("[Secure Erase] File \"" + f + "\" securely deleted successfully.");
     }
     expected.push_back("Preparing to remove directory \"" + tree + "\"...");
     expected.push_back("[Secure Erase] Directory \"" + tree + "\" removed successfully.");
     expected.push_back("[Secure Erase] Directory \"" + missingFolder + "\" was not found.");
-    EXPECT_EQ(RunLines(form), expected);
+    EXPECT_EQ(RunLines(form.Run()), expected);
 
     const std::vector<std::string> scheduled = ScheduledDeletions();
     EXPECT_TRUE(Contains(scheduled, held));
@@ -130,14 +130,14 @@ TEST_F(ShredderLists, AFolderThatKeepsAHeldFileStays)
     for (const std::string& f : TreeFiles(tree))
         EXPECT_EQ(Exists(f), f == held) << f;
     std::vector<std::string> expected;
-    for (const std::string& f : form.FoundFiles) {
+    for (const std::string& f : form.Run().FoundFiles) {
         expected.push_back("Preparing to remove \"" + f + "\"...");
         expected.push_back(f == held ? "[Secure Erase] Unable to remove file \"" + f +
                                            "\". File will be removed on system reboot."
                                      : "[Secure Erase] File \"" + f + "\" securely deleted successfully.");
     }
     expected.push_back("[Secure Erase] Unable to remove directory \"" + tree + "\"!");
-    EXPECT_EQ(RunLines(form), expected);
+    EXPECT_EQ(RunLines(form.Run()), expected);
 
     // Once that file is gone, the next run takes the folder.
     ASSERT_TRUE(DeleteFileA(held.c_str()));
@@ -155,7 +155,7 @@ TEST_F(ShredderLists, ARefusedScheduleIsNeverPromised)
     std::vector<std::string> asked;
     for (bool accepted : {true, false}) {
         SCOPED_TRACE(accepted ? "scheduled" : "refused");
-        form.ScheduleDeleteHook = [&](const std::string& path) {
+        form.Run().ScheduleDeleteHook = [&](const std::string& path) {
             asked.push_back(path);
             return accepted;
         };
@@ -164,7 +164,7 @@ TEST_F(ShredderLists, ARefusedScheduleIsNeverPromised)
             ASSERT_TRUE(holder.Holding());
             form.PerformCleanup(false);
         }
-        EXPECT_EQ(RunLines(form), (std::vector<std::string>{
+        EXPECT_EQ(RunLines(form.Run()), (std::vector<std::string>{
                                    "Preparing to remove \"" + held + "\"...",
                                    "[Secure Erase] Unable to remove file \"" + held +
                                        (accepted ? "\". File will be deleted on system reboot."
@@ -198,14 +198,14 @@ TEST_F(ShredderLists, SecureEraseRunsTheShredder)
         "Preparing to remove \"" + file + "\"...",
         "[Secure Erase] File \"" + file + "\" securely deleted successfully.",
     };
-    for (const std::string& f : form.FoundFiles) {
+    for (const std::string& f : form.Run().FoundFiles) {
         expected.push_back("Preparing to remove \"" + f + "\"...");
         expected.push_back("[Secure Erase] File \"" + f + "\" securely deleted successfully.");
     }
     expected.push_back("Preparing to remove directory \"" + tree + "\"...");
     expected.push_back("[Secure Erase] Directory \"" + tree + "\" removed successfully.");
-    EXPECT_EQ(form.FoundFiles.size(), 2u);
-    EXPECT_EQ(RunLines(form), expected);
+    EXPECT_EQ(form.Run().FoundFiles.size(), 2u);
+    EXPECT_EQ(RunLines(form.Run()), expected);
 }
 
 TEST_F(ShredderLists, ALinkInAListedFolderIsNeverFollowed)
@@ -232,15 +232,15 @@ TEST_F(ShredderLists, ALinkInAListedFolderIsNeverFollowed)
         EXPECT_EQ(form.Report->Item(i).Caption.find(outside), std::string::npos) << form.Report->Item(i).Caption;
     // Windows removes the links with the tree; Wine cannot remove a Unix link, so there the tree
     // stays with nothing in it but the links, and the run says so.
-    EXPECT_EQ(std::set<std::string>(form.FoundFiles.begin(), form.FoundFiles.end()), std::set<std::string>{})
+    EXPECT_EQ(std::set<std::string>(form.Run().FoundFiles.begin(), form.Run().FoundFiles.end()), std::set<std::string>{})
         << "the listed link is not listed through";
     if (Exists(tree)) {
         EXPECT_TRUE(Exists(tree + "\\sub\\link") && Exists(tree + "\\empty link"));
         EXPECT_FALSE(Exists(tree + "\\sub\\deeper"));
-        EXPECT_TRUE(Contains(Lines(form), "[Secure Erase] Unable to remove directory \"" + tree + "\"!"));
-        EXPECT_TRUE(Contains(Lines(form), "[Secure Erase] Unable to remove directory \"" + toFull.Path() + "\"!"));
+        EXPECT_TRUE(Contains(Lines(form.Run()), "[Secure Erase] Unable to remove directory \"" + tree + "\"!"));
+        EXPECT_TRUE(Contains(Lines(form.Run()), "[Secure Erase] Unable to remove directory \"" + toFull.Path() + "\"!"));
     } else {
-        EXPECT_TRUE(Contains(Lines(form), "[Secure Erase] Directory \"" + tree + "\" removed successfully."));
+        EXPECT_TRUE(Contains(Lines(form.Run()), "[Secure Erase] Directory \"" + tree + "\" removed successfully."));
     }
 }
 
@@ -258,11 +258,11 @@ TEST_F(ShredderLists, AnalyzeCountsAndTouchesNothing)
     for (const std::string& f : TreeFiles(tree))
         EXPECT_EQ(ReadText(f), "secret");
     std::vector<std::string> expected = {"[SIMULATED] [Secure Erase] File \"" + file + "\" securely deleted successfully."};
-    for (const std::string& f : form.FoundFiles)
+    for (const std::string& f : form.Run().FoundFiles)
         expected.push_back("[SIMULATED] [Secure Erase] File \"" + f + "\" securely deleted successfully.");
     expected.push_back("[SIMULATED] [Secure Erase] Directory \"" + tree + "\" removed successfully.");
-    EXPECT_EQ(RunLines(form), expected);
-    EXPECT_DOUBLE_EQ(double(form.AnalyzeFreedMB), (5000.0 + 4 * 6) / 1048576.0);
+    EXPECT_EQ(RunLines(form.Run()), expected);
+    EXPECT_DOUBLE_EQ(double(form.Run().AnalyzeFreedMB), (5000.0 + 4 * 6) / 1048576.0);
     for (const std::string& scheduled : ScheduledDeletions())
         EXPECT_NE(scheduled.rfind(dir.Path(), 0), 0u) << scheduled;
 }

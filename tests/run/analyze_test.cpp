@@ -27,13 +27,13 @@ struct Analyze : ::testing::Test {
     TempDir dir;
     std::vector<Box> boxes;
     int answer = IDNO;
-    testing_support::TRunRecorder runs{form};
+    testing_support::TRunRecorder runs{form.Run()};
 
     Analyze()
     {
         for (ui::TCheckBox* box : form.SelectAllBoxes())
             box->SetChecked(false);
-        form.ComputerInfoEx.SetDriveTypeProbe([](const char*) -> UINT { return DRIVE_NO_ROOT_DIR; });
+        form.Run().ComputerInfoEx.SetDriveTypeProbe([](const char*) -> UINT { return DRIVE_NO_ROOT_DIR; });
         ui::Application->MessageBoxHook = [this](const std::string& text, const std::string& caption, UINT flags) {
             boxes.push_back({text, caption, flags});
             return answer;
@@ -43,7 +43,7 @@ struct Analyze : ::testing::Test {
     {
         ui::Application->MessageBoxHook = nullptr;
     }
-    std::vector<std::string> Lines() const { return testing_support::Lines(form); }
+    std::vector<std::string> Lines() const { return testing_support::Lines(form.Run()); }
 };
 
 const std::string kNothingFound = "No privacy violations have been found for your current settings.";
@@ -87,24 +87,24 @@ TEST_F(Analyze, PromptShowsTheFoundTotalAndNoLeavesEveryFile)
     form.FilesToErase->Add(big);
     answer = IDNO;
     form.btnAnalyzeClick();
-    EXPECT_EQ(form.AnalyzeFreedMB, 1.5);
+    EXPECT_EQ(form.Run().AnalyzeFreedMB, 1.5);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Kelvaro has found privacy violations that occupy " + form.FormatMegabytes(1.5) +
+    EXPECT_EQ(boxes[0].text, "Kelvaro has found privacy violations that occupy " + TRun::FormatMegabytes(1.5) +
                                  " MB of disk space. Would you like to correct these privacy violations now?");
-    EXPECT_EQ(form.FormatMegabytes(1.5, MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT)), "1.500");
+    EXPECT_EQ(TRun::FormatMegabytes(1.5, MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT)), "1.500");
     EXPECT_EQ(boxes[0].caption, "Privacy Violations Found");
     EXPECT_EQ(boxes[0].flags, UINT(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)) << "Enter must keep everything";
     EXPECT_EQ(runs.simulated, std::vector<bool>{true});
     EXPECT_TRUE(testing_support::Exists(big));
     EXPECT_EQ(Lines(), (std::vector<std::string>{
                            "[SIMULATED] [Secure Erase] File \"" + big + "\" securely deleted successfully.",
-                           "[SIMULATED] [Kelvaro] Analysis complete: " + form.FormatMegabytes(1.5) +
+                           "[SIMULATED] [Kelvaro] Analysis complete: " + TRun::FormatMegabytes(1.5) +
                                " MB found, 1 item would be removed, 0 items would be left."}));
     // Home speaks of what was found; nothing was freed, nothing "performed successfully".
     EXPECT_EQ(form.Label31->Caption(), "Space found by this analysis:");
-    EXPECT_EQ(form.lblTotalNow->Caption(), form.FormatMegabytes(1.5) + " MB");
+    EXPECT_EQ(form.lblTotalNow->Caption(), TRun::FormatMegabytes(1.5) + " MB");
     EXPECT_EQ(form.lblCurrentItem->Caption(), "Analysis complete: nothing was removed.");
-    EXPECT_EQ(form.SessionFreedMB, 0);
+    EXPECT_EQ(form.Run().SessionFreedMB, 0);
 }
 
 TEST_F(Analyze, YesRunsExactlyOneRealCleanup)
@@ -117,12 +117,12 @@ TEST_F(Analyze, YesRunsExactlyOneRealCleanup)
     EXPECT_EQ(boxes.size(), 1u) << "the real run asks nothing";
     EXPECT_EQ(runs.simulated, (std::vector<bool>{true, false}));
     EXPECT_FALSE(testing_support::Exists(file));
-    EXPECT_FALSE(form.SimulateOnly);
-    EXPECT_EQ(form.AnalyzeFreedMB, 0) << "the real run starts its counters afresh";
-    EXPECT_EQ(form.SessionFreedMB, 4096 / 1048576.0L);
+    EXPECT_FALSE(form.Run().SimulateOnly);
+    EXPECT_EQ(form.Run().AnalyzeFreedMB, 0) << "the real run starts its counters afresh";
+    EXPECT_EQ(form.Run().SessionFreedMB, 4096 / 1048576.0L);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Preparing to remove \"" + file + "\"...",
                                                  "[Secure Erase] File \"" + file + "\" securely deleted successfully.",
-                                                 "[Kelvaro] Cleanup complete: " + form.FormatMegabytes(4096 / 1048576.0L) +
+                                                 "[Kelvaro] Cleanup complete: " + TRun::FormatMegabytes(4096 / 1048576.0L) +
                                                      " MB freed, 1 item removed, 0 items left."}));
     EXPECT_EQ(form.Label31->Caption(), "Total space freed up this session:");
     EXPECT_EQ(form.lblCurrentItem->Caption(), "Cleanup performed successfully.");
@@ -157,11 +157,11 @@ TEST_F(Analyze, ARefusedAnalysisOffersNoFigure)
     boxes.clear();
     answer = IDNO;
     form.chkClearClipboard->SetChecked(true);
-    form.OnStep = [&](std::string_view) { form.btnAnalyzeClick(); };
+    form.Run().OnStep = [&](std::string_view) { form.btnAnalyzeClick(); };
     form.btnAnalyzeClick();
-    form.OnStep = nullptr;
+    form.Run().OnStep = nullptr;
     EXPECT_EQ(runs.simulated, std::vector<bool>{true});
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Privacy Violations Found");
-    EXPECT_EQ(form.AnalyzeFreedMB, 1.5);
+    EXPECT_EQ(form.Run().AnalyzeFreedMB, 1.5);
 }

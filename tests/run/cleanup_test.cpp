@@ -28,7 +28,7 @@ struct Driver : ::testing::Test {
 
     void SetUp() override
     {
-        form.OnStep = [this](std::string_view name) { steps.emplace_back(name); };
+        form.Run().OnStep = [this](std::string_view name) { steps.emplace_back(name); };
         UncheckEverything();
         // Select All asks before it turns the time stamps on: yes.
         ui::Application->MessageBoxHook = [](const std::string&, const std::string&, UINT) { return IDYES; };
@@ -39,7 +39,7 @@ struct Driver : ::testing::Test {
         for (ui::TCheckBox* box : form.SelectAllBoxes())
             box->SetChecked(false);
     }
-    std::vector<std::string> Lines() const { return testing_support::Lines(form); }
+    std::vector<std::string> Lines() const { return testing_support::Lines(form.Run()); }
     int Count(const std::string& routine) const { return int(std::count(steps.begin(), steps.end(), routine)); }
 };
 
@@ -110,19 +110,19 @@ TEST_F(Driver, NothingSelectedLogsNothingAndKeepsThePreviousLog)
     form.Plugins->SetChecked(0, true);
     form.PerformCleanup(false);
     ASSERT_EQ(form.Report->Count(), 3); // the clipboard's line, the plugin's and the summary
-    const std::string log = testing_support::ReadText(form.ReportLog().Path());
+    const std::string log = testing_support::ReadText(form.Run().ReportLog().Path());
 
     form.chkClearClipboard->SetChecked(false);
     form.Plugins->SetChecked(0, false);
-    form.SessionFreedMB = 5;
-    form.RunFreedMB = 5;
-    form.AnalyzeFreedMB = 5;
+    form.Run().SessionFreedMB = 5;
+    form.Run().RunFreedMB = 5;
+    form.Run().AnalyzeFreedMB = 5;
     form.PerformCleanup(false);
     EXPECT_EQ(form.Report->Count(), 0) << "not even a summary line";
-    EXPECT_EQ(form.SessionFreedMB, 5) << "the session's figure counts since the program started";
-    EXPECT_EQ(form.RunFreedMB, 0);
-    EXPECT_EQ(form.AnalyzeFreedMB, 0);
-    EXPECT_EQ(testing_support::ReadText(form.ReportLog().Path()), log);
+    EXPECT_EQ(form.Run().SessionFreedMB, 5) << "the session's figure counts since the program started";
+    EXPECT_EQ(form.Run().RunFreedMB, 0);
+    EXPECT_EQ(form.Run().AnalyzeFreedMB, 0);
+    EXPECT_EQ(testing_support::ReadText(form.Run().ReportLog().Path()), log);
 }
 
 TEST_F(Driver, CancelSkipsEverythingAfterTheRunningStep)
@@ -136,7 +136,7 @@ TEST_F(Driver, CancelSkipsEverythingAfterTheRunningStep)
     form.EmailAccounts->Add("me").SubItems = {"GMail", "secret"};
     form.Plugins->Add("Plug (in)");
     form.Plugins->SetChecked(0, true);
-    form.OnStep = [&](std::string_view name) {
+    form.Run().OnStep = [&](std::string_view name) {
         steps.emplace_back(name);
         form.StatusForm->btnCancelClick(); // as the Cancel button does during the first step
         EXPECT_FALSE(form.StatusForm->btnCancel->Enabled());
@@ -146,7 +146,7 @@ TEST_F(Driver, CancelSkipsEverythingAfterTheRunningStep)
     EXPECT_TRUE(testing_support::Exists(kept));
     EXPECT_EQ(Lines(), (std::vector<std::string>{
                            "The scan was cancelled by the user!",
-                           "[Kelvaro] Cleanup cancelled: " + TMainForm::FormatMegabytes(0) +
+                           "[Kelvaro] Cleanup cancelled: " + TRun::FormatMegabytes(0) +
                                " MB freed, 0 items removed, 0 items left."}));
     // The end of the run, after a cancel too.
     EXPECT_TRUE(form.Enabled());
@@ -157,13 +157,13 @@ TEST_F(Driver, CancelSkipsEverythingAfterTheRunningStep)
 
     // The next run starts afresh.
     steps.clear();
-    form.OnStep = [&](std::string_view name) { steps.emplace_back(name); };
+    form.Run().OnStep = [&](std::string_view name) { steps.emplace_back(name); };
     UncheckEverything();
     form.chkClearClipboard->SetChecked(true);
     form.FilesToErase->Clear();
     form.DirectoriesToErase->Clear();
     form.PerformCleanup(false);
-    EXPECT_FALSE(form.CancelRequested);
+    EXPECT_FALSE(form.Run().CancelRequested);
     EXPECT_EQ(steps, (std::vector<std::string>{"ClearClipboard", "CleanGMailInbox", "RunPlugin"}));
 }
 
@@ -174,7 +174,7 @@ TEST_F(Driver, OneRunAtATime)
     form.Plugins->Add("P (d)");
     form.Plugins->SetChecked(0, true);
     bool enabledInside = true;
-    form.OnStep = [&](std::string_view name) {
+    form.Run().OnStep = [&](std::string_view name) {
         steps.emplace_back(name);
         enabledInside = form.Enabled();
         form.PerformCleanup(false); // a timer tick or hotkey arriving during the run
@@ -183,10 +183,10 @@ TEST_F(Driver, OneRunAtATime)
     form.PerformCleanup(false);
     EXPECT_EQ(steps, (std::vector<std::string>{"ClearClipboard", "CleanAIM", "RunPlugin"}));
     EXPECT_FALSE(enabledInside);
-    EXPECT_FALSE(form.SimulateOnly);
+    EXPECT_FALSE(form.Run().SimulateOnly);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"[OS Clipboard] Clipboard has been cleared.",
                                                  "[P (d)] This plugin has been activated and the data was cleaned.",
-                                                 "[Kelvaro] Cleanup complete: " + TMainForm::FormatMegabytes(0) +
+                                                 "[Kelvaro] Cleanup complete: " + TRun::FormatMegabytes(0) +
                                                      " MB freed, 1 item removed, 0 items left."}));
     EXPECT_FALSE(form.Running());
 }
@@ -195,7 +195,7 @@ TEST_F(Driver, AnErrorInAStepIsLoggedAndTheRunGoesOn)
 {
     form.chkClearClipboard->SetChecked(true);
     form.chkClearAIM->SetChecked(true);
-    form.OnStep = [&](std::string_view name) {
+    form.Run().OnStep = [&](std::string_view name) {
         steps.emplace_back(name);
         if (name == "ClearClipboard")
             throw std::runtime_error("clipboard is busy");
@@ -207,7 +207,7 @@ TEST_F(Driver, AnErrorInAStepIsLoggedAndTheRunGoesOn)
     EXPECT_NE(form.Report->Item(0).Caption.find("ClearClipboard"), std::string::npos);
     // A step that stopped is no success.
     EXPECT_EQ(form.Report->Item(1).Caption,
-              "[Kelvaro] Cleanup complete: " + TMainForm::FormatMegabytes(0) + " MB freed, 0 items removed, 1 item left.");
+              "[Kelvaro] Cleanup complete: " + TRun::FormatMegabytes(0) + " MB freed, 0 items removed, 1 item left.");
     EXPECT_EQ(form.lblCurrentItem->Caption(), "Cleanup completed: 1 item left.");
     EXPECT_TRUE(form.Enabled());
     EXPECT_FALSE(form.Running());
@@ -234,7 +234,7 @@ TEST_F(Driver, WebmailProvidersMatchExactly)
                                                         unsupported[i][0] + "\".");
     // The inboxes that were not emptied are what the run left.
     EXPECT_EQ(form.Report->Item(5).Caption,
-              "[Kelvaro] Cleanup complete: " + TMainForm::FormatMegabytes(0) + " MB freed, 0 items removed, 5 items left.");
+              "[Kelvaro] Cleanup complete: " + TRun::FormatMegabytes(0) + " MB freed, 0 items removed, 5 items left.");
     EXPECT_EQ(form.StatusForm->lblCurrentItem->Caption(), "Cleanup completed: 5 items left.");
 }
 
@@ -250,9 +250,9 @@ TEST_F(Driver, CheckedPluginsRunAndAreReportedAlsoInAnalyze)
     EXPECT_EQ(Lines(), (std::vector<std::string>{
                            "[SIMULATED] [Alpha (first)] This plugin has been activated and the data was cleaned.",
                            "[SIMULATED] [Gamma (third)] This plugin has been activated and the data was cleaned.",
-                           "[SIMULATED] [Kelvaro] Analysis complete: " + TMainForm::FormatMegabytes(0) +
+                           "[SIMULATED] [Kelvaro] Analysis complete: " + TRun::FormatMegabytes(0) +
                                " MB found, 0 items would be removed, 0 items would be left."}));
-    EXPECT_TRUE(form.SimulateOnly) << "the flag keeps its value after the run";
+    EXPECT_TRUE(form.Run().SimulateOnly) << "the flag keeps its value after the run";
 }
 
 TEST_F(Driver, APluginThatStoppedWithAnErrorIsNotReportedAsCleaned)
@@ -261,7 +261,7 @@ TEST_F(Driver, APluginThatStoppedWithAnErrorIsNotReportedAsCleaned)
     form.Plugins->Add("Beta (second)");
     form.Plugins->SetChecked(0, true);
     form.Plugins->SetChecked(1, true);
-    form.OnStep = [&](std::string_view name) {
+    form.Run().OnStep = [&](std::string_view name) {
         steps.emplace_back(name);
         if (name == "RunPlugin" && Count("RunPlugin") == 1) // the first plugin of each run
             throw std::runtime_error("cannot read the plugin");
@@ -292,7 +292,7 @@ TEST_F(Driver, ListedFileThatIsGoneIsReportedNotFound)
         EXPECT_EQ(Lines(), (std::vector<std::string>{
                                prefix + "[Secure Erase] File \"" + missing + "\" was not found.",
                                prefix + (simulate ? "[Kelvaro] Analysis complete: " : "[Kelvaro] Cleanup complete: ") +
-                                   TMainForm::FormatMegabytes(0) +
+                                   TRun::FormatMegabytes(0) +
                                    (simulate ? " MB found, 0 items would be removed, 0 items would be left."
                                              : " MB freed, 0 items removed, 0 items left.")}));
     }
@@ -340,16 +340,16 @@ TEST_F(Driver, TheEndOfARunSaysWhatHappened)
                                 : INVALID_HANDLE_VALUE;
         form.Report->Handle(); // the list on screen, to see where it ends
         std::optional<testing_support::TCancelOn> canceller;
-        canceller.emplace(form, "securely deleted successfully.", testing_support::TCancelOn::AtLine, c.cancelAfterFirst);
-        const Megabytes sessionBefore = form.SessionFreedMB;
+        canceller.emplace(form.Run(), "securely deleted successfully.", testing_support::TCancelOn::AtLine, c.cancelAfterFirst);
+        const Megabytes sessionBefore = form.Run().SessionFreedMB;
         form.PerformCleanup(c.simulate);
         canceller.reset();
         if (held != INVALID_HANDLE_VALUE)
             CloseHandle(held);
 
-        const Megabytes figure = c.simulate ? form.AnalyzeFreedMB : form.RunFreedMB;
+        const Megabytes figure = c.simulate ? form.Run().AnalyzeFreedMB : form.Run().RunFreedMB;
         std::string summary = std::string(c.simulate ? "[SIMULATED] " : "") + "[Kelvaro] " + c.summary;
-        summary.replace(summary.find("%MB%"), 4, TMainForm::FormatMegabytes(figure));
+        summary.replace(summary.find("%MB%"), 4, TRun::FormatMegabytes(figure));
         const std::vector<std::string> lines = Lines();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), summary);
@@ -361,8 +361,8 @@ TEST_F(Driver, TheEndOfARunSaysWhatHappened)
         // The figures: what was found, or what this run freed, and the session's, which goes on.
         if (!c.holdOne)
             EXPECT_EQ(figure, (c.cancelAfterFirst ? 3000 : 8000) / 1048576.0L);
-        EXPECT_EQ(form.SessionFreedMB, sessionBefore + (c.simulate ? 0 : figure));
-        EXPECT_EQ(form.lblTotalNow->Caption(), TMainForm::FormatMegabytes(c.simulate ? figure : form.SessionFreedMB) + " MB");
+        EXPECT_EQ(form.Run().SessionFreedMB, sessionBefore + (c.simulate ? 0 : figure));
+        EXPECT_EQ(form.lblTotalNow->Caption(), TRun::FormatMegabytes(c.simulate ? figure : form.Run().SessionFreedMB) + " MB");
         EXPECT_EQ(form.StatusForm->lblTotalNow->Caption(), form.lblTotalNow->Caption());
     }
 }
@@ -406,7 +406,7 @@ TEST_F(Driver, ShredNowShredsTheListsAloneAsACleanupWould)
     form.PerformCleanup(false);
     const std::vector<std::string> cleanupLines = Lines();
     ASSERT_EQ(cleanupLines.size(), 7u) << ::testing::PrintToString(cleanupLines);
-    EXPECT_EQ(cleanupLines.back(), "[Kelvaro] Cleanup complete: " + TMainForm::FormatMegabytes(800000 / 1048576.0L) +
+    EXPECT_EQ(cleanupLines.back(), "[Kelvaro] Cleanup complete: " + TRun::FormatMegabytes(800000 / 1048576.0L) +
                                        " MB freed, 3 items removed, 0 items left.");
     ASSERT_FALSE(testing_support::Exists(listed));
 
@@ -415,7 +415,7 @@ TEST_F(Driver, ShredNowShredsTheListsAloneAsACleanupWould)
     const std::string temp = dir / "Temp", trace = temp + "\\trace.tmp";
     ASSERT_TRUE(CreateDirectoryA(temp.c_str(), nullptr));
     ASSERT_TRUE(testing_support::WriteText(trace, "a temporary file"));
-    form.ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, temp);
+    form.Run().ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, temp);
     form.chkClearTempFiles->SetChecked(true);
     form.chkClearClipboard->SetChecked(true);
     form.Plugins->Add("Plug (in)");
@@ -456,7 +456,7 @@ TEST_F(Driver, ShredNowShredsTheListsAloneAsACleanupWould)
     EXPECT_FALSE(form.Running());
     // Log.txt: "date - message" for each of those lines.
     std::vector<std::string> logged;
-    const std::string log = testing_support::ReadText(form.ReportLog().Path());
+    const std::string log = testing_support::ReadText(form.Run().ReportLog().Path());
     for (size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
         const size_t dash = log.find(" - ", start);
         logged.push_back(dash < end ? log.substr(dash + 3, end - dash - 3) : "");
@@ -490,7 +490,7 @@ TEST_F(Driver, ShredNowTakesItsTurnWithTheOtherRuns)
 
     // Asked for during a cleanup: nothing more happens.
     ASSERT_TRUE(testing_support::WriteText(listed, "listed"));
-    form.OnStep = [&](std::string_view name) {
+    form.Run().OnStep = [&](std::string_view name) {
         steps.emplace_back(name);
         form.btnShredNow->OnClick();
         form.PerformShredding();
@@ -501,7 +501,7 @@ TEST_F(Driver, ShredNowTakesItsTurnWithTheOtherRuns)
 
     // A cleanup asked for during Shred Now runs after it, in full.
     steps.clear();
-    form.OnStep = [&](std::string_view name) { steps.emplace_back(name); };
+    form.Run().OnStep = [&](std::string_view name) { steps.emplace_back(name); };
     ASSERT_TRUE(testing_support::WriteText(listed, "listed"));
     struct AskOnFirstLine : IRunView {
         TMainForm& form;
@@ -514,9 +514,9 @@ TEST_F(Driver, ShredNowTakesItsTurnWithTheOtherRuns)
                 form.PerformCleanup(false);
         }
     } asker(form);
-    form.AddRunView(&asker);
+    form.Run().AddRunView(&asker);
     form.btnShredNow->OnClick();
-    form.RemoveRunView(&asker);
+    form.Run().RemoveRunView(&asker);
     EXPECT_EQ(asker.runs.size(), 2u) << "Shred Now, then the cleanup";
     EXPECT_EQ(steps, std::vector<std::string>{"ClearClipboard"});
     EXPECT_FALSE(testing_support::Exists(listed));

@@ -26,7 +26,7 @@ namespace {
 struct Engine : ::testing::Test {
     bool forgotten = (testing_support::ForgetSettings(), true);
     TMainForm form{TMainForm::TMode::Headless};
-    testing_support::TRunRecorder view{form};
+    testing_support::TRunRecorder view{form.Run()};
     TempDir dir;
 
     void SetUp() override
@@ -35,7 +35,7 @@ struct Engine : ::testing::Test {
             box->SetChecked(false);
         form.radioNormalDelete->SetChecked(true);
     }
-    std::string Log() { return ReadText(form.ReportLog().Path()); }
+    std::string Log() { return ReadText(form.Run().ReportLog().Path()); }
     std::string Joined(const std::vector<std::string>& lines) const
     {
         std::string all;
@@ -69,7 +69,7 @@ TEST_F(Engine, RunsWithoutAWindowAndTellsItsViewsWhatLogTxtHolds)
                               "Preparing to remove \"" + trace + "\"...",
                               "[Secure Erase] File \"" + trace + "\" securely deleted successfully.",
                               "[Secure Erase] File \"" + dir / "gone already.txt" + "\" was not found.",
-                              "[Kelvaro] Cleanup complete: " + TMainForm::FormatMegabytes(6 / 1048576.0L) +
+                              "[Kelvaro] Cleanup complete: " + TRun::FormatMegabytes(6 / 1048576.0L) +
                                   " MB freed, 1 item removed, 0 items left.",
                           }));
     EXPECT_EQ(Joined(view.logLines), Log());
@@ -84,7 +84,7 @@ TEST_F(Engine, ARealRunAskedForDuringAnAnalyzeFollowsIt)
     form.FilesToErase->Add(trace);
     form.chkClearClipboard->SetChecked(true);
     int steps = 0;
-    form.OnStep = [&](std::string_view) {
+    form.Run().OnStep = [&](std::string_view) {
         if (++steps == 1) {
             form.PerformCleanup(false); // a hotkey or the session's end during the Analyze run
             form.PerformCleanup(false); // a second request adds nothing
@@ -95,7 +95,7 @@ TEST_F(Engine, ARealRunAskedForDuringAnAnalyzeFollowsIt)
     EXPECT_EQ(view.events, (std::vector<std::string>{"start analyze", "end", "start clean", "end"}));
     EXPECT_EQ(steps, 2);
     EXPECT_FALSE(Exists(trace));
-    EXPECT_FALSE(form.SimulateOnly);
+    EXPECT_FALSE(form.Run().SimulateOnly);
 }
 
 TEST_F(Engine, ARealRunAskedForAfterCancelFollowsTheCancelledRun)
@@ -105,9 +105,9 @@ TEST_F(Engine, ARealRunAskedForAfterCancelFollowsTheCancelledRun)
     form.FilesToErase->Add(trace);
     form.chkClearClipboard->SetChecked(true);
     int steps = 0;
-    form.OnStep = [&](std::string_view) {
+    form.Run().OnStep = [&](std::string_view) {
         if (++steps == 1) {
-            form.CancelRequested = true; // as Ctrl+C does, from any thread
+            form.Run().CancelRequested = true; // as Ctrl+C does, from any thread
             form.PerformCleanup(false);
         }
     };
@@ -147,7 +147,7 @@ TEST_F(Engine, CancelStopsAListedFolderWithinOneFile)
     form.DirectoriesToErase->Add(tree);
     view.onLine = [&](const std::string& line) {
         if (line.ends_with("securely deleted successfully."))
-            form.CancelRequested = true; // the user presses Cancel after the first file
+            form.Run().CancelRequested = true; // the user presses Cancel after the first file
     };
     form.PerformCleanup(false);
 
@@ -158,7 +158,7 @@ TEST_F(Engine, CancelStopsAListedFolderWithinOneFile)
     EXPECT_TRUE(Exists(tree)) << "the folder would take the unreported files with it";
     ASSERT_GE(view.lines.size(), 2u);
     EXPECT_EQ(view.lines.end()[-2], "The scan was cancelled by the user!");
-    EXPECT_EQ(view.lines.back(), "[Kelvaro] Cleanup cancelled: " + TMainForm::FormatMegabytes(6 / 1048576.0L) +
+    EXPECT_EQ(view.lines.back(), "[Kelvaro] Cleanup cancelled: " + TRun::FormatMegabytes(6 / 1048576.0L) +
                                      " MB freed, 1 item removed, 0 items left.");
     EXPECT_EQ(view.events.back(), "end cancelled");
 }
@@ -166,7 +166,7 @@ TEST_F(Engine, CancelStopsAListedFolderWithinOneFile)
 TEST_F(Engine, ALogThatCannotBeWrittenSendsTheUserToTheReportList)
 {
     // A folder stands where Log.txt goes: no line reaches the file.
-    const std::string log = form.ReportLog().Path();
+    const std::string log = form.Run().ReportLog().Path();
     DeleteFileA(log.c_str());
     ASSERT_TRUE(CreateDirectoryA(log.c_str(), nullptr));
     struct TFolder {
@@ -187,12 +187,12 @@ TEST_F(Engine, ALogThatCannotBeWrittenSendsTheUserToTheReportList)
 // and the views (kelvaro-cli's output) still get every line. Unchecked again, the log is as before.
 TEST_F(Engine, WithNoLogFileARunWritesNoneAndTheLastOneGoes)
 {
-    const std::string log = form.ReportLog().Path(), trace = dir / "trace.txt";
+    const std::string log = form.Run().ReportLog().Path(), trace = dir / "trace.txt";
     form.FilesToErase->Add(trace);
     const std::vector<std::string> runLines = {
         "Preparing to remove \"" + trace + "\"...",
         "[Secure Erase] File \"" + trace + "\" securely deleted successfully.",
-        "[Kelvaro] Cleanup complete: " + TMainForm::FormatMegabytes(6 / 1048576.0L) +
+        "[Kelvaro] Cleanup complete: " + TRun::FormatMegabytes(6 / 1048576.0L) +
             " MB freed, 1 item removed, 0 items left.",
     };
     auto run = [&](bool simulate = false) {

@@ -42,34 +42,34 @@ TEST(Log, FileHoldsExactlyTheRunsLinesAfterEveryCall)
     TMainForm form;
     StartRun(form, false);
     for (int i = 0; i < 3; ++i) {
-        form.AddReport("first run, line " + std::to_string(i));
-        EXPECT_EQ(ReadText(form.ReportLog().Path()), Expected(form));
+        form.Run().AddReport("first run, line " + std::to_string(i));
+        EXPECT_EQ(ReadText(form.Run().ReportLog().Path()), Expected(form));
     }
     EXPECT_EQ(form.Report->Count(), 3);
 
     // A new run replaces the file at its first line, in real and simulated runs alike.
     StartRun(form, true);
-    form.AddReport("second run");
+    form.Run().AddReport("second run");
     EXPECT_EQ(form.Report->Item(0).Caption, "[SIMULATED] second run");
-    const std::string log = ReadText(form.ReportLog().Path());
+    const std::string log = ReadText(form.Run().ReportLog().Path());
     EXPECT_EQ(log, Expected(form));
     EXPECT_NE(log.find(" - [SIMULATED] second run\r\n"), std::string::npos);
     EXPECT_EQ(log.find("first run"), std::string::npos);
 
-    form.ReportLog().Close(); // between runs the file is let go; a later line still appends
-    form.AddReport("after the run");
-    EXPECT_EQ(ReadText(form.ReportLog().Path()), Expected(form));
+    form.Run().ReportLog().Close(); // between runs the file is let go; a later line still appends
+    form.Run().AddReport("after the run");
+    EXPECT_EQ(ReadText(form.Run().ReportLog().Path()), Expected(form));
 }
 
 TEST(Log, ARunOfNLinesWritesLinearlyManyBytes)
 {
     TMainForm form;
     StartRun(form, false);
-    const unsigned long long before = form.ReportLog().BytesWritten();
+    const unsigned long long before = form.Run().ReportLog().BytesWritten();
     for (int i = 0; i < 2000; ++i)
-        form.AddReport("[Test] File \"C:\\some\\folder\\file" + std::to_string(i) + ".tmp\" has been removed.");
-    const unsigned long long written = form.ReportLog().BytesWritten() - before;
-    EXPECT_EQ(written, ReadText(form.ReportLog().Path()).size());
+        form.Run().AddReport("[Test] File \"C:\\some\\folder\\file" + std::to_string(i) + ".tmp\" has been removed.");
+    const unsigned long long written = form.Run().ReportLog().BytesWritten() - before;
+    EXPECT_EQ(written, ReadText(form.Run().ReportLog().Path()).size());
 }
 
 TEST(Log, AFileThatCannotBeWrittenNeverStopsTheRun)
@@ -82,9 +82,9 @@ TEST(Log, AFileThatCannotBeWrittenNeverStopsTheRun)
         return IDOK;
     };
     StartRun(form, false);
-    form.AddReport("before the lock");
-    form.ReportLog().Close();
-    HANDLE lock = CreateFileA(form.ReportLog().Path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    form.Run().AddReport("before the lock");
+    form.Run().ReportLog().Close();
+    HANDLE lock = CreateFileA(form.Run().ReportLog().Path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
 
     form.Plugins->Add("P (d)");
@@ -101,8 +101,8 @@ TEST(Log, AFileThatCannotBeWrittenNeverStopsTheRun)
     EXPECT_EQ(boxes, 1) << "the user learns of it once";
     CloseHandle(lock);
 
-    form.AddReport("after the lock");
-    EXPECT_EQ(ReadText(form.ReportLog().Path()), Expected(form)) << "the file catches up in full";
+    form.Run().AddReport("after the lock");
+    EXPECT_EQ(ReadText(form.Run().ReportLog().Path()), Expected(form)) << "the file catches up in full";
     ui::Application->MessageBoxHook = nullptr;
 }
 
@@ -129,7 +129,7 @@ TEST(Megabytes, FormattedWithTheLocalesSeparators)
         {deDE, 0.25L, "0,250"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TMainForm::FormatMegabytes(c.value, c.locale), c.text) << double(c.value);
+        EXPECT_EQ(TRun::FormatMegabytes(c.value, c.locale), c.text) << double(c.value);
 }
 
 TEST(FileSize, SizesAbove4GBAndFilesOthersHold)
@@ -143,19 +143,19 @@ TEST(FileSize, SizesAbove4GBAndFilesOthersHold)
     ASSERT_TRUE(SetFilePointerEx(h, at, nullptr, FILE_BEGIN));
     ASSERT_TRUE(SetEndOfFile(h));
     CloseHandle(h);
-    EXPECT_EQ(TMainForm::FileSizeOf(big), 5ULL << 30);
+    EXPECT_EQ(TRun::FileSizeOf(big), 5ULL << 30);
 
-    EXPECT_EQ(TMainForm::FileSizeOf(dir / "missing"), 0u);
-    EXPECT_EQ(TMainForm::FileSizeOf(""), 0u);
+    EXPECT_EQ(TRun::FileSizeOf(dir / "missing"), 0u);
+    EXPECT_EQ(TRun::FileSizeOf(""), 0u);
 
     const std::string shared = dir / "shared.bin";
     testing_support::WriteText(shared, std::string(1500, 'x'));
     HANDLE writer = CreateFileA(shared.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
-    EXPECT_EQ(TMainForm::FileSizeOf(shared), 1500u) << "a writer that shares does not hide the size";
+    EXPECT_EQ(TRun::FileSizeOf(shared), 1500u) << "a writer that shares does not hide the size";
     CloseHandle(writer);
     HANDLE exclusive = CreateFileA(shared.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    EXPECT_EQ(TMainForm::FileSizeOf(shared), 0u) << "held without sharing";
+    EXPECT_EQ(TRun::FileSizeOf(shared), 0u) << "held without sharing";
     CloseHandle(exclusive);
 }
 
@@ -165,28 +165,28 @@ TEST(FreedSpace, RealRunsCountRunSessionAndTotalAnalyzeCountsApart)
     const std::string mb = dir / "one-megabyte.bin";
     testing_support::WriteText(mb, std::string(1048576, 'x'));
     TMainForm form;
-    form.TotalFreedMB = 10;
+    form.Run().TotalFreedMB = 10;
     StartRun(form, false);
-    form.AddFreedSpace(mb);
-    EXPECT_EQ(form.SessionFreedMB, 1);
-    EXPECT_EQ(form.TotalFreedMB, 11);
-    const std::string one = TMainForm::FormatMegabytes(1) + " MB", eleven = TMainForm::FormatMegabytes(11) + " MB";
+    form.Run().AddFreedSpace(mb);
+    EXPECT_EQ(form.Run().SessionFreedMB, 1);
+    EXPECT_EQ(form.Run().TotalFreedMB, 11);
+    const std::string one = TRun::FormatMegabytes(1) + " MB", eleven = TRun::FormatMegabytes(11) + " MB";
     EXPECT_EQ(form.lblTotalNow->Caption(), one);
     EXPECT_EQ(form.lblTotalFree->Caption(), eleven);
     EXPECT_EQ(form.StatusForm->lblTotalNow->Caption(), one);
     EXPECT_EQ(form.StatusForm->lblTotalFree->Caption(), eleven);
 
     StartRun(form, true);
-    const std::string none = TMainForm::FormatMegabytes(0) + " MB";
+    const std::string none = TRun::FormatMegabytes(0) + " MB";
     EXPECT_EQ(form.lblTotalNow->Caption(), none) << "an analysis shows what it found from its start";
     EXPECT_EQ(form.StatusForm->lblTotalNow->Caption(), none);
-    form.AddFreedSpace(mb);
-    form.AddFreedSpace(mb);
-    form.AddFreedSpace(dir / "missing");
-    EXPECT_EQ(form.AnalyzeFreedMB, 2);
-    EXPECT_EQ(form.SessionFreedMB, 1) << "analysis frees nothing";
-    EXPECT_EQ(form.TotalFreedMB, 11);
-    EXPECT_EQ(form.lblTotalNow->Caption(), TMainForm::FormatMegabytes(2) + " MB");
+    form.Run().AddFreedSpace(mb);
+    form.Run().AddFreedSpace(mb);
+    form.Run().AddFreedSpace(dir / "missing");
+    EXPECT_EQ(form.Run().AnalyzeFreedMB, 2);
+    EXPECT_EQ(form.Run().SessionFreedMB, 1) << "analysis frees nothing";
+    EXPECT_EQ(form.Run().TotalFreedMB, 11);
+    EXPECT_EQ(form.lblTotalNow->Caption(), TRun::FormatMegabytes(2) + " MB");
     EXPECT_EQ(form.StatusForm->lblTotalFree->Caption(), eleven) << "analysis leaves the total alone";
 
     // "This session" is since the program started: a second real run adds to it; the run's own
@@ -194,11 +194,11 @@ TEST(FreedSpace, RealRunsCountRunSessionAndTotalAnalyzeCountsApart)
     StartRun(form, false);
     EXPECT_EQ(form.lblTotalNow->Caption(), one);
     EXPECT_EQ(form.StatusForm->lblTotalNow->Caption(), one);
-    form.AddFreedSpace(mb);
-    EXPECT_EQ(form.RunFreedMB, 1);
-    EXPECT_EQ(form.SessionFreedMB, 2);
-    EXPECT_EQ(form.TotalFreedMB, 12);
-    EXPECT_EQ(form.lblTotalNow->Caption(), TMainForm::FormatMegabytes(2) + " MB");
+    form.Run().AddFreedSpace(mb);
+    EXPECT_EQ(form.Run().RunFreedMB, 1);
+    EXPECT_EQ(form.Run().SessionFreedMB, 2);
+    EXPECT_EQ(form.Run().TotalFreedMB, 12);
+    EXPECT_EQ(form.lblTotalNow->Caption(), TRun::FormatMegabytes(2) + " MB");
     EXPECT_EQ(form.StatusForm->lblTotalNow->Caption(), form.lblTotalNow->Caption());
     EXPECT_EQ(form.StatusForm->lblTotalFree->Caption(), form.lblTotalFree->Caption());
 }
@@ -213,12 +213,12 @@ TEST(Progress, BarsStepAndStartOverAtTheMaximum)
     EXPECT_EQ(form.ProgressBar->Position(), 0);
     EXPECT_EQ(form.StatusForm->ProgressBar->Position(), 0);
     for (int i = 1; i <= 99; ++i)
-        form.ShowProgress("item " + std::to_string(i));
+        form.Run().ShowProgress("item " + std::to_string(i));
     EXPECT_EQ(form.ProgressBar->Position(), 99);
     EXPECT_EQ(form.StatusForm->ProgressBar->Position(), 99);
     EXPECT_EQ(form.lblCurrentItem->Caption(), "item 99");
     EXPECT_EQ(form.StatusForm->lblCurrentItem->Caption(), "item 99");
-    form.ShowProgress("item 100");
+    form.Run().ShowProgress("item 100");
     EXPECT_EQ(form.ProgressBar->Position(), 0) << "the hundredth call falls back to 0";
     EXPECT_EQ(form.StatusForm->ProgressBar->Position(), 0);
 }

@@ -199,8 +199,8 @@ TEST_F(ShownForm, TabAndShiftTabWalkEveryControlOfThePluginsPage)
 
 TEST_F(ShownForm, TheReportAndThePluginListMarkAnItemWhenTheyTakeTheFocus)
 {
-    form.AddReport("first line");
-    form.AddReport("second line");
+    form.Run().AddReport("first line");
+    form.Run().AddReport("second line");
     form.Plugins->Clear();
     form.Plugins->Add("First plugin");
     form.Plugins->Add("Second plugin");
@@ -343,10 +343,10 @@ TEST_F(ShownForm, EscapeInTheStatusWindowCancelsAndItStandsOverTheMainWindow)
     EXPECT_NEAR((box.left + box.right) / 2, (main.left + main.right) / 2, 1);
     EXPECT_NEAR((box.top + box.bottom) / 2, (main.top + main.bottom) / 2, 1);
 
-    form.CancelRequested = false;
+    form.Run().CancelRequested = false;
     status.btnCancel->SetFocus();
     Press(VK_ESCAPE);
-    EXPECT_TRUE(form.CancelRequested);
+    EXPECT_TRUE(form.Run().CancelRequested);
     EXPECT_FALSE(status.btnCancel->Enabled());
     status.btnCancel->SetEnabled(true);
     status.Hide();

@@ -400,7 +400,7 @@ TEST(MainWindow, ARunWithTheWindowShownShowsAndHidesTheStatusWindow)
         box->SetChecked(false);
     form.chkClearClipboard->SetChecked(true);
     bool statusShown = false, mainDisabled = false;
-    form.OnStep = [&](std::string_view) {
+    form.Run().OnStep = [&](std::string_view) {
         statusShown = IsWindowVisible(form.StatusForm->Handle());
         mainDisabled = !IsWindowEnabled(form.Handle());
     };

@@ -252,7 +252,7 @@ TEST_F(Accounts, PasswordsReachTheSettingsFileOnlyProtected)
     AddRow("jane", "Yahoo! Mail", "pw-Unique-4711");
     AddRow("joe", "Mail.example", "pw-Other-0815");
     form.SaveSettings();
-    const std::string file = testing_support::ReadText(TMainForm::SettingsFileName());
+    const std::string file = testing_support::ReadText(TRun::SettingsFileName());
     EXPECT_EQ(file.find("pw-Unique-4711"), std::string::npos);
     EXPECT_EQ(file.find("pw-Other-0815"), std::string::npos);
     EXPECT_NE(file.find("Mail.example"), std::string::npos);

@@ -39,7 +39,7 @@ struct Automation : ::testing::Test {
     {
         ASSERT_TRUE(site->Up()) << "the local site did not start";
         UseStartPage(site->Url("/start"));
-        form.WebmailLoopbackAllowed = true;
+        form.Run().WebmailLoopbackAllowed = true;
         ui::Application->MessageBoxHook = [this](const std::string& text, const std::string&, UINT) {
             boxes.push_back(text);
             return IDOK;
@@ -51,11 +51,11 @@ struct Automation : ::testing::Test {
 
     static void UseStartPage(const std::string& url, const std::string& browser = KELVARO_CHROMIUM)
     {
-        const std::string file = TMainForm::SettingsFileName();
+        const std::string file = TRun::SettingsFileName();
         WritePrivateProfileStringA("Webmail", "Browser", browser.c_str(), file.c_str());
         WritePrivateProfileStringA("Webmail", "YahooMailStartPage", url.c_str(), file.c_str());
     }
-    std::vector<std::string> Lines() const { return testing_support::Lines(form); }
+    std::vector<std::string> Lines() const { return testing_support::Lines(form.Run()); }
     // The report lines, without the date and time in front.
     std::vector<std::string> Messages() const
     {
@@ -69,7 +69,7 @@ struct Automation : ::testing::Test {
 TEST_F(Automation, AFullInboxIsEmptiedOverSeveralPagesAndSignedOut)
 {
     site->Reset("messages=25&pagesize=10");
-    webmail::CleanYahooMailInbox(form, "jane.doe", "secret");
+    webmail::CleanYahooMailInbox(form.Run(), "jane.doe", "secret");
     EXPECT_EQ(Messages(), std::vector<std::string>{kSuccess + "jane.doe\"."});
     const auto stats = site->Stats();
     EXPECT_EQ(stats["messages"], 0);
@@ -80,14 +80,14 @@ TEST_F(Automation, AFullInboxIsEmptiedOverSeveralPagesAndSignedOut)
     EXPECT_EQ(stats["signouts"], 1);
     EXPECT_FALSE(stats["signed_in"]);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(form.WBBrowser, nullptr);
+    EXPECT_EQ(form.Run().WBBrowser, nullptr);
 }
 
 
 TEST_F(Automation, AnEmptyInboxGetsNoDeleteClickOneSignOutAndTheSuccessLine)
 {
     site->Reset("messages=0");
-    webmail::CleanYahooMailInbox(form, "empty", "secret");
+    webmail::CleanYahooMailInbox(form.Run(), "empty", "secret");
     EXPECT_EQ(Messages(), std::vector<std::string>{kSuccess + "empty\"."});
     const auto stats = site->Stats();
     EXPECT_EQ(stats["deletes"], 0);
@@ -98,7 +98,7 @@ TEST_F(Automation, AnEmptyInboxGetsNoDeleteClickOneSignOutAndTheSuccessLine)
 TEST_F(Automation, AStillOpenSessionIsSignedOutFirst)
 {
     site->Reset("messages=3&signedin=1");
-    webmail::CleanYahooMailInbox(form, "jane", "secret");
+    webmail::CleanYahooMailInbox(form.Run(), "jane", "secret");
     EXPECT_EQ(Messages(), std::vector<std::string>{kSuccess + "jane\"."});
     const auto stats = site->Stats();
     EXPECT_EQ(stats["signouts"], 2); // the early one and the last
@@ -110,7 +110,7 @@ TEST_F(Automation, ASiteThatAlwaysFailsGetsExactlyFiveAttemptsAndOneFailureLine)
 {
     // The inbox names the select-all box but has no message form: every click on it fails.
     site->Reset("mode=broken&messages=5");
-    webmail::CleanYahooMailInbox(form, "jane", "secret");
+    webmail::CleanYahooMailInbox(form.Run(), "jane", "secret");
     EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
     const auto stats = site->Stats();
     EXPECT_EQ(stats["signins"], 5);
@@ -125,8 +125,8 @@ TEST_F(Automation, AWrongPasswordIsNoSuccessAndNotTriedAgain)
     for (const char* mode : {"wrongpass", "normal"}) {
         SCOPED_TRACE(mode);
         site->Reset(std::string("mode=") + mode + "&messages=5");
-        form.ClearLines();
-        webmail::CleanYahooMailInbox(form, "jane", "wrong");
+        form.Run().ClearLines();
+        webmail::CleanYahooMailInbox(form.Run(), "jane", "wrong");
         EXPECT_EQ(Messages(), std::vector<std::string>{Rejected("jane")});
         const auto stats = site->Stats();
         EXPECT_EQ(stats["signins"], 1);
@@ -137,10 +137,10 @@ TEST_F(Automation, AWrongPasswordIsNoSuccessAndNotTriedAgain)
 
     // A sign-in that never answers ends each attempt at the page wait's limit.
     site->Reset("mode=hang&messages=5");
-    form.WebmailLimits.PageWaitMs = 1500;
-    form.ClearLines();
+    form.Run().WebmailLimits.PageWaitMs = 1500;
+    form.Run().ClearLines();
     const DWORD start = GetTickCount();
-    webmail::CleanYahooMailInbox(form, "jane", "secret");
+    webmail::CleanYahooMailInbox(form.Run(), "jane", "secret");
     EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
     EXPECT_EQ(site->Stats()["signins"], 5);
     EXPECT_LT(GetTickCount() - start, 5 * 1500 + 60000u);
@@ -158,8 +158,8 @@ TEST_F(Automation, WithoutEvidenceOfTheInboxNothingIsReportedDeleted)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         site->Reset(std::string("mode=") + c.mode + "&messages=5");
-        form.ClearLines();
-        webmail::CleanYahooMailInbox(form, "jane", "secret");
+        form.Run().ClearLines();
+        webmail::CleanYahooMailInbox(form.Run(), "jane", "secret");
         EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
         const auto stats = site->Stats();
         EXPECT_EQ(stats["signins"], 5) << "a page that did not show what it should is tried again";
@@ -171,7 +171,7 @@ TEST_F(Automation, WithoutEvidenceOfTheInboxNothingIsReportedDeleted)
 TEST_F(Automation, ASignInPageWithoutAFormShowsTheBoxTwiceAndIsRetried)
 {
     site->Reset("mode=noform");
-    webmail::CleanYahooMailInbox(form, "jane", "secret");
+    webmail::CleanYahooMailInbox(form.Run(), "jane", "secret");
     EXPECT_EQ(boxes, std::vector<std::string>(10, "Error: no FORM found on page"));
     EXPECT_EQ(site->Stats()["starts"], 5);
     EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."});
@@ -270,9 +270,9 @@ TEST_F(Automation, WithoutABrowserOrOffTheProviderEachAccountFailsAtOnce)
     };
     for (const auto& c : cases) {
         UseStartPage(c.startPage, c.browser);
-        form.WebmailLoopbackAllowed = c.loopback;
-        form.ClearLines();
-        webmail::CleanYahooMailInbox(form, "jane", "secret");
+        form.Run().WebmailLoopbackAllowed = c.loopback;
+        form.Run().ClearLines();
+        webmail::CleanYahooMailInbox(form.Run(), "jane", "secret");
         EXPECT_EQ(Messages(), std::vector<std::string>{kFailure + "jane\"! Please try again a bit later."})
             << c.browser << " " << c.startPage;
     }
@@ -284,11 +284,11 @@ TEST_F(Automation, ThePasswordStaysOutOfTheLogAndNoProfileIsLeft)
     site->Reset("messages=2");
     const std::string password = "pw-Zq7!\"<script>";
     site->Reset("messages=2&password=pw-Zq7%21%22%3Cscript%3E");
-    webmail::CleanYahooMailInbox(form, "jane", password);
+    webmail::CleanYahooMailInbox(form.Run(), "jane", password);
     EXPECT_EQ(site->Stats()["passwords_ok"], 1); // typed exactly, quotes and all
     for (const std::string& line : Lines())
         EXPECT_EQ(line.find(password), std::string::npos);
-    EXPECT_EQ(testing_support::ReadText(form.ReportLog().Path()).find(password), std::string::npos);
+    EXPECT_EQ(testing_support::ReadText(form.Run().ReportLog().Path()).find(password), std::string::npos);
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     WIN32_FIND_DATAA fd;

@@ -196,10 +196,10 @@ TEST_F(Browsers, MissingProfileFoldersGiveOnlyTheClosingLines)
     }
     // A system folder the system does not know: nothing is walked, not even the tail alone on
     // the current drive.
-    form.ComputerInfoEx.SetFolder(CSIDL_APPDATA, "");
+    form.Run().ComputerInfoEx.SetFolder(CSIDL_APPDATA, "");
     Run(&cleaners::CleanFirefoxCookies);
     EXPECT_EQ(Lines(), std::vector<std::string>{kRows[12].finalLine});
-    EXPECT_EQ(form.RecurseDir->Directory, "");
+    EXPECT_EQ(form.Run().RecurseDir->Directory, "");
 }
 
 TEST_F(Browsers, OperaFormsDeleteOnlyThePersonalInfoSection)
@@ -231,7 +231,7 @@ TEST_F(Browsers, OperaFormsDeleteOnlyThePersonalInfoSection)
     EXPECT_EQ(after.ReadString("User Prefs", "Home URL", "?"), "about:blank");
     EXPECT_EQ(after.ReadString("Adv User Prefs", "Zoom", "?"), "100");
     EXPECT_EQ(testing_support::ReadText(ini).find("Personal Info"), std::string::npos);
-    EXPECT_EQ(form.AnalyzeFreedMB + form.SessionFreedMB, 0) << "nothing is counted";
+    EXPECT_EQ(form.Run().AnalyzeFreedMB + form.Run().SessionFreedMB, 0) << "nothing is counted";
 }
 
 TEST_F(Browsers, NetscapeTypedURLsRunTwiceForTypedAndVisited)
@@ -263,8 +263,8 @@ TEST_F(Browsers, AnalyzeCountsAndChangesNothing)
     form.PerformCleanup(true);
     EXPECT_EQ(Tree(root.Path()), before);
     EXPECT_EQ(testing_support::ReadText(ini), "[Personal Info]\r\nName=Kim\r\n");
-    EXPECT_GT(form.AnalyzeFreedMB, 0);
-    EXPECT_EQ(form.SessionFreedMB, 0);
+    EXPECT_GT(form.Run().AnalyzeFreedMB, 0);
+    EXPECT_EQ(form.Run().SessionFreedMB, 0);
     const std::vector<std::string> lines = Lines();
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines)

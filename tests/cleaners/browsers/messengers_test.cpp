@@ -172,5 +172,5 @@ TEST_F(Messengers, AnalyzeReportsAndChangesNothing)
     EXPECT_EQ(RunLines(), (std::vector<std::string>{
                            "[SIMULATED] [Trillian Chat History] File \"" + logs + "\\ICQ\\kim.log" + kSecurely,
                            "[SIMULATED] [Trillian Chat History] Directory \"" + logs + "\\ICQ\" removed successfully."}));
-    EXPECT_DOUBLE_EQ(double(form.AnalyzeFreedMB), 3000.0 / 1048576.0);
+    EXPECT_DOUBLE_EQ(double(form.Run().AnalyzeFreedMB), 3000.0 / 1048576.0);
 }

@@ -59,7 +59,7 @@ inline void MakeTree(const std::string& root, const std::vector<std::string>& en
 inline std::vector<std::string> TaggedLines(const TMainForm& form, const std::string& tag)
 {
     std::vector<std::string> lines;
-    for (const std::string& line : Lines(form))
+    for (const std::string& line : Lines(form.Run()))
         if (line.rfind(tag, 0) == 0)
             lines.push_back(line);
     return lines;
@@ -197,11 +197,11 @@ class AccessRecorder {
 public:
     explicit AccessRecorder(TMainForm& form) : form_(form)
     {
-        form_.OnAccessChange = [this](const std::string& path, bool granted) {
+        form_.Run().OnAccessChange = [this](const std::string& path, bool granted) {
             changes_.push_back((granted ? "grant " : "restore ") + path);
         };
     }
-    ~AccessRecorder() { form_.OnAccessChange = nullptr; }
+    ~AccessRecorder() { form_.Run().OnAccessChange = nullptr; }
     AccessRecorder(const AccessRecorder&) = delete;
     AccessRecorder& operator=(const AccessRecorder&) = delete;
     const std::vector<std::string>& Changes() const { return changes_; }

@@ -59,7 +59,7 @@ TEST(AnalyzeThenClean, AnalyzeChangesNothingAndTheRealRunMatchesIt)
 
     CleanerForm f;
     TMainForm& form = f.form;
-    auto& info = form.ComputerInfoEx;
+    auto& info = form.Run().ComputerInfoEx;
     info.SetFolder(CSIDL_COOKIES, dir / "Cookies");
     info.SetFolder(CSIDL_HISTORY, dir / "History");
     info.SetFolder(CSIDL_INTERNET_CACHE, dir / "Cache");
@@ -81,7 +81,7 @@ TEST(AnalyzeThenClean, AnalyzeChangesNothingAndTheRealRunMatchesIt)
     };
     const auto before = state();
     form.PerformCleanup(true);
-    const std::vector<std::string> analyzed = RunLines(form);
+    const std::vector<std::string> analyzed = RunLines(form.Run());
     EXPECT_TRUE(state() == before) << "the Analyze run changed something";
     EXPECT_TRUE(UrlCache::Has(url));
     for (const std::string& line : analyzed)
@@ -89,7 +89,7 @@ TEST(AnalyzeThenClean, AnalyzeChangesNothingAndTheRealRunMatchesIt)
     EXPECT_GT(FileLines(analyzed, "[SIMULATED] ").size(), 16u);
 
     form.PerformCleanup(false);
-    const std::vector<std::string> cleaned = Lines(form);
+    const std::vector<std::string> cleaned = Lines(form.Run());
     EXPECT_FALSE(UrlCache::Has(url));
     // Analyze wrote the real run's lines, registry entries, clipboard and swap file included,
     // but for what an earlier cleaner of the same run takes: the visited-address cleaner finds
@@ -97,7 +97,7 @@ TEST(AnalyzeThenClean, AnalyzeChangesNothingAndTheRealRunMatchesIt)
     const std::string visited = "[SIMULATED] [IE Visited URLs] Cleared visited URL \"url1\".";
     EXPECT_TRUE(Contains(analyzed, visited));
     std::vector<std::string> expected;
-    for (const std::string& line : RunLines(form))
+    for (const std::string& line : RunLines(form.Run()))
         if (!line.starts_with("Preparing to remove "))
             expected.push_back("[SIMULATED] " + line);
     std::vector<std::string> found = analyzed;

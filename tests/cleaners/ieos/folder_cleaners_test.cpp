@@ -85,8 +85,8 @@ TEST(FolderCleaners, RemoveWhatTheirMaskFindsAndLogEachItem)
         const std::string folder = dir / "F";
         MakeTree(folder, row.entries);
         CleanerForm f;
-        f.form.ComputerInfoEx.SetFolder(row.folder, folder);
-        row.cleaner(f.form);
+        f.form.Run().ComputerInfoEx.SetFolder(row.folder, folder);
+        row.cleaner(f.form.Run());
 
         std::vector<std::string> lines = TaggedLines(f.form, row.tag);
         ASSERT_FALSE(lines.empty());
@@ -120,15 +120,15 @@ TEST(FolderCleaners, AnalyzeReportsTheSameLinesCountsTheSizesAndChangesNothing)
         MakeTree(folder, row.entries);
         const auto before = Snapshot(dir.Path());
         CleanerForm f;
-        f.form.ComputerInfoEx.SetFolder(row.folder, folder);
-        f.form.SimulateOnly = true;
-        row.cleaner(f.form);
+        f.form.Run().ComputerInfoEx.SetFolder(row.folder, folder);
+        f.form.Run().SimulateOnly = true;
+        row.cleaner(f.form.Run());
 
         EXPECT_EQ(Snapshot(dir.Path()), before);
         std::vector<std::string> expected;
         for (const std::string& line : ExpectedLines(row, folder))
             expected.push_back("[SIMULATED] " + line);
-        std::vector<std::string> lines = Lines(f.form);
+        std::vector<std::string> lines = Lines(f.form.Run());
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "[SIMULATED] " + std::string(row.tag) + " " + row.summary);
         lines.pop_back();
@@ -136,7 +136,7 @@ TEST(FolderCleaners, AnalyzeReportsTheSameLinesCountsTheSizesAndChangesNothing)
         size_t bytes = 0;
         for (const std::string& file : row.files)
             bytes += file.size(); // each fixture file holds its own name
-        EXPECT_DOUBLE_EQ(double(f.form.AnalyzeFreedMB), double(bytes) / 1048576.0);
+        EXPECT_DOUBLE_EQ(double(f.form.Run().AnalyzeFreedMB), double(bytes) / 1048576.0);
     }
 }
 
@@ -146,9 +146,9 @@ TEST(FolderCleaners, AMissingFolderGivesOnlyTheSummary)
         SCOPED_TRACE(row.tag);
         TempDir dir;
         CleanerForm f;
-        f.form.ComputerInfoEx.SetFolder(row.folder, dir / "not-there");
-        row.cleaner(f.form);
-        EXPECT_EQ(Lines(f.form), std::vector<std::string>{std::string(row.tag) + " " + row.summary});
+        f.form.Run().ComputerInfoEx.SetFolder(row.folder, dir / "not-there");
+        row.cleaner(f.form.Run());
+        EXPECT_EQ(Lines(f.form.Run()), std::vector<std::string>{std::string(row.tag) + " " + row.summary});
     }
 }
 
@@ -164,9 +164,9 @@ TEST(FolderCleaners, AnUnknownTemporaryFolderIsNeverTheCurrentDirectory)
     for (const std::string& temp : {std::string(), dir.Path(), dir.Path() + "\\"}) {
         SCOPED_TRACE("temporary folder \"" + temp + "\"");
         CleanerForm f;
-        f.form.ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, temp);
-        cleaners::CleanTempFiles(f.form);
-        EXPECT_EQ(Lines(f.form), std::vector<std::string>{"[OS Temporary Files] OS Temporary Files have been cleaned."});
+        f.form.Run().ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, temp);
+        cleaners::CleanTempFiles(f.form.Run());
+        EXPECT_EQ(Lines(f.form.Run()), std::vector<std::string>{"[OS Temporary Files] OS Temporary Files have been cleaned."});
     }
     SetCurrentDirectoryA(previous);
     EXPECT_TRUE(Exists(dir / "keep.txt"));
@@ -177,10 +177,10 @@ TEST(FolderCleaners, AnUnknownApplicationDataFolderIsNotTheDriveRoot)
 {
     // "\Microsoft\Outlook" alone would name a folder on the current drive's root.
     CleanerForm f;
-    f.form.ComputerInfoEx.SetFolder(CSIDL_APPDATA, "");
-    cleaners::CleanOutlookHistory(f.form);
-    EXPECT_EQ(Lines(f.form), std::vector<std::string>{"[Outlook Email History] Outlook Email History has been cleaned."});
-    EXPECT_TRUE(f.form.RecurseDir->Directory.empty());
+    f.form.Run().ComputerInfoEx.SetFolder(CSIDL_APPDATA, "");
+    cleaners::CleanOutlookHistory(f.form.Run());
+    EXPECT_EQ(Lines(f.form.Run()), std::vector<std::string>{"[Outlook Email History] Outlook Email History has been cleaned."});
+    EXPECT_TRUE(f.form.Run().RecurseDir->Directory.empty());
 }
 
 TEST(FolderCleaners, CancelBeforeOrDuringTheWalkLeavesEverythingAndLogsNothing)
@@ -188,16 +188,16 @@ TEST(FolderCleaners, CancelBeforeOrDuringTheWalkLeavesEverythingAndLogsNothing)
     TempDir dir;
     MakeTree(dir / "F", {"1.tmp", "2.tmp", "sub\\3.tmp"});
     CleanerForm f;
-    f.form.ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, dir / "F");
-    f.form.CancelRequested = true;
-    cleaners::CleanTempFiles(f.form);
-    EXPECT_TRUE(Lines(f.form).empty());
+    f.form.Run().ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, dir / "F");
+    f.form.Run().CancelRequested = true;
+    cleaners::CleanTempFiles(f.form.Run());
+    EXPECT_TRUE(Lines(f.form.Run()).empty());
     EXPECT_EQ(Snapshot(dir / "F").size(), 4u);
 
     // The walker's stop, left set by that cancelled run, does not cut the next run's walks short.
-    f.form.CancelRequested = false;
-    ASSERT_TRUE(f.form.RecurseDir->Stopped);
-    cleaners::CleanTempFiles(f.form);
+    f.form.Run().CancelRequested = false;
+    ASSERT_TRUE(f.form.Run().RecurseDir->Stopped);
+    cleaners::CleanTempFiles(f.form.Run());
     EXPECT_EQ(TaggedLines(f.form, "[OS Temporary Files]").size(), 5u);
     EXPECT_TRUE(Snapshot(dir / "F").empty());
 }

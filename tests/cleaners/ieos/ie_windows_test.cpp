@@ -64,9 +64,9 @@ TEST(CloseInternetExplorerWindows, ByTitlePhraseOrFrameClass)
         closeAsked.clear();
         TempDir dir;
         CleanerForm f;
-        f.form.ComputerInfoEx.SetFolder(CSIDL_HISTORY, dir.Path());
-        f.form.SimulateOnly = simulate;
-        cleaners::CleanIEHistory(f.form);
+        f.form.Run().ComputerInfoEx.SetFolder(CSIDL_HISTORY, dir.Path());
+        f.form.Run().SimulateOnly = simulate;
+        cleaners::CleanIEHistory(f.form.Run());
         ui::Application->ProcessMessages(); // posted, not sent: they arrive now
         for (size_t i = 0; i < windows.size(); ++i)
             EXPECT_EQ(closeAsked.count(windows[i]), cases[i].closed && !simulate ? 1u : 0u)

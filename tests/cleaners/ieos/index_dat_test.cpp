@@ -24,7 +24,7 @@ struct IndexDatFixture {
         MakeTree(dir.Path(), {"Cookies\\index.dat", "Cookies\\a@b.txt", "History\\index.dat",
                               "History\\History.IE5\\index.dat", "Cache\\index.dat\\index.dat",
                               "Cache\\Content.IE5\\INDEX.DAT", "Temp\\INDEX.DAT", "Other\\index.dat"});
-        auto& info = f.form.ComputerInfoEx;
+        auto& info = f.form.Run().ComputerInfoEx;
         info.SetFolder(CSIDL_COOKIES, dir / "Cookies");
         info.SetFolder(CSIDL_HISTORY, dir / "History");
         info.SetFolder(CSIDL_INTERNET_CACHE, dir / "Cache");
@@ -39,7 +39,7 @@ TEST(IndexDat, TheFilesDirectlyInTheFourFoldersAreZeroFilledInPlace)
     IndexDatFixture x;
     const std::vector<std::string>& files = x.direct;
     const auto before = Snapshot(x.dir.Path());
-    cleaners::CleanIEIndexDat(x.f.form);
+    cleaners::CleanIEIndexDat(x.f.form.Run());
 
     std::vector<std::string> expected;
     for (const std::string& file : files)
@@ -64,12 +64,12 @@ TEST(IndexDat, AFileThatCannotBeOverwrittenIsScheduledForTheNextStartWhereTheSys
     const std::string held = dir / "Temp\\index.dat";
     CleanerForm f;
     for (int folder : {CSIDL_COOKIES, CSIDL_HISTORY, CSIDL_INTERNET_CACHE})
-        f.form.ComputerInfoEx.SetFolder(folder, dir / "none");
-    f.form.ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, dir / "Temp");
+        f.form.Run().ComputerInfoEx.SetFolder(folder, dir / "none");
+    f.form.Run().ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, dir / "Temp");
     {
         removal_test::FileHolder holder(held);
         ASSERT_TRUE(holder.Holding());
-        cleaners::CleanIEIndexDat(f.form);
+        cleaners::CleanIEIndexDat(f.form.Run());
     }
     std::vector<std::string> lines;
     for (const std::string& line : TaggedLines(f.form, kTag))
@@ -84,12 +84,12 @@ TEST(IndexDat, AFileThatCannotBeOverwrittenIsScheduledForTheNextStartWhereTheSys
     removal_test::UnscheduleBelow(dir.Path());
 
     // Where the system refuses the request (a standard user), no delete is promised.
-    f.form.ClearLines();
-    f.form.ScheduleDeleteHook = [](const std::string&) { return false; };
+    f.form.Run().ClearLines();
+    f.form.Run().ScheduleDeleteHook = [](const std::string&) { return false; };
     {
         removal_test::FileHolder holder(held);
         ASSERT_TRUE(holder.Holding());
-        cleaners::CleanIEIndexDat(f.form);
+        cleaners::CleanIEIndexDat(f.form.Run());
     }
     lines.clear();
     for (const std::string& line : TaggedLines(f.form, kTag))
@@ -109,8 +109,8 @@ TEST(IndexDat, CacheEntriesAreLoggedAndDeleted)
     for (const std::string& url : urls)
         ASSERT_TRUE(UrlCache::Add(url)) << url << " " << GetLastError();
     IndexDatFixture x;
-    cleaners::CleanIEIndexDat(x.f.form);
-    const std::vector<std::string> lines = Lines(x.f.form);
+    cleaners::CleanIEIndexDat(x.f.form.Run());
+    const std::vector<std::string> lines = Lines(x.f.form.Run());
     for (const std::string& url : urls) {
         EXPECT_TRUE(Contains(lines, kTag + " Cleared cache entry \"" + url + "\".")) << url;
         EXPECT_FALSE(UrlCache::Has(url)) << url;
@@ -128,9 +128,9 @@ TEST(IndexDat, AnalyzeReportsTheRealRunsLinesAndLeavesTheCacheAndTheFiles)
     ASSERT_TRUE(UrlCache::Add(url));
     IndexDatFixture x;
     const auto before = Snapshot(x.dir.Path());
-    x.f.form.SimulateOnly = true;
-    cleaners::CleanIEIndexDat(x.f.form);
-    const std::vector<std::string> analyzed = Lines(x.f.form);
+    x.f.form.Run().SimulateOnly = true;
+    cleaners::CleanIEIndexDat(x.f.form.Run());
+    const std::vector<std::string> analyzed = Lines(x.f.form.Run());
     EXPECT_TRUE(UrlCache::Has(url));
     EXPECT_EQ(Snapshot(x.dir.Path()), before);
     EXPECT_TRUE(Contains(analyzed, "[SIMULATED] " + kTag + " Cleared cache entry \"" + url + "\"."));
@@ -144,11 +144,11 @@ TEST(IndexDat, AnalyzeReportsTheRealRunsLinesAndLeavesTheCacheAndTheFiles)
                          "[SIMULATED] " + kTag + " Cleared file \"" + x.direct[2] + "\".",
                          "[SIMULATED] " + kTag + " IE Hidden INDEX.DAT files have been cleaned."}));
     // The real run afterwards takes the entry, with the same lines.
-    x.f.form.SimulateOnly = false;
-    x.f.form.ClearLines();
-    cleaners::CleanIEIndexDat(x.f.form);
+    x.f.form.Run().SimulateOnly = false;
+    x.f.form.Run().ClearLines();
+    cleaners::CleanIEIndexDat(x.f.form.Run());
     EXPECT_FALSE(UrlCache::Has(url));
-    std::vector<std::string> cleaned = Lines(x.f.form);
+    std::vector<std::string> cleaned = Lines(x.f.form.Run());
     for (std::string& line : cleaned)
         line = "[SIMULATED] " + line;
     EXPECT_EQ(cleaned, analyzed);
@@ -157,8 +157,8 @@ TEST(IndexDat, AnalyzeReportsTheRealRunsLinesAndLeavesTheCacheAndTheFiles)
 TEST(IndexDat, CancelStopsBetweenFilesWithoutTheSummary)
 {
     IndexDatFixture x;
-    TCancelOn cancel(x.f.form, " Cleared file \"");
-    cleaners::CleanIEIndexDat(x.f.form);
+    TCancelOn cancel(x.f.form.Run(), " Cleared file \"");
+    cleaners::CleanIEIndexDat(x.f.form.Run());
     std::vector<std::string> lines;
     for (const std::string& line : TaggedLines(x.f.form, kTag))
         if (line.find(" Cleared cache entry \"") == std::string::npos)

@@ -231,8 +231,8 @@ TEST(AutoCompleteForms, EveryItemIsRemovedWithItsLine)
     fake.store.enumerator.names = {L"q", L"email", std::wstring(300, L'n'), L"refused"};
     fake.store.refuse = L"refused";
     CleanerForm f;
-    cleaners::CleanIEAutoCompleteForms(f.form);
-    EXPECT_EQ(Lines(f.form), (std::vector<std::string>{kTag + " Removed item \"q\" successfully.",
+    cleaners::CleanIEAutoCompleteForms(f.form.Run());
+    EXPECT_EQ(Lines(f.form.Run()), (std::vector<std::string>{kTag + " Removed item \"q\" successfully.",
                                                        kTag + " Removed item \"email\" successfully.",
                                                        kTag + " Removed item \"" + longName + "\" successfully.",
                                                        kTag + " Unable to remove item \"refused\".", kSummary}));
@@ -246,8 +246,8 @@ TEST(AutoCompleteForms, OnlyTheSummaryWhenTheStoreCannotBeReached)
     fake.store.enumerator.names = {L"q"};
     createResult = E_FAIL;
     CleanerForm f;
-    cleaners::CleanIEAutoCompleteForms(f.form);
-    EXPECT_EQ(Lines(f.form), std::vector<std::string>{kSummary});
+    cleaners::CleanIEAutoCompleteForms(f.form.Run());
+    EXPECT_EQ(Lines(f.form.Run()), std::vector<std::string>{kSummary});
     EXPECT_TRUE(fake.store.deleted.empty());
 }
 
@@ -273,6 +273,6 @@ TEST(AutoCompleteForms, TheSystemStoreUnderThisPlatform)
     if (!GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
         GTEST_SKIP() << "would empty the real store";
     CleanerForm f;
-    cleaners::CleanIEAutoCompleteForms(f.form);
-    EXPECT_EQ(Lines(f.form), std::vector<std::string>{kSummary});
+    cleaners::CleanIEAutoCompleteForms(f.form.Run());
+    EXPECT_EQ(Lines(f.form.Run()), std::vector<std::string>{kSummary});
 }

@@ -109,9 +109,9 @@ TEST(RecycleBin, FixedAndNetworkDrivesAreEmptiedOthersNot)
         ASSERT_TRUE(cacls.Ready());
         CleanerForm f;
         AccessRecorder access(f.form);
-        f.form.ComputerInfoEx.SetDriveTypeProbe(&ProbeDriveType);
+        f.form.Run().ComputerInfoEx.SetDriveTypeProbe(&ProbeDriveType);
         ASSERT_TRUE(f.form.radioNormalDelete->Checked()) << "shredded although Normal delete is selected";
-        cleaners::CleanRecycleBin(f.form);
+        cleaners::CleanRecycleBin(f.form.Run());
 
         std::vector<std::string> lines = TaggedLines(f.form, "[Recycle Bin]");
         ASSERT_FALSE(lines.empty());
@@ -150,18 +150,18 @@ TEST(RecycleBin, AnalyzeCountsAndChangesNothing)
     CaclsRecorder cacls;
     CleanerForm f;
     AccessRecorder access(f.form);
-    f.form.ComputerInfoEx.SetDriveTypeProbe(&ProbeDriveType);
-    f.form.SimulateOnly = true;
-    cleaners::CleanRecycleBin(f.form);
+    f.form.Run().ComputerInfoEx.SetDriveTypeProbe(&ProbeDriveType);
+    f.form.Run().SimulateOnly = true;
+    cleaners::CleanRecycleBin(f.form.Run());
 
     std::vector<std::string> expected = ExpectedLines("D:\\", "[SIMULATED] ");
     expected.push_back("[SIMULATED] [Recycle Bin] Recycle Bin has been cleared.");
-    std::vector<std::string> lines = Lines(f.form);
+    std::vector<std::string> lines = Lines(f.form.Run());
     EXPECT_EQ(lines.back(), expected.back());
     EXPECT_EQ(Sorted(lines), Sorted(expected));
     EXPECT_EQ(Snapshot("D:\\RECYCLER"), before);
     EXPECT_EQ(Snapshot("D:\\$Recycle.Bin"), beforeNew);
-    EXPECT_GT(f.form.AnalyzeFreedMB, 0);
+    EXPECT_GT(f.form.Run().AnalyzeFreedMB, 0);
     EXPECT_EQ(access.Changes(), std::vector<std::string>{}) << "an Analyze run opens no access list";
     EXPECT_EQ(cacls.Calls(), std::vector<std::string>{});
 }
@@ -171,11 +171,11 @@ TEST(RecycleBin, CancelEndsTheRunWithoutTheSummary)
     RecycleFixture fixture;
     driveTypes = {{'C', DRIVE_FIXED}, {'D', DRIVE_FIXED}};
     CleanerForm f;
-    f.form.ComputerInfoEx.SetDriveTypeProbe(&ProbeDriveType);
-    f.form.SimulateOnly = true; // the same loops, without the shredder's time
-    TCancelOn cancel(f.form, "[Recycle Bin] File \"");
-    cleaners::CleanRecycleBin(f.form);
-    const std::vector<std::string> lines = Lines(f.form);
+    f.form.Run().ComputerInfoEx.SetDriveTypeProbe(&ProbeDriveType);
+    f.form.Run().SimulateOnly = true; // the same loops, without the shredder's time
+    TCancelOn cancel(f.form.Run(), "[Recycle Bin] File \"");
+    cleaners::CleanRecycleBin(f.form.Run());
+    const std::vector<std::string> lines = Lines(f.form.Run());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("[SIMULATED] [Recycle Bin] File \"C:\\RECYCLER\\", 0), 0u) << lines[0];
 }

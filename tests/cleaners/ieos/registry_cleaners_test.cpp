@@ -74,8 +74,8 @@ TEST(RegistryCleaners, DeleteEachEntryWithItsLineThenTheSummary)
         ScratchRoot hkcu(HKEY_CURRENT_USER);
         Seed(hkcu, row);
         CleanerForm f;
-        row.cleaner(f.form);
-        std::vector<std::string> lines = Lines(f.form);
+        row.cleaner(f.form.Run());
+        std::vector<std::string> lines = Lines(f.form.Run());
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), row.summary);
         lines.pop_back();
@@ -90,7 +90,7 @@ TEST(RegistryCleaners, DeleteEachEntryWithItsLineThenTheSummary)
     ScratchRoot hkcu(HKEY_CURRENT_USER);
     Seed(hkcu, kRows[4]);
     CleanerForm f;
-    cleaners::CleanFindHistory(f.form);
+    cleaners::CleanFindHistory(f.form.Run());
     EXPECT_FALSE(hkcu.HasKey(kACMru + "\\5647"));
     EXPECT_TRUE(hkcu.HasKey(kACMru));
 }
@@ -101,8 +101,8 @@ TEST(RegistryCleaners, RunHistoryKeepsTheOrderOfTheSubKeys)
     for (const char* key : {"Doc Find Spec MRU", "StreamMRU", "PrnPortsMRU", "FindComputerMRU", "RunMRU"})
         hkcu.SetString(kExplorer + "\\" + key, std::string("in ") + key, "x");
     CleanerForm f;
-    cleaners::CleanRunHistory(f.form);
-    EXPECT_EQ(Lines(f.form), (std::vector<std::string>{
+    cleaners::CleanRunHistory(f.form.Run());
+    EXPECT_EQ(Lines(f.form.Run()), (std::vector<std::string>{
                                  "[OS Run History] Removed history item \"in RunMRU\".",
                                  "[OS Run History] Removed history item \"in FindComputerMRU\".",
                                  "[OS Run History] Removed history item \"in PrnPortsMRU\".",
@@ -116,9 +116,9 @@ TEST(RegistryCleaners, WhenBothAddressOptionsRunTheSecondFindsNothingLeft)
     ScratchRoot hkcu(HKEY_CURRENT_USER);
     hkcu.SetString(kIE + "\\TypedURLs", "url1", "http://example.org/");
     CleanerForm f;
-    cleaners::CleanIETypedURLs(f.form);
-    cleaners::CleanIEVisitedURLs(f.form);
-    EXPECT_EQ(Lines(f.form), (std::vector<std::string>{"[IE Typed URLs] Cleared typed URL \"url1\".",
+    cleaners::CleanIETypedURLs(f.form.Run());
+    cleaners::CleanIEVisitedURLs(f.form.Run());
+    EXPECT_EQ(Lines(f.form.Run()), (std::vector<std::string>{"[IE Typed URLs] Cleared typed URL \"url1\".",
                                                        "[IE Typed URLs] IE Typed URLs have been cleaned.",
                                                        "[IE Visited URLs] IE Visited URLs have been cleaned."}));
 }
@@ -129,8 +129,8 @@ TEST(RegistryCleaners, MissingKeysGiveOnlyTheSummary)
         SCOPED_TRACE(row.what);
         ScratchRoot hkcu(HKEY_CURRENT_USER);
         CleanerForm f;
-        row.cleaner(f.form);
-        EXPECT_EQ(Lines(f.form), std::vector<std::string>{row.summary});
+        row.cleaner(f.form.Run());
+        EXPECT_EQ(Lines(f.form.Run()), std::vector<std::string>{row.summary});
         EXPECT_FALSE(hkcu.HasKey("Software")) << "nothing is created";
     }
 }
@@ -143,9 +143,9 @@ TEST(RegistryCleaners, AnalyzeHasTheRealRunsLinesAndChangesNothing)
         Seed(hkcu, row);
         const std::string before = hkcu.Export();
         CleanerForm f;
-        f.form.SimulateOnly = true;
-        row.cleaner(f.form);
-        std::vector<std::string> lines = Lines(f.form);
+        f.form.Run().SimulateOnly = true;
+        row.cleaner(f.form.Run());
+        std::vector<std::string> lines = Lines(f.form.Run());
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "[SIMULATED] " + row.summary);
         lines.pop_back();
@@ -191,19 +191,19 @@ TEST(RegistryCleaners, AnEntryThatCannotBeDeletedIsReportedSo)
     char narrowed[64] = "";
     WideCharToMultiByte(CP_ACP, 0, L"find\xD800", -1, narrowed, sizeof narrowed, nullptr, nullptr);
     CleanerForm f;
-    cleaners::CleanFindHistory(f.form);
-    EXPECT_EQ(Sorted(Lines(f.form)), Sorted({"[OS Find History] Removed history item \"5603\".",
+    cleaners::CleanFindHistory(f.form.Run());
+    EXPECT_EQ(Sorted(Lines(f.form.Run())), Sorted({"[OS Find History] Removed history item \"5603\".",
                                              "[OS Find History] Unable to remove history item \"" + std::string(narrowed) + "\".",
                                              "[OS Find History] OS Find History has been cleaned."}));
-    EXPECT_EQ(Lines(f.form).back(), "[OS Find History] OS Find History has been cleaned.");
+    EXPECT_EQ(Lines(f.form.Run()).back(), "[OS Find History] OS Find History has been cleaned.");
     EXPECT_FALSE(hkcu.HasKey(kACMru + "\\5603"));
 
     // Analyze foresees both: the entry that would go and the one that would not.
     hkcu.SetString(kACMru + "\\5603", "000", "secret");
     CleanerForm analyze;
-    analyze.form.SimulateOnly = true;
-    cleaners::CleanFindHistory(analyze.form);
-    EXPECT_EQ(Sorted(Lines(analyze.form)),
+    analyze.form.Run().SimulateOnly = true;
+    cleaners::CleanFindHistory(analyze.form.Run());
+    EXPECT_EQ(Sorted(Lines(analyze.form.Run())),
               Sorted({"[SIMULATED] [OS Find History] Removed history item \"5603\".",
                       "[SIMULATED] [OS Find History] Unable to remove history item \"" + std::string(narrowed) + "\".",
                       "[SIMULATED] [OS Find History] OS Find History has been cleaned."}));

@@ -46,9 +46,9 @@ TEST(RegistryBackups, CabinetsAndSystemRestoreSnapshotsGoEverythingElseStays)
     ASSERT_TRUE(cacls.Ready());
     CleanerForm f;
     AccessRecorder access(f.form);
-    f.form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, dir / "Windows");
+    f.form.Run().ComputerInfoEx.SetFolder(CSIDL_WINDOWS, dir / "Windows");
     const auto before = Snapshot(dir.Path());
-    cleaners::CleanRegistryBackups(f.form);
+    cleaners::CleanRegistryBackups(f.form.Run());
 
     std::vector<std::string> lines = TaggedLines(f.form, kBackupTag);
     ASSERT_FALSE(lines.empty());
@@ -81,9 +81,9 @@ TEST(RegistryBackups, TheSystemRestoreFolderOfTheWindowsFoldersDrive)
     MakeTree("D:", {"System Volume Information\\_restore{9}\\RP3\\snapshot\\_REGISTRY_MACHINE_SAM",
                     "System Volume Information\\restore.dat"});
     CleanerForm f;
-    f.form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, "D:\\KelvaroIeosWindows");
-    cleaners::CleanRegistryBackups(f.form);
-    EXPECT_EQ(Lines(f.form), (std::vector<std::string>{"Preparing to remove \"" + snapshot + "\"...",
+    f.form.Run().ComputerInfoEx.SetFolder(CSIDL_WINDOWS, "D:\\KelvaroIeosWindows");
+    cleaners::CleanRegistryBackups(f.form.Run());
+    EXPECT_EQ(Lines(f.form.Run()), (std::vector<std::string>{"Preparing to remove \"" + snapshot + "\"...",
                                                        BackupLine(snapshot), kBackupSummary}));
     EXPECT_FALSE(Exists(snapshot));
     EXPECT_TRUE(Exists(restore + "\\restore.dat"));
@@ -100,23 +100,23 @@ TEST(RegistryBackups, AnalyzeListsThemAndChangesNothingAndNothingWithoutAWindows
     {
         CleanerForm f;
         AccessRecorder access(f.form);
-        f.form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, dir / "Windows");
-        f.form.SimulateOnly = true;
-        cleaners::CleanRegistryBackups(f.form);
-        EXPECT_EQ(Lines(f.form),
+        f.form.Run().ComputerInfoEx.SetFolder(CSIDL_WINDOWS, dir / "Windows");
+        f.form.Run().SimulateOnly = true;
+        cleaners::CleanRegistryBackups(f.form.Run());
+        EXPECT_EQ(Lines(f.form.Run()),
                   (std::vector<std::string>{
                       "[SIMULATED] " + BackupLine(dir / "Windows\\Sysbckup\\rb000.cab"),
                       "[SIMULATED] " +
                           BackupLine(dir / "System Volume Information\\_restore{1}\\RP1\\snapshot\\_REGISTRY_MACHINE_SAM"),
                       "[SIMULATED] " + kBackupSummary}));
-        EXPECT_GT(f.form.AnalyzeFreedMB, 0);
+        EXPECT_GT(f.form.Run().AnalyzeFreedMB, 0);
         EXPECT_EQ(access.Changes(), std::vector<std::string>{}) << "an Analyze run opens no access list";
     }
     {
         CleanerForm f;
-        f.form.ComputerInfoEx.SetFolder(CSIDL_WINDOWS, "");
-        cleaners::CleanRegistryBackups(f.form);
-        EXPECT_EQ(Lines(f.form), std::vector<std::string>{kBackupSummary});
+        f.form.Run().ComputerInfoEx.SetFolder(CSIDL_WINDOWS, "");
+        cleaners::CleanRegistryBackups(f.form.Run());
+        EXPECT_EQ(Lines(f.form.Run()), std::vector<std::string>{kBackupSummary});
     }
     EXPECT_EQ(Snapshot(dir.Path()), before);
     EXPECT_TRUE(cacls.Calls().empty());
@@ -127,8 +127,8 @@ TEST(SwapFile, MarkedToBeClearedAtShutdown)
     ScratchRoot hklm(HKEY_LOCAL_MACHINE);
     hklm.CreateKey(kMemory);
     CleanerForm f;
-    cleaners::ClearSwapAtShutdown(f.form);
-    EXPECT_EQ(Lines(f.form), std::vector<std::string>{"[Clear System SWAP] Your SWAP file will be cleared on next system reboot."});
+    cleaners::ClearSwapAtShutdown(f.form.Run());
+    EXPECT_EQ(Lines(f.form.Run()), std::vector<std::string>{"[Clear System SWAP] Your SWAP file will be cleared on next system reboot."});
     DWORD type = 0, value = 0, size = sizeof value;
     ASSERT_EQ(RegGetValueA(hklm.Key(), kMemory.c_str(), "ClearPageFileAtShutdown", RRF_RT_ANY, &type, &value, &size), 0);
     EXPECT_EQ(type, DWORD(REG_DWORD));
@@ -140,8 +140,8 @@ TEST(SwapFile, AMissingKeyIsNotCreatedAndTheLineSaysSo)
 {
     ScratchRoot hklm(HKEY_LOCAL_MACHINE);
     CleanerForm f;
-    cleaners::ClearSwapAtShutdown(f.form);
-    EXPECT_EQ(Lines(f.form),
+    cleaners::ClearSwapAtShutdown(f.form.Run());
+    EXPECT_EQ(Lines(f.form.Run()),
               std::vector<std::string>{"[Clear System SWAP] Unable to mark your SWAP file to be cleared on next system reboot."});
     EXPECT_FALSE(hklm.HasKey("SYSTEM"));
 }
@@ -152,16 +152,16 @@ TEST(SwapFile, AnalyzeSaysWhatACleanupWouldDoAndWritesNothing)
     {
         // No key to mark: Analyze foresees the failure.
         CleanerForm f;
-        f.form.SimulateOnly = true;
-        cleaners::ClearSwapAtShutdown(f.form);
-        EXPECT_EQ(Lines(f.form), std::vector<std::string>{"[SIMULATED] [Clear System SWAP] Unable to mark your SWAP file "
+        f.form.Run().SimulateOnly = true;
+        cleaners::ClearSwapAtShutdown(f.form.Run());
+        EXPECT_EQ(Lines(f.form.Run()), std::vector<std::string>{"[SIMULATED] [Clear System SWAP] Unable to mark your SWAP file "
                                                           "to be cleared on next system reboot."});
     }
     hklm.CreateKey(kMemory);
     CleanerForm f;
-    f.form.SimulateOnly = true;
-    cleaners::ClearSwapAtShutdown(f.form);
-    EXPECT_EQ(Lines(f.form),
+    f.form.Run().SimulateOnly = true;
+    cleaners::ClearSwapAtShutdown(f.form.Run());
+    EXPECT_EQ(Lines(f.form.Run()),
               std::vector<std::string>{"[SIMULATED] [Clear System SWAP] Your SWAP file will be cleared on next system reboot."});
     EXPECT_FALSE(hklm.HasValue(kMemory, "ClearPageFileAtShutdown"));
 }
@@ -171,13 +171,13 @@ TEST(SwapFile, MachineDwordValueIsLittleEndian)
     ScratchRoot hklm(HKEY_LOCAL_MACHINE);
     hklm.CreateKey("Test");
     CleanerForm f;
-    EXPECT_TRUE(cleaners::SetMachineDwordValue(f.form, "Test", "Value", 0x12345678));
+    EXPECT_TRUE(cleaners::SetMachineDwordValue(f.form.Run(), "Test", "Value", 0x12345678));
     BYTE data[8] = {};
     DWORD size = sizeof data, type = 0;
     ASSERT_EQ(RegGetValueA(hklm.Key(), "Test", "Value", RRF_RT_ANY, &type, data, &size), 0);
     EXPECT_EQ(type, DWORD(REG_DWORD));
     EXPECT_EQ(std::vector<BYTE>(data, data + size), (std::vector<BYTE>{0x78, 0x56, 0x34, 0x12}));
-    EXPECT_FALSE(cleaners::SetMachineDwordValue(f.form, "Missing", "Value", 1));
+    EXPECT_FALSE(cleaners::SetMachineDwordValue(f.form.Run(), "Missing", "Value", 1));
 }
 
 namespace {
@@ -204,9 +204,9 @@ TEST(Clipboard, EmptiedInARealRunOnlyAndTheFailureSaidSo)
     ASSERT_TRUE(PutTextOnClipboard("a secret"));
     {
         CleanerForm f;
-        f.form.SimulateOnly = true;
-        cleaners::ClearClipboard(f.form);
-        EXPECT_EQ(Lines(f.form), std::vector<std::string>{"[SIMULATED] [OS Clipboard] Clipboard has been cleared."});
+        f.form.Run().SimulateOnly = true;
+        cleaners::ClearClipboard(f.form.Run());
+        EXPECT_EQ(Lines(f.form.Run()), std::vector<std::string>{"[SIMULATED] [OS Clipboard] Clipboard has been cleared."});
         EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
     }
     {
@@ -224,18 +224,18 @@ TEST(Clipboard, EmptiedInARealRunOnlyAndTheFailureSaidSo)
         WaitForSingleObject(opened, 10000);
         EXPECT_TRUE(holding);
         CleanerForm f;
-        cleaners::ClearClipboard(f.form);
+        cleaners::ClearClipboard(f.form.Run());
         SetEvent(release);
         holder.join();
         CloseHandle(opened);
         CloseHandle(release);
-        EXPECT_EQ(Lines(f.form), std::vector<std::string>{"[OS Clipboard] Unable to clear the clipboard."});
+        EXPECT_EQ(Lines(f.form.Run()), std::vector<std::string>{"[OS Clipboard] Unable to clear the clipboard."});
         EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
     }
     {
         CleanerForm f;
-        cleaners::ClearClipboard(f.form);
-        EXPECT_EQ(Lines(f.form), std::vector<std::string>{"[OS Clipboard] Clipboard has been cleared."});
+        cleaners::ClearClipboard(f.form.Run());
+        EXPECT_EQ(Lines(f.form.Run()), std::vector<std::string>{"[OS Clipboard] Clipboard has been cleared."});
         EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
     }
 }

@@ -62,11 +62,11 @@ TEST(SweepDrives, FixedAndNetworkSweptAnalyzeChangesNothingYesCleans)
     TMainForm form;
     for (ui::TCheckBox* box : form.SelectAllBoxes())
         box->SetChecked(false);
-    form.ComputerInfoEx.SetDriveTypeProbe(FixtureDrivesOnly);
-    EXPECT_EQ(form.ComputerInfoEx.CleanableDrives(), (std::vector<std::string>{"E:\\", "F:\\"}));
+    form.Run().ComputerInfoEx.SetDriveTypeProbe(FixtureDrivesOnly);
+    EXPECT_EQ(form.Run().ComputerInfoEx.CleanableDrives(), (std::vector<std::string>{"E:\\", "F:\\"}));
     for (ui::TCheckBox* box : {form.chkClearThumbnails, form.chkClearScanDiskTemp, form.chkClearDateTimeStamp})
         box->SetChecked(true);
-    testing_support::TRunRecorder runs(form);
+    testing_support::TRunRecorder runs(form.Run());
     std::vector<std::string> prompts;
     int answer = IDNO;
     ui::Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT) {
@@ -82,9 +82,9 @@ TEST(SweepDrives, FixedAndNetworkSweptAnalyzeChangesNothingYesCleans)
     form.btnAnalyzeClick();
     for (const auto& [root, snapshot] : before)
         EXPECT_EQ(Take(root), snapshot) << root;
-    EXPECT_EQ(form.AnalyzeFreedMB, 6 * 5 / 1048576.0L) << "three files of five bytes on each of E: and F:";
+    EXPECT_EQ(form.Run().AnalyzeFreedMB, 6 * 5 / 1048576.0L) << "three files of five bytes on each of E: and F:";
     ASSERT_EQ(prompts.size(), 1u);
-    EXPECT_NE(prompts[0].find(" " + form.FormatMegabytes(form.AnalyzeFreedMB) + " MB of disk space."),
+    EXPECT_NE(prompts[0].find(" " + TRun::FormatMegabytes(form.Run().AnalyzeFreedMB) + " MB of disk space."),
               std::string::npos);
     std::vector<std::string> lines;
     for (int i = 0; i < form.Report->Count(); ++i)

@@ -87,7 +87,7 @@ struct Passwords : ::testing::Test {
         if (password.size() < 12 || browser.empty())
             GTEST_SKIP() << "run by passwords_test.sh, which gives the password and the browser";
         testing_support::ForgetSettings();
-        const std::string file = TMainForm::SettingsFileName();
+        const std::string file = TRun::SettingsFileName();
         WritePrivateProfileStringA("Webmail", "Browser", browser.c_str(), file.c_str());
     }
 };
@@ -100,14 +100,14 @@ TEST_F(Passwords, TheStoredAccountIsProtectedAndTheCleaningReachesTheSite)
     ASSERT_TRUE(site.Up()) << "the local site did not start";
     site.Reset("messages=3&pagesize=10&password=" + Encodings(password).back());
     WritePrivateProfileStringA("Webmail", "YahooMailStartPage", site.Url("/start").c_str(),
-                               TMainForm::SettingsFileName().c_str());
+                               TRun::SettingsFileName().c_str());
     {
         TMainForm form;
         form.LoadSettings();
         form.EmailAccounts->Add(login).SubItems = {"Yahoo! Mail", password};
         form.SaveSettings();
-        form.WebmailLoopbackAllowed = true;
-        webmail::CleanYahooMailInbox(form, login, password);
+        form.Run().WebmailLoopbackAllowed = true;
+        webmail::CleanYahooMailInbox(form.Run(), login, password);
         const auto stats = site.Stats();
         EXPECT_EQ(stats["passwords_ok"], 1) << "the password did not reach the site";
         EXPECT_EQ(stats["messages"], 0);
@@ -129,32 +129,32 @@ TEST_F(Passwords, TheLiveBrowserProfileHoldsNoPassword)
     ASSERT_TRUE(site.Up()) << "the local site did not start";
     site.Reset("messages=1&password=" + Encodings(password).back());
     TMainForm form;
-    form.WBBrowser = std::make_unique<webmail::TWebBrowser>();
-    ASSERT_TRUE(form.WBBrowser->Start(browser, 60000));
-    form.WBBrowser->Navigate(site.Url("/start"));
+    form.Run().WBBrowser = std::make_unique<webmail::TWebBrowser>();
+    ASSERT_TRUE(form.Run().WBBrowser->Start(browser, 60000));
+    form.Run().WBBrowser->Navigate(site.Url("/start"));
     // The sign-in form is there once the start page (not the blank one before it) has loaded.
     auto signInShown = [&] {
         try {
-            const webmail::json n = form.WBBrowser->Evaluate("document.getElementsByName('passwd').length");
+            const webmail::json n = form.Run().WBBrowser->Evaluate("document.getElementsByName('passwd').length");
             return n.is_number_integer() && n.get<int>() > 0;
         } catch (const std::exception&) {
             return false;
         }
     };
     for (DWORD start = GetTickCount(); !signInShown() && GetTickCount() - start < 30000;)
-        form.WBBrowser->Poll(100);
+        form.Run().WBBrowser->Poll(100);
     ASSERT_TRUE(signInShown());
-    ASSERT_TRUE(webmail::FillFormField(form, "login", login));
-    ASSERT_TRUE(webmail::FillFormField(form, "passwd", password));
-    form.WBBrowser->Document().Member("forms").Item(0).Submit();
+    ASSERT_TRUE(webmail::FillFormField(form.Run(), "login", login));
+    ASSERT_TRUE(webmail::FillFormField(form.Run(), "passwd", password));
+    form.Run().WBBrowser->Document().Member("forms").Item(0).Submit();
     // Signed in once the site has had the password (a page event may come from the old page).
     for (DWORD start = GetTickCount(); site.Stats()["passwords_ok"] != 1 && GetTickCount() - start < 30000;)
-        form.WBBrowser->Poll(100);
+        form.Run().WBBrowser->Poll(100);
     EXPECT_EQ(site.Stats()["passwords_ok"], 1) << "the password did not reach the site";
     Sleep(2000); // the browser writes its profile lazily
-    const std::string profile = form.WBBrowser->ProfileFolder();
+    const std::string profile = form.Run().WBBrowser->ProfileFolder();
     ASSERT_FALSE(profile.empty());
     EXPECT_EQ(Holding(profile, Encodings(password)), std::vector<std::string>{});
-    form.WBBrowser->Close();
+    form.Run().WBBrowser->Close();
     EXPECT_FALSE(testing_support::Exists(profile)) << "the profile was left behind";
 }

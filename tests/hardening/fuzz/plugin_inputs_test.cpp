@@ -185,7 +185,7 @@ TEST_F(PluginInputs, NoCrashNoHangNothingOutsideTheRulesAndAnalyzeChangesNothing
         const Set files = Files();
         const std::vector<Set> registry = AllRegistry();
         for (bool analyze : {true, false}) {
-            form.SimulateOnly = analyze;
+            form.Run().SimulateOnly = analyze;
             for (unsigned long long i = first; i < last; ++i) {
                 const fuzz::TPluginInput in = fuzz::PluginInput(seed, i, encipher, wrongKey);
                 ASSERT_TRUE(testing_support::WriteText(plugin, in.Bytes));
@@ -204,7 +204,7 @@ TEST_F(PluginInputs, NoCrashNoHangNothingOutsideTheRulesAndAnalyzeChangesNothing
                         checkedFindings += plugins::CheckPluginText(text, false).size();
                         ++kinds[in.Kind];
                     }
-                    plugins::RunPlugin(form, plugin);
+                    plugins::RunPlugin(form.Run(), plugin);
                 } catch (const std::exception& error) {
                     ADD_FAILURE() << what << " threw: " << error.what();
                 }
@@ -229,7 +229,7 @@ TEST_F(PluginInputs, NoCrashNoHangNothingOutsideTheRulesAndAnalyzeChangesNothing
                 EXPECT_EQ(platform::Lower(path).rfind(platform::Lower(dir.Path()) + "\\", 0), 0u) << line;
             }
         }
-        form.ClearLines();
+        form.Run().ClearLines();
     }
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     std::string extra = ", refused rule lines " + std::to_string(refused) + ", other real-run lines " +
@@ -260,7 +260,7 @@ TEST_F(PluginInputs, FoundCases)
         SCOPED_TRACE(c.what);
         SeedTree();
         ASSERT_TRUE(WritePlugin(plugin, c.text));
-        plugins::RunPlugin(form, plugin);
+        plugins::RunPlugin(form.Run(), plugin);
         EXPECT_FALSE(Exists(profile + "\\src\\a.tmp")) << "the rule after the long line ran";
         EXPECT_TRUE(Exists(profile + "\\src\\b.txt"));
         CheckCanaries(c.what);

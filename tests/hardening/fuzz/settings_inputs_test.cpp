@@ -95,11 +95,11 @@ TEST_F(SettingsInputs, BadValuesGiveTheDefaults)
                 longLines.insert(at, std::string(40000, 'L') + "\r\n");
             const auto again = Loaded(longLines, c.options);
             EXPECT_EQ(Logins(*again), c.logins);
-            EXPECT_EQ(again->TotalFreedMB, c.total);
+            EXPECT_EQ(again->Run().TotalFreedMB, c.total);
         }
         EXPECT_EQ(Logins(*form), c.logins);
         EXPECT_EQ(form->FilesToErase->Items(), c.files);
-        EXPECT_EQ(form->TotalFreedMB, c.total);
+        EXPECT_EQ(form->Run().TotalFreedMB, c.total);
     }
 
     // Values of the options file that are not what their property takes.
@@ -166,7 +166,7 @@ TEST_F(SettingsInputs, NoCrashNoHangAndBoundedResults)
         EXPECT_LE(size_t(form.EmailAccounts->Count()), kMaxStoredLines) << what;
         EXPECT_LE(form.FilesToErase->Items().size(), kMaxStoredLines) << what;
         EXPECT_LE(form.DirectoriesToErase->Items().size(), kMaxStoredLines) << what;
-        EXPECT_TRUE(std::isfinite(form.TotalFreedMB) && form.TotalFreedMB >= 0) << what;
+        EXPECT_TRUE(std::isfinite(form.Run().TotalFreedMB) && form.Run().TotalFreedMB >= 0) << what;
         EXPECT_GE(form.trackEraseLevel->Position(), form.trackEraseLevel->Min()) << what;
         EXPECT_LE(form.trackEraseLevel->Position(), form.trackEraseLevel->Max()) << what;
         EXPECT_TRUE(boxes.empty()) << what << ": " << (boxes.empty() ? "" : boxes.front());
