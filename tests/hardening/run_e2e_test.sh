@@ -97,6 +97,9 @@ check "the registry is seeded" '"$wine" reg query "HKCU\Software\Microsoft\Searc
 echo "[${SECONDS}s] Every option and every plugin checked"
 # --- Every option and every plugin checked, the shredder lists filled -------------------------
 plugins=$(ls "$c/kelvaro/Plugins" | wc -l)
+# A plugin with a warning stays unchecked until its user has read it; one whose program is not
+# here (Detect=, where the seed below made no folder of it) is skipped, in Analyze with a line.
+warned=$(grep -l '^Warning=' "$src"/data/plugins/*.ini | wc -l)
 options() { # options SECURE OPTION...: the options file with only these checked ("all": every one)
   local secure=$1 file; file=$(kelvaro_options_file); shift
   local checked=("$@")
@@ -129,7 +132,10 @@ cli --analyze; code=$?; cp "$sandbox/out" "$sandbox/analyze.out"
 check "--analyze with everything checked exits 0 (got $code)" '[ $code = 0 ]'
 check "--analyze finds the seeded traces ($(grep -c "^\[SIMULATED\].* File " "$sandbox/analyze.out") files)" \
   '[ "$(grep -c "^\[SIMULATED\].* File " "$sandbox/analyze.out")" -gt 30 ]'
-check "--analyze runs every plugin" '[ "$(grep -c "This plugin has been activated" "$sandbox/analyze.out")" = "$plugins" ]'
+activated=$(grep -c "This plugin has been activated" "$sandbox/analyze.out")
+absent=$(grep -c "The program is not installed: the plugin has nothing to clean." "$sandbox/analyze.out")
+check "--analyze runs every checked plugin or says its program is not here ($activated + $absent)" \
+  '[ $((activated + absent)) = $((plugins - warned)) ] && [ "$activated" -gt 20 ]'
 state > "$sandbox/state2"
 check "--analyze changes no file, no time and no registry value" 'diff "$sandbox/state1" "$sandbox/state2" > "$sandbox/state.diff"'
 [ -s "$sandbox/state.diff" ] && head -20 "$sandbox/state.diff"
@@ -163,7 +169,8 @@ check "the read-only file's line tells what became of it" \
    { [ -e "$c/shred/tree/readonly.txt" ] && grep -qF "Unable to remove file \"C:\\shred\\tree\\readonly.txt\"" "$sandbox/out"; }'
 check "the folder of mode 000 is cleaned or reported" \
   '[ ! -e "$c/shred/tree/closed/inside.txt" ] || grep -qF "C:\\shred\\tree\\closed" "$sandbox/out"'
-check "every plugin that can be read runs, Tmp.tmp in the way or not" '[ "$(grep -c "This plugin has been activated" "$sandbox/out")" = $((plugins - 1)) ]'
+check "every plugin that can be read runs, Tmp.tmp in the way or not" \
+  '[ "$(grep -c "This plugin has been activated" "$sandbox/out")" = $((activated - 1)) ]'
 check "the plugin that cannot be read is reported, and not as cleaned" \
   '[ "$(grep -c "RunPlugin stopped with an error" "$sandbox/out")" = 1 ] &&
    grep -qF "[Kelvaro] RunPlugin stopped with an error: Cannot open the plugin file \"C:\\kelvaro\\Plugins\\$heldplugin\"" "$sandbox/out" &&
