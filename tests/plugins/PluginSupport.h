@@ -88,15 +88,51 @@ inline std::wstring RegistryKeyName(HKEY key)
     return std::wstring(reinterpret_cast<const wchar_t*>(buffer.data() + 1), buffer[0] / sizeof(wchar_t));
 }
 
+// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE of this process redirected to two fresh keys of their
+// own below HKCU\Software\Kelvaro tests (user, machine), deleted with all they hold at the end.
+class TRedirectedRegistry {
+public:
+    explicit TRedirectedRegistry(const std::string& name)
+    {
+        const std::string tag = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+        userKey_ = "Software\\Kelvaro tests\\" + name + "-user-" + tag;
+        machineKey_ = "Software\\Kelvaro tests\\" + name + "-machine-" + tag;
+        user = platform::CreateKey(HKEY_CURRENT_USER, userKey_, KEY_ALL_ACCESS);
+        machine = platform::CreateKey(HKEY_CURRENT_USER, machineKey_, KEY_ALL_ACCESS);
+        if (user && machine) {
+            userRedirect_.emplace(HKEY_CURRENT_USER, user);
+            machineRedirect_.emplace(HKEY_LOCAL_MACHINE, machine);
+        }
+    }
+    ~TRedirectedRegistry()
+    {
+        userRedirect_.reset();
+        machineRedirect_.reset();
+        for (HKEY key : {user, machine})
+            if (key)
+                RegCloseKey(key);
+        platform::DeleteTree(HKEY_CURRENT_USER, userKey_);
+        platform::DeleteTree(HKEY_CURRENT_USER, machineKey_);
+    }
+    TRedirectedRegistry(const TRedirectedRegistry&) = delete;
+    TRedirectedRegistry& operator=(const TRedirectedRegistry&) = delete;
+    bool Ok() const { return user && machine; }
+
+    HKEY user = nullptr, machine = nullptr;
+
+private:
+    std::string userKey_, machineKey_;
+    std::optional<platform::TRegistryRedirect> userRedirect_, machineRedirect_;
+};
+
 // A main window whose system folders lie in a temp folder ("Users\Alice" as the profile) and
 // whose HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE are sandbox keys of their own.
 struct PluginFixture : ::testing::Test {
     testing_support::TempDir dir;
     TMainForm form;
     std::string profile, appData, localAppData, windows, programFiles, commonAppData;
-    HKEY user = nullptr, machine = nullptr;
-    std::optional<platform::TRegistryRedirect> userRedirect, machineRedirect;
-    std::string userKey, machineKey;
+    std::optional<TRedirectedRegistry> registry;
+    HKEY user = nullptr, machine = nullptr; // registry's
 
     void SetUp() override
     {
@@ -124,24 +160,15 @@ struct PluginFixture : ::testing::Test {
         form.Run().ComputerInfoEx.SetFolder(platform::TComputerInfo::TempFolderId, localAppData + "\\Temp");
         form.Run().ComputerInfoEx.SetFolder(platform::TComputerInfo::PublicFolderId, dir / "Users\\Public");
         form.Run().ComputerInfoEx.SetFolder(platform::TComputerInfo::SystemDriveId, dir / "SystemDrive");
-        const std::string tag = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
-        userKey = "Software\\Kelvaro tests\\plugins-user-" + tag;
-        machineKey = "Software\\Kelvaro tests\\plugins-machine-" + tag;
-        user = platform::CreateKey(HKEY_CURRENT_USER, userKey, KEY_ALL_ACCESS);
-        machine = platform::CreateKey(HKEY_CURRENT_USER, machineKey, KEY_ALL_ACCESS);
-        ASSERT_TRUE(user && machine);
-        userRedirect.emplace(HKEY_CURRENT_USER, user);
-        machineRedirect.emplace(HKEY_LOCAL_MACHINE, machine);
+        registry.emplace("plugins");
+        ASSERT_TRUE(registry->Ok());
+        user = registry->user;
+        machine = registry->machine;
     }
 
     void TearDown() override
     {
-        userRedirect.reset();
-        machineRedirect.reset();
-        RegCloseKey(user);
-        RegCloseKey(machine);
-        platform::DeleteTree(HKEY_CURRENT_USER, userKey);
-        platform::DeleteTree(HKEY_CURRENT_USER, machineKey);
+        registry.reset();
     }
 
     // A string value in the sandbox root (HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE); "" names the default value.

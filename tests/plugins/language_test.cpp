@@ -19,9 +19,8 @@ struct Language : ::testing::Test {
     testing_support::TempDir dir;
     TRun run;
     std::string profile, localAppData, programFiles, programFilesX86;
-    HKEY user = nullptr, machine = nullptr;
-    std::optional<platform::TRegistryRedirect> userRedirect, machineRedirect;
-    std::string userKey, machineKey;
+    std::optional<TRedirectedRegistry> registry;
+    HKEY user = nullptr, machine = nullptr; // registry's
 
     void SetUp() override
     {
@@ -47,24 +46,15 @@ struct Language : ::testing::Test {
             DeleteFileA((folder + "\\.keep").c_str());
             run.ComputerInfoEx.SetFolder(id, folder);
         }
-        const std::string tag = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
-        userKey = "Software\\Kelvaro tests\\language-user-" + tag;
-        machineKey = "Software\\Kelvaro tests\\language-machine-" + tag;
-        user = platform::CreateKey(HKEY_CURRENT_USER, userKey, KEY_ALL_ACCESS);
-        machine = platform::CreateKey(HKEY_CURRENT_USER, machineKey, KEY_ALL_ACCESS);
-        ASSERT_TRUE(user && machine);
-        userRedirect.emplace(HKEY_CURRENT_USER, user);
-        machineRedirect.emplace(HKEY_LOCAL_MACHINE, machine);
+        registry.emplace("language");
+        ASSERT_TRUE(registry->Ok());
+        user = registry->user;
+        machine = registry->machine;
     }
 
     void TearDown() override
     {
-        userRedirect.reset();
-        machineRedirect.reset();
-        RegCloseKey(user);
-        RegCloseKey(machine);
-        platform::DeleteTree(HKEY_CURRENT_USER, userKey);
-        platform::DeleteTree(HKEY_CURRENT_USER, machineKey);
+        registry.reset();
     }
 
     std::vector<std::string> Lines() const
