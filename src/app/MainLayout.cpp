@@ -401,8 +401,10 @@ void TMainForm::BuildWindow()
     frame(settings, SystemSettings, right, 96, colW, rows(SystemSettings) * kRow + 26);
     checks(settings, SystemSettings, right + 10, 116, 1, colW - 16);
     const int browsersTop = 96 + rows(SystemSettings) * kRow + 34;
-    frame(settings, Browsers, right, browsersTop, colW, rows(Browsers) * kRow + 26);
-    checks(settings, Browsers, right + 10, browsersTop + 20, 1, colW - 16);
+    // Two columns: the browsers' names are short.
+    const int browserRows = (rows(Browsers) + 1) / 2;
+    frame(settings, Browsers, right, browsersTop, colW, browserRows * kRow + 26);
+    checks(settings, Browsers, right + 10, browsersTop + 20, 2, (colW - 16) / 2);
     btnSelectAll = button(settings, "btnSelectAll", "Select All", 12, bottom, 110, [this] { btnSelectAllClick(); });
     btnUnselectAll = button(settings, "btnUnselectAll", "Unselect All", 130, bottom, 110, [this] { btnUnselectAllClick(); });
     // Both reach beyond the page: the boxes of other pages that they set are named.

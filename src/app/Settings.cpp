@@ -127,7 +127,7 @@ constexpr auto kStoredProps = [] {
     }
     return props;
 }();
-static_assert(std::size(kStoredProps) == 60);
+static_assert(std::size(kStoredProps) == 66);
 
 // ---------------------------------------------------------------------------------------------
 // Values in the options file
