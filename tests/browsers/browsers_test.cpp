@@ -125,7 +125,7 @@ TEST_F(Rows, AnalyzeCountsAndChangesNoByte)
         const TRun::TRowsResult result = Change(true);
         EXPECT_EQ(result.State, TRun::TRowsResult::Done) << result.Why;
         EXPECT_EQ(result.Rows, 2);
-        EXPECT_EQ(ReadText(db), before);
+        EXPECT_TRUE(ReadText(db) == before) << "the file changed";
         EXPECT_EQ(Files(), files); // no journal, log or index file made
     }
 }
@@ -166,16 +166,20 @@ TEST_F(Rows, SecureEraseRebuildsTheFile)
 
 TEST_F(Rows, ADamagedOrLockedOrMissingDatabaseIsLeftAsItWas)
 {
-    // Damaged: a page of the table overwritten with noise.
+    // Damaged: a page of a table the deletes do not read overwritten with noise (the check
+    // before the change finds it; the deletes alone would not).
+    const auto root = Column(db, "SELECT rootpage FROM sqlite_master WHERE name = 'meta'");
+    ASSERT_EQ(root.size(), 1u);
+    const size_t page = size_t(std::stoi(root[0]) - 1) * 4096;
     std::string bytes = ReadText(db);
-    ASSERT_GT(bytes.size(), 4096u);
-    for (size_t i = 4096 + 8; i < bytes.size() && i < 8192; ++i)
+    ASSERT_GE(bytes.size(), page + 4096);
+    for (size_t i = page; i < page + 4096; ++i)
         bytes[i] = char(i * 7);
     ASSERT_TRUE(WriteText(db, bytes));
     for (bool simulate : {true, false}) {
         const TRun::TRowsResult result = Change(simulate);
         EXPECT_EQ(result.State, TRun::TRowsResult::Damaged) << result.Why;
-        EXPECT_EQ(ReadText(db), bytes);
+        EXPECT_TRUE(ReadText(db) == bytes) << "the damaged file changed";
     }
     // Not a database at all.
     ASSERT_TRUE(WriteText(db, "this is no database, but a file of the same name"));
@@ -193,7 +197,7 @@ TEST_F(Rows, ADamagedOrLockedOrMissingDatabaseIsLeftAsItWas)
     EXPECT_EQ(locked.State, TRun::TRowsResult::InUse) << locked.Why;
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    EXPECT_EQ(ReadText(db), before);
+    EXPECT_TRUE(ReadText(db) == before) << "the file changed";
     EXPECT_EQ(Count(db, "cookies"), "3");
 
     // Missing: never created.

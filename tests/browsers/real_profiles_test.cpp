@@ -64,12 +64,6 @@ void Snapshot(const std::string& root, const std::string& relative, std::map<std
     FindClose(h);
 }
 
-std::vector<std::string> Sorted(std::vector<std::string> rows)
-{
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 struct RealProfiles : ::testing::Test {
     TempDir dir;
     TTestRun run{dir.Path()};
@@ -218,7 +212,8 @@ TEST_F(RealProfiles, DISABLED_CleanupRemovesTheTracesAndKeepsWhatTheUserKeeps)
         EXPECT_EQ(Count(places, "moz_bookmarks"), bookmarks[profile]);
         EXPECT_EQ(Count(places, "moz_places", "url LIKE '%/kept-bookmark-page'"), "1");
         EXPECT_EQ(Count(places, "moz_places", "url LIKE '%/kept-host-page' OR url LIKE '%/secret-visited-page'"), "0");
-        EXPECT_EQ(Sorted(Column(profile + "\\favicons.sqlite", "SELECT icon_url FROM moz_icons")),
+        EXPECT_EQ(Column(profile + "\\favicons.sqlite", "SELECT icon_url FROM moz_icons WHERE icon_url LIKE "
+                                                      "'http://127.0.0.1/%'"),
                   (std::vector<std::string>{"http://127.0.0.1/kept-icon.png"}));
         EXPECT_EQ(Count(profile + "\\formhistory.sqlite", "moz_formhistory"), "0");
         for (const std::string& db : {"cookies.sqlite", "places.sqlite", "favicons.sqlite", "formhistory.sqlite"})
