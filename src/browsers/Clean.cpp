@@ -61,9 +61,11 @@ using TChanges = std::vector<TRun::TRowChange>;
 // --- Chromium family -------------------------------------------------------------------------------
 // Cookie databases: the network service's (since 96), the older one, and the extensions'.
 const char* const kChromiumCookieFiles[] = {"Network\\Cookies", "Cookies", "Extension Cookies"};
-// Site data a site's cookies go with (Local Storage and the rest are one database for every site).
-const char* const kChromiumSiteData[] = {"Local Storage", "Session Storage", "Service Worker\\Database",
-                                          "databases", "File System", "shared_proto_db", "WebStorage"};
+// Site data that goes with the cookies: a folder per origin (web sites' go, add-ons' stay), and the
+// stores of every origin at once (Local Storage, Session Storage: add-ons keep their settings in
+// "Local Extension Settings", which stays).
+const char* const kChromiumSiteFolders[] = {"IndexedDB", "databases"};
+const char* const kChromiumSharedSiteData[] = {"Local Storage", "Session Storage"};
 // The history: visits, the visited-link table, most-visited tiles, the address bar's shortcuts and
 // predictor, page icons, the sessions (open tabs, recently closed).
 const char* const kChromiumHistoryFiles[] = {
@@ -230,16 +232,15 @@ public:
         run_.RemoveDirectoryReported(path, TRun::TRemovalTexts{.Tag = tag_, .DirRemoved = removed});
     }
 
-    // A folder that holds one folder (or file) per site: those of the sites whose cookies are
-    // kept stay. `host` tells the site of an entry's name ("" for none: it goes).
+    // A folder that holds one folder (or file) per origin: the web sites' go, but for those of the
+    // sites whose cookies are kept. `host` tells a web site's host from an entry's name, "" for
+    // any other origin (an add-on's, a local file's), which stays.
     void SiteEntries(const std::string& folder, std::string (*host)(const std::string&),
                      const std::vector<std::string>& keep)
     {
         const DWORD attributes = platform::FileAttributes(folder);
-        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        if (run_.CancelRequested || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
             return;
-        if (keep.empty())
-            return Folder(folder);
         WIN32_FIND_DATAA data;
         bool wide = false;
         std::vector<std::pair<std::string, bool>> entries;
@@ -252,7 +253,7 @@ public:
         }
         for (const auto& [name, isFolder] : entries) {
             const std::string site = host(name);
-            if (!site.empty() && KeepsHost(keep, site))
+            if (site.empty() || KeepsHost(keep, site))
                 continue;
             isFolder ? Folder(folder + "\\" + name) : File(folder + "\\" + name);
         }
@@ -276,23 +277,28 @@ private:
     std::string tag_;
 };
 
-// The site of an IndexedDB entry: "https_www.example.com_0.indexeddb.leveldb".
+// The host of a web site's entry in Chromium's per-origin folders: "https_www.example.com_0.indexeddb.leveldb"
+// (IndexedDB), "https_www.example.com_0" (databases); "" for another origin ("chrome-extension_...").
 std::string ChromiumSiteHost(const std::string& name)
 {
-    const size_t first = name.find('_');
-    const size_t last = name.find('_', first == std::string::npos ? 0 : first + 1);
-    return first == std::string::npos || last == std::string::npos ? std::string()
-                                                                    : name.substr(first + 1, last - first - 1);
+    for (std::string_view scheme : {"http_", "https_"})
+        if (name.starts_with(scheme)) {
+            const size_t end = name.find('_', scheme.size());
+            return end == std::string::npos ? std::string() : name.substr(scheme.size(), end - scheme.size());
+        }
+    return {};
 }
 
-// The site of a Firefox storage\default entry: "https+++www.example.com+8080^userContextId=1".
+// The host of a web site's folder in Firefox's storage\default: "https+++www.example.com+8080^userContextId=1";
+// "" for another origin ("moz-extension+++...", "file++++...").
 std::string FirefoxSiteHost(const std::string& name)
 {
-    const size_t start = name.find("+++");
-    if (start == std::string::npos)
-        return {};
-    const size_t end = name.find_first_of("+^", start + 3);
-    return name.substr(start + 3, end == std::string::npos ? std::string::npos : end - start - 3);
+    for (std::string_view scheme : {"http+++", "https+++"})
+        if (name.starts_with(scheme)) {
+            const size_t end = name.find_first_of("+^", scheme.size());
+            return name.substr(scheme.size(), end == std::string::npos ? std::string::npos : end - scheme.size());
+        }
+    return {};
 }
 
 void CleanChromiumProfile(TCleaner& c, TKindId kind, const TProfile& p, const std::vector<std::string>& keep)
@@ -303,8 +309,9 @@ void CleanChromiumProfile(TCleaner& c, TKindId kind, const TProfile& p, const st
     case Cookies:
         for (const char* file : kChromiumCookieFiles)
             c.Rows(f + file, ChromiumCookieRows(), keptHost);
-        c.SiteEntries(f + "IndexedDB", &ChromiumSiteHost, keep);
-        for (const char* data : kChromiumSiteData)
+        for (const char* folder : kChromiumSiteFolders)
+            c.SiteEntries(f + folder, &ChromiumSiteHost, keep);
+        for (const char* data : kChromiumSharedSiteData)
             c.SharedSiteData(f + data, keep, true);
         break;
     case History:

@@ -32,10 +32,12 @@ namespace {
 // One connection, closed with its statements.
 class TDatabase {
 public:
-    ~TDatabase()
+    ~TDatabase() { Close(); }
+    void Close()
     {
         if (db_)
             sqlite3_close_v2(db_);
+        db_ = nullptr;
     }
     int Open(const std::string& name, int flags)
     {
@@ -106,10 +108,11 @@ bool TableExists(sqlite3* db, std::string_view table)
     return statement.Step() == SQLITE_ROW;
 }
 
-// The URI that opens a database read-only as a file nobody changes meanwhile (no lock taken, no
-// companion file made); with a write-ahead log beside it (a browser running, or one that did not
-// close) the log is read too, which needs its index file.
-std::string ReadOnlyUri(const std::string& path)
+// The URI that opens a database read-only. `unchanging`: as a file nobody changes meanwhile (no
+// lock taken, no companion file made), unless a write-ahead log lies beside it (a browser running,
+// or one that did not close): the log is read too, which needs its index file. Otherwise the
+// connection takes its locks as every reader does.
+std::string ReadOnlyUri(const std::string& path, bool unchanging = true)
 {
     std::string uri = "file:";
     for (const char c : browsers::SqlitePath(path)) {
@@ -123,7 +126,7 @@ std::string ReadOnlyUri(const std::string& path)
         }
     }
     const LONGLONG wal = platform::FileSizeAt(path + "-wal");
-    return uri + (wal > 0 ? "?mode=ro" : "?mode=ro&immutable=1");
+    return uri + (wal > 0 || !unchanging ? "?mode=ro" : "?mode=ro&immutable=1");
 }
 
 bool Busy(int rc)
@@ -195,14 +198,11 @@ TRun::TRowsResult TRun::ChangeRows(const std::string& database, const std::vecto
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return result; // Missing
     ShowProgress(database);
+    // The file is checked as it stands, read-only, before anything may change it: opened for
+    // writing, SQLite would first play back (or drop) a journal beside it, and a damaged file is
+    // to stay as it was, its companions too. Analyze counts on this connection.
     TDatabase db;
-    int rc = SimulateOnly ? db.Open(ReadOnlyUri(database), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)
-                          : db.Open(browsers::SqlitePath(database), SQLITE_OPEN_READWRITE);
-    if (rc != SQLITE_OK)
-        return Failure(rc, db);
-    rc = sqlite3_create_function(db.Get(), "kept", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                 const_cast<std::function<bool(std::string_view)>*>(&kept), &KeptFunction, nullptr,
-                                 nullptr);
+    int rc = db.Open(ReadOnlyUri(database, SimulateOnly), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     if (rc != SQLITE_OK)
         return Failure(rc, db);
     // A damaged file is left as it is: deleting rows from it could lose what it still holds.
@@ -214,6 +214,16 @@ TRun::TRowsResult TRun::ChangeRows(const std::string& database, const std::vecto
         result.Why = check;
         return result;
     }
+    if (!SimulateOnly) {
+        db.Close();
+        if ((rc = db.Open(browsers::SqlitePath(database), SQLITE_OPEN_READWRITE)) != SQLITE_OK)
+            return Failure(rc, db);
+    }
+    rc = sqlite3_create_function(db.Get(), "kept", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                 const_cast<std::function<bool(std::string_view)>*>(&kept), &KeptFunction, nullptr,
+                                 nullptr);
+    if (rc != SQLITE_OK)
+        return Failure(rc, db);
 
     if (SimulateOnly) {
         for (const TRowChange& change : changes) {

@@ -16,7 +16,7 @@ namespace {
 
 using Routine = void (*)(TRun&);
 
-enum class Browser { None, IEorAOL, Netscape, Opera, Firefox };
+enum class Browser { None, IEorAOL, Netscape, Opera, Firefox, Todays };
 
 // One step: taken when any of its options is checked and its browser's (if any) too.
 struct CleanerStep {
@@ -62,7 +62,7 @@ const CleanerStep kCleanerSteps[] = {
     // looked for once, before any of its files is touched).
     {{"chkClearCookies", "chkClearBrowserHistory", "chkClearTemporaryInternetFiles", "chkClearTypedURLs",
       "chkClearVisitedURLs", "chkClearAutoCompleteForms", "chkClearBrowserPasswords"},
-     Browser::None, &browsers::CleanBrowsers, "CleanBrowsers"},
+     Browser::Todays, &browsers::CleanBrowsers, "CleanBrowsers"},
     STEP(chkClearTempFiles, None, CleanTempFiles),
     STEP(chkClearRecycleBin, None, CleanRecycleBin),
     STEP(chkClearRecentDocuments, None, CleanRecentDocuments),
@@ -154,6 +154,11 @@ void TRun::RunCleanupSteps()
         case Browser::Netscape: selected = selected && Options.Checked("chkNetscape"); break;
         case Browser::Opera: selected = selected && Options.Checked("chkOpera"); break;
         case Browser::Firefox: selected = selected && Options.Checked("chkFirefox"); break;
+        case Browser::Todays:
+            selected = selected && std::ranges::any_of(browsers::Browsers(), [this](const browsers::TBrowser& b) {
+                           return Options.Checked(b.Option);
+                       });
+            break;
         }
         if (!selected)
             continue;
