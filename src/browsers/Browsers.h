@@ -28,7 +28,8 @@ struct TBrowser {
 std::span<const TBrowser> Browsers();
 
 // The cleanup step: for each checked browser that is not running, every checked kind of trace
-// in every profile. One line per database, folder or file; a closing line per browser and kind.
+// in every profile. One line per database, folder or file; a closing line per browser and kind
+// that had any.
 void CleanBrowsers(TRun& run);
 
 } // namespace browsers

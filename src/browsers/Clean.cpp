@@ -182,6 +182,8 @@ public:
         tag_.append("[").append(browser.Name).append(" ").append(kind.Tag).append("]");
     }
     const std::string& Tag() const { return tag_; }
+    // True once a database, file or folder of the kind was there (and has its line).
+    bool Found() const { return found_; }
     TRun& Run() const { return run_; }
 
     // One database: its rows changed, one line.
@@ -191,6 +193,8 @@ public:
             return;
         const TRun::TRowsResult result = run_.ChangeRows(path, changes, kept);
         const std::string what = tag_ + " Database \"" + path + "\"";
+        if (result.State != TRun::TRowsResult::Missing)
+            found_ = true;
         switch (result.State) {
         case TRun::TRowsResult::Missing: return;
         case TRun::TRowsResult::Done:
@@ -216,6 +220,7 @@ public:
     {
         if (run_.CancelRequested || platform::FileAttributes(path) == INVALID_FILE_ATTRIBUTES)
             return;
+        found_ = true;
         run_.RemoveFileReported(path, TRun::TRemovalTexts{.Tag = tag_});
     }
 
@@ -225,6 +230,7 @@ public:
         const DWORD attributes = platform::FileAttributes(path);
         if (run_.CancelRequested || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
             return;
+        found_ = true;
         run_.CollectFoundItems(path, "*.*");
         const size_t files = run_.FoundFiles.size();
         const std::string removed = "\" has been removed successfully (" + std::to_string(files) +
@@ -265,6 +271,7 @@ public:
         if (platform::FileAttributes(path) == INVALID_FILE_ATTRIBUTES)
             return;
         if (!keep.empty()) {
+            found_ = true;
             run_.AddReport(tag_ + (folder ? " Directory \"" : " File \"") + path +
                            "\" was kept: it holds the data of the sites whose cookies are kept too.");
             return;
@@ -275,6 +282,7 @@ public:
 private:
     TRun& run_;
     std::string tag_;
+    bool found_ = false;
 };
 
 // The host of a web site's entry in Chromium's per-origin folders: "https_www.example.com_0.indexeddb.leveldb"
@@ -437,6 +445,10 @@ void CleanBrowsers(TRun& run)
                 }
             if (run.CancelRequested)
                 return;
+            // A kind the browser has nothing of gets no line (the old versions' cleaners of Opera
+            // and Firefox have theirs).
+            if (!cleaner.Found())
+                continue;
             run.AddReport(cleaner.Tag() + " " + std::string(browser.Name) + " " + std::string(kind.Noun) +
                           " have been cleaned (" + std::to_string(profiles.size()) +
                           (profiles.size() == 1 ? " profile)." : " profiles)."));
