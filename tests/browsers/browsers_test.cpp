@@ -206,6 +206,22 @@ TEST_F(Rows, ADamagedOrLockedOrMissingDatabaseIsLeftAsItWas)
     EXPECT_FALSE(testing_support::Exists(db));
 }
 
+TEST_F(Rows, AFolderNameOutsideAsciiIsReached)
+{
+    // "Café" in the code page of the A functions: SQLite takes UTF-8, never those bytes.
+    const std::string folder = dir / platform::Narrow(L"Caf\u00e9 \u00c5ngstr\u00f6m");
+    ASSERT_EQ(platform::Widen(folder).back(), L'm');
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileA(db.c_str(), (folder + "\\Cookies").c_str(), FALSE));
+    for (bool simulate : {true, false}) {
+        run.SimulateOnly = simulate;
+        const TRun::TRowsResult result = run.ChangeRows(folder + "\\Cookies", changes);
+        EXPECT_EQ(result.State, TRun::TRowsResult::Done) << result.Why;
+        EXPECT_EQ(result.Rows, 3);
+    }
+    EXPECT_EQ(Count(db, "cookies"), "3"); // the copy changed, not the file it came from
+}
+
 TEST_F(Rows, ALongPathIsReached)
 {
     // Beyond MAX_PATH: only the \\?\ form reaches it.
