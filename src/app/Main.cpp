@@ -118,7 +118,7 @@ bool TMainForm::ConfirmDateTimeStamp()
 bool TMainForm::ConfirmBrowserPasswords()
 {
     return ui::Application->MessageDlg(
-               "\"Clear saved passwords (today's browsers)\" removes every password that Google Chrome, Microsoft "
+               "\"Clear browsers' saved passwords\" removes every password that Google Chrome, Microsoft "
                "Edge, Brave, Vivaldi, Chromium, Opera and Mozilla Firefox have saved, in every profile, at every "
                "cleanup. They cannot be brought back: you will have to type each one again, and a password you do "
                "not remember is lost for good unless the browser's account keeps a copy.\n\nDo you want to turn "

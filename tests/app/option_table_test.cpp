@@ -218,7 +218,7 @@ TEST_F(OptionTableTest, TheListingOfTheOptions)
               "  [x] Clear visited URLs\n"
               "  [x] Clear AutoComplete forms data\n"
               "  [x] Clear AutoComplete passwords\n"
-              "  [ ] Clear saved passwords (today's browsers)\n"
+              "  [ ] Clear browsers' saved passwords\n"
               "  [x] Clear Yahoo! Messenger history\n"
               "  [x] Clear Windows Live history\n"
               "  [x] Clear ICQ history\n"
