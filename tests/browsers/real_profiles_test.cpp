@@ -239,6 +239,12 @@ TEST_F(RealProfiles, DISABLED_CleanupRemovesTheTracesAndKeepsWhatTheUserKeeps)
     EXPECT_FALSE(Exists(ffB + "\\cache2"));
     EXPECT_NE(lines.find("[Mozilla Firefox Cookies] Database \"" + ffB + "\\cookies.sqlite\": 2 rows removed."),
               std::string::npos);
+
+    // The script starts the real browsers on a copy of the cleaned profiles.
+    if (const char* copy = std::getenv("KELVARO_CLEANED_COPY")) {
+        CopyTree(chrome, std::string(copy) + "\\chrome");
+        CopyTree(ffB, std::string(copy) + "\\firefox-b");
+    }
 }
 
 TEST_F(RealProfiles, DISABLED_SavedPasswordsGoOnlyWithTheirOwnBox)
