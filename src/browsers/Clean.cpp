@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -191,6 +192,20 @@ public:
     {
         if (run_.CancelRequested)
             return;
+        // The user's Never remove list keeps a database whole, rows and all. (The built-in list
+        // keeps these files from removal; their rows are what this cleaner takes.)
+        std::optional<removal::TKept> listed;
+        {
+            const removal::TProtection::TUserListOnly userList(run_.Protection);
+            listed = run_.Protection.WhyKept(path);
+        }
+        if (listed) {
+            if (platform::FileAttributes(path) != INVALID_FILE_ATTRIBUTES) {
+                found_ = true;
+                run_.ReportKept(tag_, path, false, *listed);
+            }
+            return;
+        }
         const TRun::TRowsResult result = run_.ChangeRows(path, changes, kept);
         const std::string what = tag_ + " Database \"" + path + "\"";
         if (result.State != TRun::TRowsResult::Missing)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BrowserSupport.h"
+#include "browsers/Browsers.h"
 #include "browsers/Profiles.h"
 #include "platform/LongPath.h"
 
@@ -240,6 +241,35 @@ TEST_F(Rows, ALongPathIsReached)
     DeleteFileW(copy.c_str());
     for (auto f = folders.rbegin(); f != folders.rend(); ++f)
         RemoveDirectoryW(f->c_str());
+}
+
+// A database on the user's Never remove list keeps its rows: Analyze and cleanup both say so.
+TEST(BrowserCleanup, TheNeverRemoveListKeepsADatabaseWhole)
+{
+    TempDir dir;
+    TTestRun run(dir.Path());
+    const std::string profile = dir / "AppData\\Local\\Google\\Chrome\\User Data\\Default";
+    MakeFolders(profile + "\\Network");
+    WriteText(profile + "\\Preferences", "{}");
+    const std::string cookies = profile + "\\Network\\Cookies";
+    Sql(cookies, "CREATE TABLE cookies (host_key TEXT, value TEXT); INSERT INTO cookies VALUES ('.example', 'x')");
+    run.Options.SetChecked("chkChrome", true);
+    run.Options.SetChecked("chkClearCookies", true);
+    run.Options.SetItems("NeverRemove", {profile}); // the run takes it as it starts
+    for (bool simulate : {true, false}) {
+        run.BeginRun(simulate);
+        browsers::CleanBrowsers(run);
+        run.EndRun();
+        EXPECT_NE(run.Joined().find("[Google Chrome Cookies] File \"" + cookies + "\" was kept: "), std::string::npos)
+            << run.Joined();
+        EXPECT_EQ(Count(cookies, "cookies"), "1");
+    }
+    // Off the list, the row goes.
+    run.Options.SetItems("NeverRemove", {});
+    run.BeginRun(false);
+    browsers::CleanBrowsers(run);
+    run.EndRun();
+    EXPECT_EQ(Count(cookies, "cookies"), "0") << run.Joined();
 }
 
 } // namespace
