@@ -73,7 +73,7 @@ const char* const kChromiumHistoryFiles[] = {
     "History", "History-journal", "Visited Links", "Top Sites", "Top Sites-journal", "Shortcuts", "Shortcuts-journal",
     "Network Action Predictor", "Network Action Predictor-journal", "Favicons", "Favicons-journal",
     "History Provider Cache", "Current Session", "Current Tabs", "Last Session", "Last Tabs"};
-const char* const kChromiumHistoryFolders[] = {"Sessions"};
+const char* const kChromiumHistoryFolders[] = {"Sessions", "Sessions_Encrypted"};
 // Caches of a profile, and of the user-data folder.
 const char* const kChromiumCaches[] = {"Cache", "Code Cache", "GPUCache", "DawnCache", "DawnGraphiteCache",
                                        "DawnWebGPUCache", "Service Worker\\CacheStorage", "Service Worker\\ScriptCache"};

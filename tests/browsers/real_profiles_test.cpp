@@ -183,8 +183,8 @@ TEST_F(RealProfiles, DISABLED_CleanupRemovesTheTracesAndKeepsWhatTheUserKeeps)
         for (const std::string& file : {p.cookies, p.cookies + "-journal"})
             EXPECT_FALSE(BytesHold(file, "loopbackip")) << file;
         // History, sessions, caches: gone.
-        for (const char* gone : {"History", "Visited Links", "Top Sites", "Favicons", "Sessions", "Cache", "Code Cache",
-                                 "GPUCache"})
+        for (const char* gone : {"History", "Visited Links", "Top Sites", "Favicons", "Sessions", "Sessions_Encrypted",
+                                 "Cache", "Code Cache", "GPUCache"})
             EXPECT_FALSE(Exists(p.folder + "\\" + gone)) << gone;
         // Forms: the entries only, never the search engines of the same file.
         EXPECT_EQ(Count(p.folder + "\\Web Data", "autofill"), "0");
