@@ -88,30 +88,32 @@ put "$PF/Trillian/users/default/logs/ICQ/alex.log" "chat"
 put "$u/My Documents/AIMLogger/kim/IM Logs/alex.html" "chat"
 put "$u/My Documents/MSN Logs/alex.xml" "<Log/>"
 kelvaro_reg add 'HKCU\Software\Microsoft\MSNMessenger\PerPassportSettings\1234567' /v MessageLogPath /d "$U\\My Documents\\MSN Logs" /f
-# A Chrome profile for the bundled plugins
+# A Chrome profile with two profiles; its cookies are rows of a database, which stays
 CH="$L/Google/Chrome/User Data"
-put "$CH/Default/Cookies" "SQLite format 3"
-put "$CH/Default/Network/Cookies" "SQLite format 3"
-put "$CH/Default/History" "SQLite format 3"
-put "$CH/Default/Visited Links" "links"
-put "$CH/Default/Cache/Cache_Data/f_000001" "cached"
-put "$CH/Default/Code Cache/js/index" "code cache"
-put "$CH/Default/Sessions/Session_13350000000000000" "tabs"
-mkdir -p "$CH/Default"; echo '{"roots":{}}' > "$CH/Default/Bookmarks" # never removed
+for p in Default "Profile 7"; do
+  put "$CH/$p/History" "SQLite format 3"
+  put "$CH/$p/Visited Links" "links"
+  put "$CH/$p/Cache/Cache_Data/f_000001" "cached"
+  put "$CH/$p/Code Cache/js/index" "code cache"
+  put "$CH/$p/Sessions/Session_13350000000000000" "tabs"
+  echo '{}' > "$CH/$p/Preferences"          # never removed
+  echo '{"roots":{}}' > "$CH/$p/Bookmarks"  # never removed
+  mkdir -p "$CH/$p/Network"
+  sqlite3 "$CH/$p/Network/Cookies" "CREATE TABLE cookies (host_key TEXT, name TEXT, value TEXT);
+    INSERT INTO cookies VALUES ('.news.example', 'SID', '31d4d96e407aad42')"
+done
 echo "  ${#traces[@]} files, and registry entries for typed URLs, passwords, run and search history, a messenger account"
 
-# The options: every cleaner on but the time stamps (they change every file of the drive and remove nothing).
+# The options: every cleaner on but the time stamps (they change every file of the drive and remove
+# nothing) and today's browsers' saved passwords (the user turns that one on, and confirms).
 on=()
-for k in "${KELVARO_CLEANER_OPTIONS[@]}"; do [ "$k" = chkClearDateTimeStamp ] || on+=("$k"); done
+for k in "${KELVARO_CLEANER_OPTIONS[@]}"; do
+  case $k in chkClearDateTimeStamp|chkClearBrowserPasswords) ;; *) on+=("$k") ;; esac
+done
 kelvaro_options "$(kelvaro_options_file)" "${on[@]}"
 
-# Check the Chrome plugins by their place in the list (the settings file keeps check marks by place).
 cli() { (cd "$c/kelvaro" && "$wine" 'C:\kelvaro\kelvaro-cli.exe' "$@"); }
-marks=()
-while IFS= read -r line; do marks+=("$line"); done < <(cli --list 2>/dev/null | tr -d '\r' |
-  sed -n '/^Plugins:/,/^E-mail/p' | grep '^  \[' | nl -v0 | awk '/Google Chrome: (cookies|history|cache|sessions)/ {print $1}')
-{ printf '[Plugins]\r\n'; for i in "${marks[@]}"; do printf 'Plugin%s=1\r\n' "$i"; done; } > "$c/kelvaro/Kelvaro.ini"
-echo "  options: every cleaner but the time stamps; plugins: ${#marks[@]} Google Chrome plugins checked"
+echo "  options: every cleaner but the time stamps and the saved passwords"
 
 # --- Analyze, then clean -------------------------------------------------------------------------
 say "kelvaro-cli --analyze (changes nothing)"
@@ -139,7 +141,11 @@ regleft 'HKCU\Software\Microsoft\Internet Explorer\IntelliForms\SPW' 8F1A2C
 regleft 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\RunMRU' MRUList
 regleft 'HKCU\Software\Microsoft\Search Assistant\ACMru\5603'
 grep -q 'Personal Info' "$PF/Opera/profiles/opera6.ini" && { echo "  left: Opera's [Personal Info]"; left=$((left+1)); }
-[ -f "$CH/Default/Bookmarks" ] && echo "  kept, as it should be: Chrome's Bookmarks" 
+for p in Default "Profile 7"; do
+  rows=$(sqlite3 "$CH/$p/Network/Cookies" 'SELECT count(*) FROM cookies')
+  [ "$rows" = 0 ] || { echo "  left: $rows cookie(s) in Chrome's $p"; left=$((left+1)); }
+done
+[ -f "$CH/Default/Bookmarks" ] && echo "  kept, as it should be: Chrome's Bookmarks and the cookie database itself"
 "$root/scripts/sandbox.sh" check "$sandbox"
 wineserver -k 2>/dev/null || true
 if [ $left = 0 ]; then

@@ -11,6 +11,7 @@ packages=(
   coreutils procps
   nlohmann-json3-dev                             # JSON of the webmail browser's DevTools messages (header-only)
   chromium python3                               # webmail tests: the headless browser and the local webmail site
+  firefox-esr sqlite3                            # browser tests: real Firefox profiles (chromium makes the Chromium ones), and the sqlite3 shell that seeds and the demo reads them
   g++                                            # the build's packer of the bundled plugins (runs on the build machine)
   nsis                                           # makensis: the per-user installer Kelvaro-<version>-<arch>-setup.exe
   fp-utils                                       # chmcmd (from fp-utils-3.2.2): compiles docs/help into Kelvaro.chm

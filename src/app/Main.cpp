@@ -96,6 +96,7 @@ void TMainForm::FormCreate()
     if (!headless_) {
         ListenForOtherCopies();
         chkClearDateTimeStamp->OnConfirmCheck = [this] { return ConfirmDateTimeStamp(); };
+        chkClearBrowserPasswords->OnConfirmCheck = [this] { return ConfirmBrowserPasswords(); };
         // The plugin marks and the accounts are saved as they change, not only at the close: a
         // program that never closes in order (power loss, a killed process) keeps them. A save
         // writes only what changed, so these are cheap.
@@ -121,6 +122,17 @@ bool TMainForm::ConfirmDateTimeStamp()
                "network drive to the time of the cleanup, at every cleanup. When each file was last changed and "
                "opened is lost for good.\n\nBackup and synchronization programs, and sorting your files by date, "
                "rely on those dates.\n\nDo you want to turn this option on?",
+               "Kelvaro", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+bool TMainForm::ConfirmBrowserPasswords()
+{
+    return ui::Application->MessageDlg(
+               "\"Clear browsers' saved passwords\" removes every password that Google Chrome, Microsoft "
+               "Edge, Brave, Vivaldi, Chromium, Opera and Mozilla Firefox have saved, in every profile, at every "
+               "cleanup. They cannot be brought back: you will have to type each one again, and a password you do "
+               "not remember is lost for good unless the browser's account keeps a copy.\n\nDo you want to turn "
+               "this option on?",
                "Kelvaro", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 

@@ -406,8 +406,16 @@ void TMainForm::BuildWindow()
     frame(settings, SystemSettings, right, 96, colW, rows(SystemSettings) * kRow + 26);
     checks(settings, SystemSettings, right + 10, 116, 1, colW - 16);
     const int browsersTop = 96 + rows(SystemSettings) * kRow + 34;
-    frame(settings, Browsers, right, browsersTop, colW, rows(Browsers) * kRow + 26);
-    checks(settings, Browsers, right + 10, browsersTop + 20, 1, colW - 16);
+    // Two columns, the first filled first: the browsers of old on the left, today's on the right
+    // (their names are shorter).
+    const std::vector<const TOptionRow*> browsers = OptionRows(Browsers);
+    const int browserRows = (int(browsers.size()) + 1) / 2, firstColumn = 134;
+    frame(settings, Browsers, right, browsersTop, colW, browserRows * kRow + 26);
+    for (int i = 0; i < int(browsers.size()); ++i) {
+        const int column = i / browserRows;
+        checkBox(settings, *browsers[i], right + 10 + column * firstColumn, browsersTop + 20 + (i % browserRows) * kRow,
+                 column ? colW - 16 - firstColumn : firstColumn - 6);
+    }
     // "Keep..." on the row of "Clear cookies", at the frame's right edge; the box yields it room.
     constexpr int kKeepWidth = 64;
     btnKeepCookies = button(settings, "btnKeepCookies", "Keep...", 12 + colW - 8 - kKeepWidth, 115, kKeepWidth,

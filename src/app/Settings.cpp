@@ -127,7 +127,7 @@ constexpr auto kStoredProps = [] {
     }
     return props;
 }();
-static_assert(std::size(kStoredProps) == 61);
+static_assert(std::size(kStoredProps) == 67);
 
 // ---------------------------------------------------------------------------------------------
 // Values in the options file

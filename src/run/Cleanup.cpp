@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "browsers/Browsers.h"
 #include "cleaners/Cleaners.h"
 #include "platform/LongPath.h"
 #include "platform/Errors.h"
@@ -15,11 +16,11 @@ namespace {
 
 using Routine = void (*)(TRun&);
 
-enum class Browser { None, IEorAOL, Netscape, Opera, Firefox };
+enum class Browser { None, IEorAOL, Netscape, Opera, Firefox, Todays };
 
 // One step: taken when any of its options is checked and its browser's (if any) too.
 struct CleanerStep {
-    const char* options[5];
+    const char* options[7];
     Browser browser;
     Routine routine;
     const char* name;
@@ -57,6 +58,11 @@ const CleanerStep kCleanerSteps[] = {
     STEP(chkClearAutoCompletePasswords, Netscape, CleanNetscapePasswords),
     STEP(chkClearAutoCompletePasswords, Opera, CleanOperaPasswords),
     STEP(chkClearAutoCompletePasswords, Firefox, CleanFirefoxPasswords),
+    // Today's browsers, each with every profile and every checked kind at once (a running one is
+    // looked for once, before any of its files is touched).
+    {{"chkClearCookies", "chkClearBrowserHistory", "chkClearTemporaryInternetFiles", "chkClearTypedURLs",
+      "chkClearVisitedURLs", "chkClearAutoCompleteForms", "chkClearBrowserPasswords"},
+     Browser::Todays, &browsers::CleanBrowsers, "CleanBrowsers"},
     STEP(chkClearTempFiles, None, CleanTempFiles),
     STEP(chkClearRecycleBin, None, CleanRecycleBin),
     STEP(chkClearRecentDocuments, None, CleanRecentDocuments),
@@ -78,7 +84,7 @@ const CleanerStep kCleanerSteps[] = {
 
 #undef STEP
 
-static_assert(std::size(kCleanerSteps) == 44);
+static_assert(std::size(kCleanerSteps) == 45);
 
 using Webmail = void (*)(TRun& run, const std::string& login, const std::string& password);
 
@@ -148,6 +154,11 @@ void TRun::RunCleanupSteps()
         case Browser::Netscape: selected = selected && Options.Checked("chkNetscape"); break;
         case Browser::Opera: selected = selected && Options.Checked("chkOpera"); break;
         case Browser::Firefox: selected = selected && Options.Checked("chkFirefox"); break;
+        case Browser::Todays:
+            selected = selected && std::ranges::any_of(browsers::Browsers(), [this](const browsers::TBrowser& b) {
+                           return Options.Checked(b.Option);
+                       });
+            break;
         }
         if (!selected)
             continue;

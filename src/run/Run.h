@@ -255,6 +255,31 @@ public:
     // and nothing written.
     bool ReplaceFileText(const std::string& path, const std::string& text);
 
+    // --- Rows of SQLite databases (browsers/Database.cpp) ------------------------------------------
+    // One change to the rows of a table: the rows that match Where ("" every row) are deleted, or
+    // updated with Set when it is given. A table the database does not have is passed over (older
+    // and newer browsers' schemas differ). Where may call kept(x): the run's answer whether a
+    // value (a host, an address) is to stay.
+    struct TRowChange {
+        std::string_view Table;
+        std::string Where;
+        std::string_view Set;
+        bool Counted = true; // its rows are among those ChangeRows reports (not an update, not a tidy-up)
+    };
+    struct TRowsResult {
+        enum TState { Done, Missing, InUse, Damaged, Failed } State = Missing;
+        long long Rows = 0; // the counted rows deleted (in Analyze: that a cleanup would delete)
+        std::string Why;    // InUse, Damaged, Failed: what SQLite said
+    };
+    // Makes the changes to the database file, in one transaction, with SQLite's secure delete:
+    // the freed space is zeroed, a write-ahead log is checkpointed and emptied, and with secure
+    // erase chosen (not "Normal delete") the file is rebuilt (VACUUM). The file is opened for
+    // reading and writing, never created. A database that is in use (locked) or damaged (its
+    // quick check fails, or SQLite finds it so on the way) is left as it was. An Analyze run
+    // opens it read-only as an unchanging file and counts the rows; no byte changes.
+    TRowsResult ChangeRows(const std::string& database, const std::vector<TRowChange>& changes,
+                           const std::function<bool(std::string_view)>& kept = {});
+
     // --- Plugins (plugins/Interpreter.cpp) -----------------------------------------------------
     // The rule RunPlugin is running ("[Name] Rule \"Key\""), for the line of a refused rule, and
     // the tag of its plugin's removal lines ("[Name]"; "[Plugin]" outside RunPlugin).

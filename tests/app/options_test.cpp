@@ -106,7 +106,8 @@ const char* const kKeys[] = {
     "chkAOL_Checked", "chkFirefox_Checked", "chkClearDateTimeStamp_Checked", "chkClearScanDiskTemp_Checked",
     "chkClearScanDiskFragments_Checked", "chkClearSystemSwap_Checked", "chkClearRegistryBackups_Checked",
     "chkClearThumbnails_Checked", "chkClearTemporaryBackups_Checked", "lblCurrent_Caption", "NeverRemove_Items",
-    "chkNoLogFile_Checked", "KeepCookies_Items",
+    "chkNoLogFile_Checked", "chkChrome_Checked", "chkEdge_Checked", "chkBrave_Checked", "chkVivaldi_Checked",
+    "chkChromium_Checked", "chkClearBrowserPasswords_Checked", "KeepCookies_Items",
 };
 
 } // namespace
@@ -118,6 +119,7 @@ using Options = SettingsFilesTest;
 // place and size, the total, the plugin marks and the accounts.
 TEST_F(Options, EverythingSurvivesARestart)
 {
+    ASSERT_EQ(std::size(kKeys), StoredProps().size()) << "every stored row, in the file's order";
     std::vector<TPropValue> defaults, expected;
     std::vector<bool> changedOnce(StoredProps().size(), false);
     const RECT placed{37, 29, 37 + 900, 29 + 720};

@@ -90,7 +90,8 @@ for ini in "$src"/data/plugins/*.ini; do
     count=$((count + 1))
   done < "$ini"
 done
-check "every bundled plugin's rules are seeded ($count)" '[ $count -gt 100 ]'
+rules=$(cat "$src"/data/plugins/*.ini | tr -d '\r' | grep -c -E '^[^=]+=(Source|RootKey):')
+check "every bundled plugin's rules are seeded ($count of $rules)" '[ $count -gt 10 ] && [ $count -eq $rules ]'
 "$wine" regedit /S 'C:\seed.reg' >/dev/null 2>&1; rm -f "$regfile"
 check "the registry is seeded" '"$wine" reg query "HKCU\Software\Microsoft\Search Assistant\ACMru\5603" >/dev/null 2>&1'
 

@@ -280,7 +280,7 @@ struct Bundled : PluginFixture {
 
 TEST_F(Bundled, EveryShippedPluginRemovesExactlyItsList)
 {
-    ASSERT_GE(std::size(kBundled), 17u + kPack.size());
+    ASSERT_GE(std::size(kBundled), 5u + kPack.size());
     for (const auto& plugin : kBundled) {
         SCOPED_TRACE(plugin.name);
         const auto findings = plugins::CheckPluginText(plugin.text, true);
@@ -311,33 +311,49 @@ namespace {
 // The profiles of today's browsers, with the names Firefox and the Chromium family write (checked
 // against profiles Debian's chromium makes; on Windows the cookies lie in "Network").
 const std::string kFirefoxHome = kRoaming + "Mozilla\\Firefox\\";
+// The databases among them lose rows, never the file (here they hold no database: they stay
+// whole, each with a line saying so).
 const char* const kFirefoxKept[] = {
     "places.sqlite", "places.sqlite-wal", "favicons.sqlite", "logins.json", "logins-backup.json", "key4.db",
     "cert9.db", "prefs.js", "extensions.json", "extensions\\uBlock0@raymondhill.net.xpi",
     "extensions\\{446900e4-71c2-419f-a6a7-df9c091e268b}.xpi", "cookies.sqlite", "formhistory.sqlite",
-    "permissions.sqlite", "sessionstore.jsonlz4", "sessionstore-backups\\recovery.jsonlz4",
-    "bookmarkbackups\\bookmarks-2026-12-01_12_AbCd==.jsonlz4", "storage\\default\\https+++example.org\\ls\\data.sqlite",
-    "xulstore.json", "search.json.mozlz4", "times.json"};
+    "permissions.sqlite", "bookmarkbackups\\bookmarks-2026-12-01_12_AbCd==.jsonlz4", "xulstore.json",
+    "search.json.mozlz4", "times.json",
+    // An add-on's own storage, beside the sites'.
+    "storage\\default\\moz-extension+++0a1b2c3d^userContextId=4294967295\\idb\\3647222921wleabcEoxlt-eengsairo.sqlite"};
+// The session store (browser history) and a site's data (cookies), taken by the built-in cleaner.
+const char* const kFirefoxRoamingTaken[] = {
+    "sessionstore.jsonlz4", "sessionstore-backups\\", "sessionstore-backups\\recovery.jsonlz4",
+    "storage\\default\\https+++example.org\\", "storage\\default\\https+++example.org\\ls\\",
+    "storage\\default\\https+++example.org\\ls\\data.sqlite"};
 const char* const kFirefoxLocalCaches[] = {
     "cache2\\entries\\0A1B2C3D4E5F60718293A4B5C6D7E8F901234567", "cache2\\index", "startupCache\\startupCache.8.little",
     "startupCache\\scriptCache-current.bin", "thumbnails\\5f2b.png", "jumpListCache\\Qk2x.ico",
     "safebrowsing\\google4\\goog-phish-proto.vlpset"};
 const char* const kChromiumUserDataKept[] = {"Local State", "Last Version", "First Run"};
+// The databases among them (the cookies, the forms in Web Data) lose rows, never the file; here
+// they hold no database and stay whole, each with a line saying so.
 const char* const kChromiumProfileKept[] = {
     "Bookmarks", "Bookmarks.bak", "Login Data", "Login Data-journal", "Login Data For Account", "Web Data",
-    "Web Data-journal", "Preferences", "Secure Preferences", "Favicons", "Shortcuts", "Affiliation Database",
-    "Network\\TransportSecurity", "Network\\Network Persistent State",
+    "Web Data-journal", "Preferences", "Secure Preferences", "Affiliation Database", "Network\\Cookies",
+    "Network\\Cookies-journal", "Network\\TransportSecurity", "Network\\Network Persistent State",
     "Extensions\\cjpalhdlnbpafiamejdnhcphjbkeiagm\\1.61.2_0\\manifest.json",
     "Local Extension Settings\\cjpalhdlnbpafiamejdnhcphjbkeiagm\\000003.log", "Extension State\\CURRENT",
-    "Local Storage\\leveldb\\000003.log", "IndexedDB\\https_example.org_0.indexeddb.leveldb\\CURRENT",
-    "Session Storage\\CURRENT"};
-// What the shipped plugins of each Chromium browser take from a profile, folders included.
+    "IndexedDB\\chrome-extension_cjpalhdlnbpafiamejdnhcphjbkeiagm_0.indexeddb.leveldb\\CURRENT"};
+// What the built-in cleaner takes from each Chromium browser's profile, folders included: caches,
+// history, sessions, the address bar's shortcuts, and the sites' data that goes with the cookies.
 const char* const kChromiumProfileTaken[] = {
     "Cache\\", "Cache\\Cache_Data\\", "Cache\\Cache_Data\\index", "Cache\\Cache_Data\\data_0", "Cache\\Cache_Data\\f_000001",
     "Code Cache\\", "Code Cache\\js\\", "Code Cache\\js\\index", "Code Cache\\wasm\\", "Code Cache\\wasm\\index",
-    "GPUCache\\", "GPUCache\\data_0", "GPUCache\\index", "Network\\Cookies", "Network\\Cookies-journal", "History",
-    "History-journal", "Visited Links", "Top Sites", "Top Sites-journal", "Sessions\\",
-    "Sessions\\Session_13441886486091823", "Sessions\\Tabs_13441886486189145", "Current Session", "Last Session"};
+    "GPUCache\\", "GPUCache\\data_0", "GPUCache\\index", "History", "History-journal", "Visited Links", "Top Sites",
+    "Top Sites-journal", "Sessions\\", "Sessions\\Session_13441886486091823", "Sessions\\Tabs_13441886486189145",
+    "Current Session", "Last Session", "Favicons", "Shortcuts", "Local Storage\\", "Local Storage\\leveldb\\",
+    "Local Storage\\leveldb\\000003.log",
+    "IndexedDB\\https_example.org_0.indexeddb.leveldb\\", "IndexedDB\\https_example.org_0.indexeddb.leveldb\\CURRENT",
+    "Session Storage\\", "Session Storage\\CURRENT"};
+// The cache folders themselves go with the built-in cleaner (the plugin takes the rest).
+const char* const kFirefoxLocalCacheFolders[] = {"cache2\\", "cache2\\entries\\", "startupCache\\", "thumbnails\\",
+                                                 "jumpListCache\\"};
 
 struct TodaysBrowsers : Bundled {
     std::vector<std::string> pluginFiles;
@@ -357,6 +373,10 @@ struct TodaysBrowsers : Bundled {
             make(kFirefoxRoaming + f, kept);
         for (const char* f : kFirefoxLocalCaches)
             make(kFirefoxLocal + f, taken);
+        for (const char* f : kFirefoxRoamingTaken)
+            make(kFirefoxRoaming + f, taken);
+        for (const char* f : kFirefoxLocalCacheFolders)
+            make(kFirefoxLocal + f, taken);
         for (const auto& [name, base] : kBrowsers) {
             for (const char* f : kChromiumUserDataKept)
                 make(base + f, kept);
@@ -372,10 +392,11 @@ struct TodaysBrowsers : Bundled {
 
 } // namespace
 
-// One cleanup with every browser box but the passwords one, for every browser, and every shipped
+// One cleanup with every browser box but the passwords ones, for every browser, and every shipped
 // plugin, over profiles of today's Firefox, Chrome, Edge and Brave: bookmarks, passwords and
-// their keys, settings, add-ons, cookies and history Firefox keeps in its roaming profile all
-// stay; the caches go, and what each Chromium plugin names.
+// their keys, settings, add-ons and the databases that hold cookies, history and forms all stay;
+// the caches, the session stores and the sites' data go, and the history files of the Chromium
+// family.
 TEST_F(TodaysBrowsers, EveryBrowserBoxAndEveryShippedPluginKeepWhatUsersKeep)
 {
     Seed();
@@ -384,7 +405,8 @@ TEST_F(TodaysBrowsers, EveryBrowserBoxAndEveryShippedPluginKeepWhatUsersKeep)
     for (ui::TCheckBox* box : {form.chkClearCookies, form.chkClearBrowserHistory, form.chkClearTemporaryInternetFiles,
                                form.chkClearHiddenIndexDat, form.chkClearTypedURLs, form.chkClearVisitedURLs,
                                form.chkClearAutoCompleteForms, form.chkIE, form.chkNetscape, form.chkOpera, form.chkAOL,
-                               form.chkFirefox})
+                               form.chkFirefox, form.chkChrome, form.chkEdge, form.chkBrave, form.chkVivaldi,
+                               form.chkChromium})
         box->SetChecked(true);
     // Internet Explorer's folders in the fixture too, and no drive for anything to sweep.
     for (const auto& [csidl, tail] : std::initializer_list<std::pair<int, const char*>>{
@@ -417,7 +439,8 @@ TEST_F(TodaysBrowsers, EveryBrowserBoxAndEveryShippedPluginKeepWhatUsersKeep)
         EXPECT_TRUE(after.contains(item)) << "kept: " << item;
     for (const std::string& item : taken)
         EXPECT_FALSE(after.contains(item)) << "taken: " << item;
-    EXPECT_EQ(Minus(before, after), taken) << "nothing else goes";
+    for (const std::string& item : Minus(before, after))
+        EXPECT_TRUE(taken.contains(item)) << "nothing else goes: " << item;
     // The built-in cleaner took the files of Firefox's cache folders, each with its line; the
     // plugin the rest of the local profile.
     const std::string tag = "[Mozilla Firefox Temporary Internet Files]";

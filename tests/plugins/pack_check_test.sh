@@ -13,7 +13,7 @@ files=(); for f in "$work"/*.ini "$work"/*.plugin; do files+=("D:\\pack-check\\$
 count=${#files[@]}
 out=$(run check "${files[@]}" --shipped); rc=$?
 if [ "$rc" -ne 0 ] || [ -n "$out" ]; then echo "FAIL: shipped plugins (exit $rc)"; echo "$out"; fails=$((fails+1)); fi
-[ "$count" -ge 34 ] || { echo "FAIL: only $count plugin files"; fails=$((fails+1)); }
+[ "$count" -ge 10 ] || { echo "FAIL: only $count plugin files"; fails=$((fails+1)); }
 
 # Exit codes: 1 for warnings only, 2 for an error; encipher and decipher round-trip a file.
 printf '[Information]\r\nName=W\r\n[Extra]\r\nk=v\r\n' > "$work/warn.ini"

@@ -46,8 +46,10 @@ TEST(MainWindow, SelectAllAndUnselectAllTouchExactlyTheirBoxes)
     int asked = 0;
     ui::Application->MessageBoxHook = [&](const std::string&, const std::string&, UINT) { return ++asked, IDYES; };
     auto boxes = form.SelectAllBoxes();
-    ASSERT_EQ(boxes.size(), 35u);
-    EXPECT_EQ(std::set<ui::TCheckBox*>(boxes.begin(), boxes.end()).size(), 35u);
+    ASSERT_EQ(boxes.size(), 40u);
+    EXPECT_EQ(std::set<ui::TCheckBox*>(boxes.begin(), boxes.end()).size(), 40u);
+    // Today's browsers' saved passwords are never among them: the user checks that box alone.
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), form.chkClearBrowserPasswords), 0);
     int bossClicks = 0;
     form.chkEmergencyBossKey->OnClick = [&] { ++bossClicks; };
     form.chkRunStealth->SetChecked(true);
@@ -87,6 +89,55 @@ TEST(MainWindow, SelectAllAndUnselectAllTouchExactlyTheirBoxes)
 
 // Rewriting the dates of every file is off at first and turned on only by the user, who is told
 // what it does: a click asks, and No leaves the box unchecked. A stored choice asks nothing.
+// Removing the passwords today's browsers saved is off at first and turned on only by the user,
+// who is told what it does: a click asks, No leaves it off, Select All leaves it as it is, and a
+// stored choice asks nothing.
+TEST(MainWindow, TheSavedPasswordsOptionAsksBeforeTheUserTurnsItOn)
+{
+    testing_support::ForgetSettings();
+    std::vector<std::string> asked;
+    int answer = IDNO;
+    ui::Application->MessageBoxHook = [&](const std::string& text, const std::string&, UINT flags) {
+        asked.push_back(text);
+        EXPECT_EQ(flags & MB_TYPEMASK, UINT(MB_YESNO));
+        EXPECT_EQ(flags & MB_DEFMASK, UINT(MB_DEFBUTTON2)) << "No is the default";
+        return answer;
+    };
+    {
+        TMainForm form;
+        ui::TCheckBox& box = *form.chkClearBrowserPasswords;
+        ASSERT_FALSE(box.Checked());
+        box.HandleCommand(BN_CLICKED);
+        EXPECT_FALSE(box.Checked()) << "No leaves it off";
+        ASSERT_EQ(asked.size(), 1u);
+        for (const char* says : {"every password", "every profile", "cannot be brought back"})
+            EXPECT_NE(asked[0].find(says), std::string::npos) << says << " in: " << asked[0];
+        EXPECT_FALSE(form.Run().Options.Checked("chkClearBrowserPasswords"));
+
+        form.chkClearDateTimeStamp->SetChecked(true); // Select All would ask about it
+        const size_t before = asked.size();
+        form.btnSelectAllClick();
+        EXPECT_EQ(asked.size(), before) << "Select All asks nothing about the passwords";
+        EXPECT_FALSE(box.Checked());
+
+        answer = IDYES;
+        box.HandleCommand(BN_CLICKED);
+        EXPECT_TRUE(box.Checked());
+        EXPECT_TRUE(form.Run().Options.Checked("chkClearBrowserPasswords")) << "the run sees it";
+        EXPECT_EQ(asked.size(), before + 1);
+        form.Show();
+        form.Hide(); // stored checked
+    }
+    TMainForm form;
+    const size_t before = asked.size();
+    form.Show();
+    EXPECT_TRUE(form.chkClearBrowserPasswords->Checked()) << "the stored choice";
+    EXPECT_EQ(asked.size(), before) << "restoring it asks nothing";
+    form.Hide();
+    ui::Application->MessageBoxHook = nullptr;
+    testing_support::ForgetSettings();
+}
+
 TEST(MainWindow, TheTimeStampOptionAsksBeforeTheUserTurnsItOn)
 {
     testing_support::ForgetSettings();
