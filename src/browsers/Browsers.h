@@ -5,7 +5,9 @@
 // database rows through its ChangeRows, so Analyze counts what a cleanup would take.
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class TRun;
 
@@ -31,5 +33,9 @@ std::span<const TBrowser> Browsers();
 // in every profile. One line per database, folder or file; a closing line per browser and kind
 // that had any.
 void CleanBrowsers(TRun& run);
+
+// The hosts that today's browsers hold cookies of now, in every profile of every browser whether
+// its box is checked or not (the cookie keep list offers them). Read only: no byte changes.
+std::vector<std::string> CookieHostsOfProfiles(const TRun& run);
 
 } // namespace browsers

@@ -418,6 +418,30 @@ void CleanFirefoxProfile(TCleaner& c, TKindId kind, const TProfile& p, const std
 
 std::span<const TBrowser> Browsers() { return kBrowsers; }
 
+std::vector<std::string> CookieHostsOfProfiles(const TRun& run)
+{
+    std::vector<std::string> hosts;
+    for (const TBrowser& browser : kBrowsers) {
+        const std::string folder = cleaners::SystemSubfolder(run.ComputerInfoEx, browser.Csidl, browser.Tail);
+        const std::vector<TProfile> profiles =
+            browser.Family == Chromium ? ChromiumProfiles(folder, {}) : FirefoxProfiles(folder, {});
+        for (const TProfile& profile : profiles) {
+            const std::string f = profile.Folder + "\\";
+            auto read = [&](const std::string& database, const char* query) {
+                if (const auto column = ReadColumn(database, query))
+                    for (const std::string& host : *column)
+                        hosts.push_back(FromUtf8(host));
+            };
+            if (browser.Family == Chromium)
+                for (const char* file : kChromiumCookieFiles)
+                    read(f + file, "SELECT DISTINCT host_key FROM cookies");
+            else
+                read(f + "cookies.sqlite", "SELECT DISTINCT host FROM moz_cookies");
+        }
+    }
+    return hosts;
+}
+
 void CleanBrowsers(TRun& run)
 {
     const std::vector<std::string>& keep = run.Options.Items("KeepCookies");

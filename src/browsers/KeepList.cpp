@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "browsers/Browsers.h"
 #include "cleaners/Folders.h"
 #include "platform/Handle.h"
 #include "platform/Text.h"
@@ -327,10 +328,9 @@ std::vector<std::string> CookieHostsOnThisPC(const TRun& run)
                               add(line.substr(0, line.find('\t')));
                           }
                   });
-    // EXTENSION POINT: today's browsers. The Chromium family's "Network\Cookies" and Firefox's
-    // "cookies.sqlite" hold their hosts in SQLite tables (cookies.host_key, moz_cookies.host);
-    // their profile discovery and SQLite reading live with those browsers' cleaners, which add
-    // their hosts here through `add`.
+    // Today's browsers: the hosts of their cookie databases, in every profile.
+    for (const std::string& host : CookieHostsOfProfiles(run))
+        add(host);
     return {hosts.begin(), hosts.end()};
 }
 

@@ -106,8 +106,8 @@ const char* const kKeys[] = {
     "chkAOL_Checked", "chkFirefox_Checked", "chkClearDateTimeStamp_Checked", "chkClearScanDiskTemp_Checked",
     "chkClearScanDiskFragments_Checked", "chkClearSystemSwap_Checked", "chkClearRegistryBackups_Checked",
     "chkClearThumbnails_Checked", "chkClearTemporaryBackups_Checked", "lblCurrent_Caption", "NeverRemove_Items",
-    "chkNoLogFile_Checked", "chkChrome_Checked", "chkEdge_Checked", "chkBrave_Checked", "chkVivaldi_Checked",
-    "chkChromium_Checked", "chkClearBrowserPasswords_Checked", "KeepCookies_Items",
+    "chkNoLogFile_Checked", "KeepCookies_Items", "chkChrome_Checked", "chkEdge_Checked", "chkBrave_Checked",
+    "chkVivaldi_Checked", "chkChromium_Checked", "chkClearBrowserPasswords_Checked",
 };
 
 } // namespace

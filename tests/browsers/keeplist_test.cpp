@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BrowserSupport.h"
 #include "TestSupport.h"
 #include "app/KeepCookies.h"
 #include "app/Main.h"
@@ -283,8 +284,8 @@ TEST(KeepList, ACookiesTxtInUseStaysAsItIs)
                                  "\": it is in use, and it was left as it is."));
 }
 
-// What "Add from cookies on this PC..." offers: the hosts of the IE cookie files and of the
-// cookies.txt files, each once, sorted.
+// What "Add from cookies on this PC..." offers: the hosts of the IE cookie files, of the
+// cookies.txt files and of today's browsers' cookie databases in every profile, each once, sorted.
 TEST(KeepList, FindsTheHostsOfTheCookiesOnThisPC)
 {
     TempDir dir;
@@ -293,11 +294,23 @@ TEST(KeepList, FindsTheHostsOfTheCookiesOnThisPC)
     MakeFile(dir / "Cookies\\jane@broken[1].txt", "no record");
     MakeFile(dir / "AppData\\Mozilla\\Firefox\\Profiles\\x.default\\cookies.txt",
              "# header\n.shop.org\tTRUE\t/\tFALSE\t0\tn\tv\n#HttpOnly_bank.com\tFALSE\t/\tTRUE\t0\tn\tv\n");
+    const std::string chrome = dir / "Local\\Google\\Chrome\\User Data\\Profile 7";
+    MakeFile(chrome + "\\Preferences", "{}");
+    browser_test::MakeFolders(chrome + "\\Network");
+    browser_test::Sql(chrome + "\\Network\\Cookies", "CREATE TABLE cookies(host_key TEXT, name TEXT);"
+                                                      "INSERT INTO cookies VALUES('.mail.example.com', 'a'),"
+                                                      "('.chrome-only.net', 'b'), ('.chrome-only.net', 'c');");
+    const std::string firefox = dir / "AppData\\Mozilla\\Firefox\\Profiles\\x.default";
+    MakeFile(firefox + "\\prefs.js", "");
+    browser_test::Sql(firefox + "\\cookies.sqlite", "CREATE TABLE moz_cookies(host TEXT, name TEXT);"
+                                                     "INSERT INTO moz_cookies VALUES('firefox-only.org', 'a');");
     TRun run;
     run.ComputerInfoEx.SetFolder(CSIDL_COOKIES, dir / "Cookies");
     run.ComputerInfoEx.SetFolder(CSIDL_APPDATA, dir / "AppData");
+    run.ComputerInfoEx.SetFolder(CSIDL_LOCAL_APPDATA, dir / "Local");
     EXPECT_EQ(browsers::CookieHostsOnThisPC(run),
-              (Strings{"bank.com", "broken", "example.com", "news.net", "shop.org", "www.example.com"}));
+              (Strings{"bank.com", "broken", "chrome-only.net", "example.com", "firefox-only.org", "mail.example.com",
+                       "news.net", "shop.org", "www.example.com"}));
 }
 
 namespace {

@@ -99,8 +99,10 @@ echo "[${SECONDS}s] Every option and every plugin checked"
 # --- Every option and every plugin checked, the shredder lists filled -------------------------
 plugins=$(ls "$c/kelvaro/Plugins" | wc -l)
 # A plugin with a warning stays unchecked until its user has read it; one whose program is not
-# here (Detect=, where the seed below made no folder of it) is skipped, in Analyze with a line.
+# here (Detect=, where the seed below made no folder of it) is skipped, in Analyze with a line;
+# every other one runs.
 warned=$(grep -l '^Warning=' "$src"/data/plugins/*.ini | wc -l)
+detected=$(grep -l '^Detect=' "$src"/data/plugins/*.ini | wc -l)
 options() { # options SECURE OPTION...: the options file with only these checked ("all": every one)
   local secure=$1 file; file=$(kelvaro_options_file); shift
   local checked=("$@")
@@ -136,7 +138,7 @@ check "--analyze finds the seeded traces ($(grep -c "^\[SIMULATED\].* File " "$s
 activated=$(grep -c "This plugin has been activated" "$sandbox/analyze.out")
 absent=$(grep -c "The program is not installed: the plugin has nothing to clean." "$sandbox/analyze.out")
 check "--analyze runs every checked plugin or says its program is not here ($activated + $absent)" \
-  '[ $((activated + absent)) = $((plugins - warned)) ] && [ "$activated" -gt 20 ]'
+  '[ $((activated + absent)) = $((plugins - warned)) ] && [ "$activated" -ge $((plugins - warned - detected)) ]'
 state > "$sandbox/state2"
 check "--analyze changes no file, no time and no registry value" 'diff "$sandbox/state1" "$sandbox/state2" > "$sandbox/state.diff"'
 [ -s "$sandbox/state.diff" ] && head -20 "$sandbox/state.diff"
