@@ -18,7 +18,9 @@
 # start of a process, best of the runs); the floor's is the loop's own time plus the sqlite3
 # shell's wall time plus one native unlink (Chrome's History file: the loop takes folders only).
 # Goal: at most 1.3 times the floor. One more run, the Firefox history alone, shows how much of
-# Kelvaro's time went on places.sqlite (the rest is the 20,000 files).
+# Kelvaro's time went on places.sqlite (the rest is the 20,000 files), and a minimal program
+# running the same statements by the same SQLite under Wine (bench_browsers_sql.exe) shows how
+# much of that is Wine's.
 #
 # With --bleachbit, Debian's bleachbit (if installed) also cleans the same profiles at their Linux
 # places under a throw-away HOME, timed natively, against Kelvaro's time without Wine's start.
@@ -28,7 +30,7 @@ runs=${1:-3}
 with_bleachbit=${2:-}
 bin=$root/build/x64/bin
 sandbox=$root/build/x64/bench-browsers-sandbox
-for exe in kelvaro-cli bench_removal_floor; do
+for exe in kelvaro-cli bench_removal_floor bench_browsers_sql; do
   [ -f "$bin/$exe.exe" ] || { echo "build first: ninja -C build/x64 $exe" >&2; exit 1; }
 done
 command -v sqlite3 >/dev/null || { echo "needs the sqlite3 shell (apt-get install sqlite3)" >&2; exit 1; }
@@ -239,6 +241,14 @@ firefox_alone=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
 [ "$(sqlite3 "$roaming_ff/Profiles/bench.default-release/places.sqlite" 'SELECT count(*) FROM moz_places')" = 1000 ] ||
   { echo "the Firefox history run left the places" >&2; exit 1; }
 kelvaro_options "$options_ini" chkClearCookies chkClearBrowserHistory chkClearTemporaryInternetFiles chkChrome chkFirefox
+# And the same statements by the same SQLite under Wine, in a program that does nothing else.
+fresh_floor
+floor_sql > "$floor_dir/places.sql"
+sync
+sql_wine=$(wine_run "$bin/bench_browsers_sql.exe" 'C:\browsers-floor\firefox\Profiles\bench.default-release\places.sqlite' \
+  'C:\browsers-floor\places.sql' | tr -d '\r')
+[ "$(sqlite3 "$floor_dir/firefox/Profiles/bench.default-release/places.sqlite" 'SELECT count(*) FROM moz_places')" = 1000 ] ||
+  { echo "the statements under Wine left the places" >&2; exit 1; }
 
 w=$(printf '%s\n' "${start[@]}" | best)
 k=$(printf '%s\n' "${kelvaro[@]}" | best)
@@ -250,12 +260,15 @@ echo "  places.sqlite (100,000 places and visits, 1,000 bookmarked); best of $ru
 awk -v t="$w" 'BEGIN { printf "%-58s %7.2f s\n", "Wine'"'"'s start (kelvaro-cli --version)", t }'
 awk -v t="$k" -v w="$w" 'BEGIN { printf "%-58s %7.2f s\n", "Kelvaro (kelvaro-cli --clean, less Wine'"'"'s start)", t - w }'
 awk -v t="$f" 'BEGIN { printf "%-58s %7.2f s\n", "floor (removal loop under Wine + sqlite3 shell natively)", t }'
-awk -v t="$firefox_alone" -v w="$w" -v s="$(printf '%s\n' "${shell[@]}" | best)" -v l="$(printf '%s\n' "${loop[@]}" | best)" 'BEGIN {
+awk -v t="$firefox_alone" -v w="$w" -v s="$(printf '%s\n' "${shell[@]}" | best)" -v l="$(printf '%s\n' "${loop[@]}" | best)" -v q="$sql_wine" 'BEGIN {
   printf "  of which places.sqlite (Kelvaro with the Firefox history alone, one run) %.2f s against the sqlite3\n", t - w
-  printf "  shell natively %.2f s; the floor'"'"'s removal loop (20,000 files) took %.2f s\n", s, l }'
+  printf "  shell natively %.2f s and %.2f s by the same SQLite under Wine in a minimal program (one run);\n", s, q
+  printf "  the floor'"'"'s removal loop (20,000 files) took %.2f s\n", l }'
 echo "  Kelvaro's last timed run logged $lines lines (their times, to the second, show where the run went):"
 sed -e 's|^[0-9/]* ||' -e 's/^/    /' "$sandbox/clean-log.txt"
 awk -v k="$k" -v w="$w" -v f="$f" 'BEGIN { printf "ratio Kelvaro / floor: %.2f (goal: at most 1.30)\n", (k - w) / f }'
+awk -v k="$k" -v w="$w" -v l="$(printf '%s\n' "${loop[@]}" | best)" -v q="$sql_wine" 'BEGIN {
+  printf "  against the loop and the minimal SQLite program, both under Wine: %.2f\n", (k - w) / (l + q) }'
 
 # --- BleachBit over the same profiles at their Linux places --------------------------------------
 if [ "$with_bleachbit" = --bleachbit ]; then
