@@ -239,7 +239,9 @@ public:
         run_.RemoveFileReported(path, TRun::TRemovalTexts{.Tag = tag_});
     }
 
-    // One folder with everything in it: one line, with the number of files it held.
+    // One folder with everything in it: one line, with the number of files it held. Each file goes
+    // by the removal contract (shredded under secure erase, its size counted, in Analyze too)
+    // without a line of its own; one that stays has its line, and so does the folder it keeps.
     void Folder(const std::string& path)
     {
         const DWORD attributes = platform::FileAttributes(path);
@@ -247,10 +249,17 @@ public:
             return;
         found_ = true;
         run_.CollectFoundItems(path, "*.*");
-        const size_t files = run_.FoundFiles.size();
-        const std::string removed = "\" has been removed successfully (" + std::to_string(files) +
-                                    (files == 1 ? " file)." : " files).");
-        run_.RemoveDirectoryReported(path, TRun::TRemovalTexts{.Tag = tag_, .DirRemoved = removed});
+        const std::vector<std::string> files = std::move(run_.FoundFiles);
+        run_.FoundFiles.clear();
+        size_t removed = 0;
+        for (const std::string& file : files) {
+            if (run_.CancelRequested)
+                return; // the folder stays: it would take unreported files with it
+            removed += run_.RemoveFileReported(file, TRun::TRemovalTexts{.Tag = tag_, .Quiet = true});
+        }
+        const std::string line = "\" has been removed successfully (" + std::to_string(removed) +
+                                 (removed == 1 ? " file)." : " files).");
+        run_.RemoveDirectoryReported(path, TRun::TRemovalTexts{.Tag = tag_, .DirRemoved = line});
     }
 
     // A folder that holds one folder (or file) per origin: the web sites' go, but for those of the

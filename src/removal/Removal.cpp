@@ -482,6 +482,8 @@ void TRun::ReportKept(std::string_view tag, const std::string& path, bool direct
 bool TRun::RemoveFileReported(const std::string& path, const TRemovalTexts& texts)
 {
     if (RemoveFile(path, texts.ForceSecure, true)) {
+        if (texts.Quiet)
+            return true;
         AddReport(Line(texts.Tag, " File \"", path, texts.FileRemoved));
         CountItem(true);
         return true;

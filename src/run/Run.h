@@ -196,6 +196,9 @@ public:
         std::string_view DirRemoved = Removed;
         std::string_view DirNotRemoved = "\"!";
         bool ForceSecure = false; // shred even with "Normal delete" selected (Recycle Bin)
+        // A removed file has no line of its own and is no item of the summary: the line of the
+        // folder it went with counts it. A file that stays has its line as always.
+        bool Quiet = false;
     };
     // One file: RemoveFile (count-size true), then the success line, or delete-at-reboot and the
     // failure line (FileNotRemoved only when the system took the request; else a line that says

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "RunKit.h"
 #include "TestSupport.h"
 #include "run/Options.h"
 #include "run/Run.h"
@@ -85,13 +86,7 @@ struct TTestRun : TRun {
         ComputerInfoEx.SetFolder(CSIDL_LOCAL_APPDATA, root + "\\AppData\\Local");
         ComputerInfoEx.SetFolder(CSIDL_PROGRAM_FILES, root + "\\Program Files");
     }
-    std::vector<std::string> AllLines() const
-    {
-        std::vector<std::string> lines;
-        for (int i = 0; i < Lines().Count(); ++i)
-            lines.emplace_back(Lines().Caption(i));
-        return lines;
-    }
+    std::vector<std::string> AllLines() const { return testing_support::Lines(*this); }
     std::string Joined() const
     {
         std::string all;

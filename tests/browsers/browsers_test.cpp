@@ -244,6 +244,42 @@ TEST_F(Rows, ALongPathIsReached)
 }
 
 // A database on the user's Never remove list keeps its rows: Analyze and cleanup both say so.
+// A cache folder goes file by file under the removal contract (each file shredded under secure
+// erase): its files count towards the space found and freed. One line for the folder.
+TEST(BrowserCleanup, ACacheFolderCountsItsFilesWithEitherDeleteMethod)
+{
+    TempDir dir;
+    TTestRun run(dir.Path());
+    const std::string profile = dir / "AppData\\Local\\Google\\Chrome\\User Data\\Default";
+    const std::string cache = profile + "\\Cache\\Cache_Data";
+    MakeFolders(profile);
+    WriteText(profile + "\\Preferences", "{}");
+    run.Options.SetChecked("chkChrome", true);
+    run.Options.SetChecked("chkClearTemporaryInternetFiles", true);
+    const Megabytes size = 3 * 1000 / 1048576.0L;
+    for (bool secure : {false, true}) {
+        MakeFolders(cache);
+        for (const char* name : {"f_000001", "f_000002", "data_0"})
+            ASSERT_TRUE(WriteText(cache + "\\" + name, std::string(1000, 'c')));
+        run.Options.SetChecked("radioNormalDelete", !secure);
+        run.Options.SetChecked("radioSecureErase", secure);
+        run.BeginRun(true);
+        browsers::CleanBrowsers(run);
+        run.EndRun();
+        EXPECT_EQ(run.AnalyzeFreedMB, size) << run.Joined();
+        EXPECT_TRUE(testing_support::Exists(cache + "\\data_0"));
+        run.BeginRun(false);
+        browsers::CleanBrowsers(run);
+        run.EndRun();
+        EXPECT_EQ(run.RunFreedMB, size) << run.Joined();
+        EXPECT_FALSE(testing_support::Exists(profile + "\\Cache")) << run.Joined();
+        EXPECT_NE(run.Joined().find("Directory \"" + profile + "\\Cache\" has been removed successfully (3 files)."),
+                  std::string::npos)
+            << run.Joined();
+        EXPECT_EQ(run.Joined().find(" File \"" + cache), std::string::npos) << "no line per file: " << run.Joined();
+    }
+}
+
 TEST(BrowserCleanup, TheNeverRemoveListKeepsADatabaseWhole)
 {
     TempDir dir;
