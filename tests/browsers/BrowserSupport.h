@@ -19,12 +19,7 @@
 
 namespace browser_test {
 
-inline void MakeFolders(const std::string& path)
-{
-    for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
-        CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
-    CreateDirectoryA(path.c_str(), nullptr);
-}
+using testing_support::MakeFolders;
 
 // Runs SQL on a database (created when missing); fails the test on an error.
 inline void Sql(const std::string& path, const std::string& sql)

@@ -30,8 +30,7 @@ using Strings = std::vector<std::string>;
 
 void MakeFile(const std::string& path, const std::string& text)
 {
-    for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
-        CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+    testing_support::MakeFolders(path.substr(0, path.rfind('\\')));
     ASSERT_TRUE(WriteText(path, text)) << path;
 }
 
@@ -296,7 +295,7 @@ TEST(KeepList, FindsTheHostsOfTheCookiesOnThisPC)
              "# header\n.shop.org\tTRUE\t/\tFALSE\t0\tn\tv\n#HttpOnly_bank.com\tFALSE\t/\tTRUE\t0\tn\tv\n");
     const std::string chrome = dir / "Local\\Google\\Chrome\\User Data\\Profile 7";
     MakeFile(chrome + "\\Preferences", "{}");
-    browser_test::MakeFolders(chrome + "\\Network");
+    testing_support::MakeFolders(chrome + "\\Network");
     browser_test::Sql(chrome + "\\Network\\Cookies", "CREATE TABLE cookies(host_key TEXT, name TEXT);"
                                                       "INSERT INTO cookies VALUES('.mail.example.com', 'a'),"
                                                       "('.chrome-only.net', 'b'), ('.chrome-only.net', 'c');");

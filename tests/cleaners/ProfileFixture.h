@@ -19,13 +19,7 @@
 
 namespace cleaner_test {
 
-// Creates a folder and the folders above it.
-inline void MakeFolders(const std::string& path)
-{
-    for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
-        CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
-    CreateDirectoryA(path.c_str(), nullptr);
-}
+using testing_support::MakeFolders;
 
 // Every file below a folder, as paths relative to it, sorted; folders end with a backslash.
 inline void ListTree(const std::string& root, const std::string& relative, std::vector<std::string>& out)
