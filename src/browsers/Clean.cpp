@@ -439,7 +439,7 @@ std::vector<std::string> CookieHostsOfProfiles(const TRun& run)
             auto read = [&](const std::string& database, const char* query) {
                 if (const auto column = ReadColumn(database, query))
                     for (const std::string& host : *column)
-                        hosts.push_back(FromUtf8(host));
+                        hosts.push_back(platform::FromUtf8(host));
             };
             if (browser.Family == Chromium)
                 for (const char* file : kChromiumCookieFiles)

@@ -17,12 +17,7 @@ std::string SqlitePath(const std::string& path)
     std::wstring wide = platform::LongWidePath(path);
     if (wide.empty())
         wide = platform::Widen(path);
-    if (wide.empty())
-        return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), n, nullptr, nullptr);
-    return utf8;
+    return platform::Narrow(wide, CP_UTF8);
 }
 
 } // namespace browsers

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "browsers/Browsers.h"
+#include "browsers/Profiles.h"
 #include "cleaners/Folders.h"
 #include "platform/Handle.h"
 #include "platform/Text.h"
@@ -57,25 +58,6 @@ std::vector<std::string_view> Lines(std::string_view text)
         at = end + 1;
     }
     return lines;
-}
-
-// A cookie file is a few kilobytes; one larger than this is no cookie file to look into.
-constexpr DWORD kMaxCookieFile = 16 * 1024 * 1024;
-
-std::optional<std::string> ReadSmallFile(const std::string& path)
-{
-    const platform::THandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file)
-        return std::nullopt;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > kMaxCookieFile)
-        return std::nullopt;
-    std::string text(size_t(size.QuadPart), '\0');
-    DWORD read = 0;
-    if (!text.empty() && (!ReadFile(file.Get(), text.data(), DWORD(text.size()), &read, nullptr) || read != text.size()))
-        return std::nullopt;
-    return text;
 }
 
 } // namespace

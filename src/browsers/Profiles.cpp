@@ -8,6 +8,7 @@
 
 #include "platform/LongPath.h"
 #include "platform/Text.h"
+#include "plugins/IniText.h"
 
 namespace browsers {
 
@@ -61,44 +62,6 @@ void AddProfile(std::vector<TProfile>& profiles, TProfile profile)
     profiles.push_back(std::move(profile));
 }
 
-// The sections of an INI text: [name] -> key=value pairs, in order.
-struct TIniSection {
-    std::string Name;
-    std::vector<std::pair<std::string, std::string>> Keys;
-    std::string Value(std::string_view key) const
-    {
-        for (const auto& [k, v] : Keys)
-            if (platform::Lower(k) == platform::Lower(key))
-                return v;
-        return {};
-    }
-};
-
-std::vector<TIniSection> ParseIni(const std::string& text)
-{
-    std::vector<TIniSection> sections;
-    size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-            line.pop_back();
-        const size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == ';' || line[first] == '#')
-            continue;
-        line.erase(0, first);
-        if (line.front() == '[' && line.back() == ']') {
-            sections.push_back({line.substr(1, line.size() - 2), {}});
-        } else if (const size_t eq = line.find('='); eq != std::string::npos && !sections.empty()) {
-            sections.back().Keys.emplace_back(line.substr(0, eq), line.substr(eq + 1));
-        }
-    }
-    return sections;
-}
-
 // A profile path of profiles.ini or installs.ini: relative ones with forward slashes.
 std::string WindowsPath(std::string path)
 {
@@ -127,28 +90,23 @@ bool StaysInside(const std::string& relative)
 
 } // namespace
 
-std::string ReadSmallFile(const std::string& path, size_t limit)
+std::optional<std::string> ReadSmallFile(const std::string& path, size_t limit)
 {
     const platform::THandle file(platform::OpenFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE |
                                                     FILE_SHARE_DELETE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
     if (!file)
-        return {};
+        return std::nullopt;
     std::string text;
     char buffer[65536];
     DWORD n = 0;
-    while (text.size() < limit && ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr) && n > 0)
+    while (text.size() <= limit) {
+        if (!ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr))
+            return std::nullopt;
+        if (n == 0)
+            return text;
         text.append(buffer, n);
-    return text.size() <= limit ? text : std::string();
-}
-
-std::string FromUtf8(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), n);
-    return platform::Narrow(wide);
+    }
+    return std::nullopt;
 }
 
 std::vector<TProfile> ChromiumProfiles(const std::string& userData, const std::string& local)
@@ -165,14 +123,14 @@ std::vector<TProfile> ChromiumProfiles(const std::string& userData, const std::s
         AddProfile(profiles, {userData, cacheRoot});
     std::vector<std::string> names;
     const nlohmann::json state =
-        nlohmann::json::parse(ReadSmallFile(userData + "\\Local State"), nullptr, false);
+        nlohmann::json::parse(ReadSmallFile(userData + "\\Local State").value_or(""), nullptr, false);
     if (state.is_object()) {
         const auto profile = state.find("profile");
         if (profile != state.end() && profile->is_object()) {
             const auto cache = profile->find("info_cache");
             if (cache != profile->end() && cache->is_object())
                 for (const auto& item : cache->items()) {
-                    const std::string name = FromUtf8(item.key());
+                    const std::string name = platform::FromUtf8(item.key());
                     if (PlainName(name) && IsFolder(userData + "\\" + name))
                         names.push_back(name);
                 }
@@ -194,7 +152,7 @@ std::vector<TProfile> FirefoxProfiles(const std::string& roaming, const std::str
     if (roaming.empty() || !IsFolder(roaming))
         return profiles;
     auto addPath = [&](const std::string& written, bool relative) {
-        const std::string path = WindowsPath(FromUtf8(written));
+        const std::string path = WindowsPath(platform::FromUtf8(written));
         if (path.empty())
             return;
         if (relative) {
@@ -205,12 +163,16 @@ std::vector<TProfile> FirefoxProfiles(const std::string& roaming, const std::str
             AddProfile(profiles, {path, path});
         }
     };
-    for (const TIniSection& section : ParseIni(ReadSmallFile(roaming + "\\profiles.ini")))
-        if (platform::Lower(section.Name).starts_with("profile") && !section.Value("Path").empty())
-            addPath(section.Value("Path"), section.Value("IsRelative") != "0");
-    for (const TIniSection& section : ParseIni(ReadSmallFile(roaming + "\\installs.ini")))
-        if (!section.Value("Default").empty())
-            addPath(section.Value("Default"), true);
+    const plugins::TIniText profilesIni(ReadSmallFile(roaming + "\\profiles.ini").value_or(""));
+    for (const std::string& section : profilesIni.ReadSections()) {
+        const std::string path = profilesIni.ReadString(section, "Path", "");
+        if (platform::Lower(section).starts_with("profile") && !path.empty())
+            addPath(path, profilesIni.ReadString(section, "IsRelative", "") != "0");
+    }
+    const plugins::TIniText installsIni(ReadSmallFile(roaming + "\\installs.ini").value_or(""));
+    for (const std::string& section : installsIni.ReadSections())
+        if (const std::string path = installsIni.ReadString(section, "Default", ""); !path.empty())
+            addPath(path, true);
     for (const std::string& name : SubFolders(roaming + "\\Profiles"))
         if (IsFile(roaming + "\\Profiles\\" + name + "\\prefs.js"))
             addPath("Profiles/" + name, true);

@@ -10,27 +10,39 @@
 
 namespace platform {
 
-// A text in the code page of the A functions, in UTF-16.
-inline std::wstring Widen(std::string_view text)
+// A text in the code page of the A functions (or in codePage), in UTF-16.
+inline std::wstring Widen(std::string_view text, UINT codePage = CP_ACP)
 {
     if (text.empty())
         return {};
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
+    const int n = MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(size_t(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), wide.data(), n);
     return wide;
 }
 
-// A UTF-16 text in the code page of the A functions (what it cannot hold becomes its default
-// character).
-inline std::string Narrow(std::wstring_view text)
+// A UTF-16 text in the code page of the A functions (or in codePage; what the A code page cannot
+// hold becomes its default character).
+inline std::string Narrow(std::wstring_view text, UINT codePage = CP_ACP)
 {
     if (text.empty())
         return {};
-    const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(size_t(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), narrow.data(), n, nullptr, nullptr);
+    const int n = WideCharToMultiByte(codePage, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string narrow(size_t(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(codePage, 0, text.data(), int(text.size()), narrow.data(), n, nullptr, nullptr);
     return narrow;
+}
+
+// A text of the A functions' code page in UTF-8 (web pages, browsers' files and databases), and back.
+inline std::string ToUtf8(std::string_view ansi)
+{
+    return Narrow(Widen(ansi), CP_UTF8);
+}
+inline std::string FromUtf8(std::string_view utf8)
+{
+    return Narrow(Widen(utf8, CP_UTF8));
 }
 
 // Lower case of the ASCII letters only: the same in every locale and code page (a byte of a

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/Text.h"
 #include "plugins/Rules.h"
 
@@ -115,6 +117,15 @@ std::string TIniText::ReadString(std::string_view section, std::string_view key,
         return read;
     }
     return def;
+}
+
+std::vector<std::string> TIniText::ReadSections() const
+{
+    std::vector<std::string> names;
+    for (size_t i = 1; i < sections_.size(); ++i) // the first holds the keys before any section
+        if (std::ranges::none_of(names, [&](const std::string& name) { return SameName(name, sections_[i].Name); }))
+            names.push_back(sections_[i].Name);
+    return names;
 }
 
 std::vector<std::string> TIniText::ReadKeys(std::string_view section) const

@@ -32,6 +32,8 @@ public:
     // The names of the section's keys that have a value, in file order, each name once (the first
     // of a name is the one read); comment lines (";...") and empty names are not listed.
     std::vector<std::string> ReadKeys(std::string_view section) const;
+    // The names of the sections, in file order, each name once (the first of a name is the one read).
+    std::vector<std::string> ReadSections() const;
 
 private:
     struct TKey {

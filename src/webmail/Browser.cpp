@@ -65,36 +65,13 @@ std::string Quoted(const std::string& s)
     return "\"" + s + "\"";
 }
 
-std::string Recode(const std::string& text, UINT from, UINT to)
-{
-    if (text.empty())
-        return text;
-    int n = MultiByteToWideChar(from, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(from, 0, text.data(), int(text.size()), wide.data(), n);
-    int m = WideCharToMultiByte(to, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(m), '\0');
-    WideCharToMultiByte(to, 0, wide.data(), n, out.data(), m, nullptr, nullptr);
-    return out;
-}
-
 // A script literal for a text: JSON's string form is one.
 std::string Literal(const std::string& ansi)
 {
-    return json(TWebBrowser::ToUtf8(ansi)).dump();
+    return json(platform::ToUtf8(ansi)).dump();
 }
 
 } // namespace
-
-std::string TWebBrowser::ToUtf8(const std::string& ansi)
-{
-    return Recode(ansi, CP_ACP, CP_UTF8);
-}
-
-std::string TWebBrowser::FromUtf8(const std::string& utf8)
-{
-    return Recode(utf8, CP_UTF8, CP_ACP);
-}
 
 // ---------------------------------------------------------------------------------------------
 // The document model
@@ -126,10 +103,10 @@ std::string TDomRef::Text(const std::string& property) const
 {
     json v = browser_->Evaluate("(" + expression_ + ")[" + Literal(property) + "]");
     if (v.is_string())
-        return TWebBrowser::FromUtf8(v.get<std::string>());
+        return platform::FromUtf8(v.get<std::string>());
     if (v.is_null())
         return {}; // a property the node does not have
-    return TWebBrowser::FromUtf8(v.dump());
+    return platform::FromUtf8(v.dump());
 }
 
 void TDomRef::SetText(const std::string& property, const std::string& value) const
@@ -312,7 +289,7 @@ bool TWebBrowser::Connect(int timeoutMs)
 
 void TWebBrowser::Navigate(const std::string& url)
 {
-    json result = session_.Call("Page.navigate", {{"url", ToUtf8(url)}}, CommandTimeoutMs);
+    json result = session_.Call("Page.navigate", {{"url", platform::ToUtf8(url)}}, CommandTimeoutMs);
     if (result.contains("errorText") && !result["errorText"].get<std::string>().empty())
         throw TBrowserError("navigation failed: " + result["errorText"].get<std::string>());
 }

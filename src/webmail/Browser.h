@@ -74,10 +74,6 @@ public:
     // How long one command may take.
     int CommandTimeoutMs = 30000;
 
-    // Conversions at the protocol's edge: the program's texts are in the ANSI code page.
-    static std::string ToUtf8(const std::string& ansi);
-    static std::string FromUtf8(const std::string& utf8);
-
 private:
     bool Connect(int timeoutMs);
     void EndProcess();

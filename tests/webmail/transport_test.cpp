@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/Text.h"
 #include "webmail/Browser.h"
 #include "webmail/Provider.h"
 #include "webmail/Transport.h"
@@ -52,9 +53,9 @@ TEST(Browser, TextsCrossTheProtocolAsUtf8)
     // "Café" in whatever ANSI code page the test runs with.
     char ansi[16] = {};
     WideCharToMultiByte(CP_ACP, 0, L"Caf\u00e9", -1, ansi, sizeof ansi, nullptr, nullptr);
-    EXPECT_EQ(webmail::TWebBrowser::ToUtf8(ansi), "Caf\xC3\xA9");
-    EXPECT_EQ(webmail::TWebBrowser::FromUtf8("Caf\xC3\xA9"), ansi);
-    EXPECT_EQ(webmail::TWebBrowser::ToUtf8("plain"), "plain");
+    EXPECT_EQ(platform::ToUtf8(ansi), "Caf\xC3\xA9");
+    EXPECT_EQ(platform::FromUtf8("Caf\xC3\xA9"), ansi);
+    EXPECT_EQ(platform::ToUtf8("plain"), "plain");
 }
 
 TEST(Provider, OnlyTheProvidersOwnHostsOverHttps)
