@@ -149,6 +149,7 @@ int RunCleanup(TRun& run, TStored& stored, bool simulate, FILE* out, FILE* err)
     SetConsoleCtrlHandler(CtrlHandler, FALSE);
     runningRun = nullptr;
     run.RemoveRunView(&view);
+    view.Flush(); // the run's lines before its summary on err
     if (!ran) {
         fputs(kOtherCopyRunning, err);
         return ExitOtherCopyRunning;
@@ -184,13 +185,26 @@ void ListLines(std::string& text, const char* heading, const std::vector<std::st
 
 void TConsoleRunView::LineAdded(const std::string& message, const std::string&)
 {
-    fputs(message.c_str(), out_);
-    fputc('\n', out_);
+    constexpr unsigned kBatchMs = 100;
+    constexpr size_t kBatchBytes = 64 << 10;
+    waiting_.append(message).push_back('\n');
+    if (waiting_.size() >= kBatchBytes || GetTickCount64() - lastWrite_ >= kBatchMs)
+        Flush();
+}
+
+void TConsoleRunView::Flush()
+{
+    lastWrite_ = GetTickCount64();
+    if (waiting_.empty())
+        return;
+    fwrite(waiting_.data(), 1, waiting_.size(), out_);
     fflush(out_);
+    waiting_.clear();
 }
 
 void TConsoleRunView::Notice(const std::string& text)
 {
+    Flush();
     fprintf(err_, "kelvaro-cli: %s\n", text.c_str());
     fflush(err_);
 }

@@ -26,16 +26,25 @@ enum : int {
     ExitOtherCopyRunning = 4,
 };
 
-// The console's view of a run: each report line on out, notices on err.
+// The console's view of a run: each report line on out, notices on err. The lines are written
+// in batches, at most a tenth of a second after they were added: one write per line cost more
+// than the removal it told of (a write to a character device is a system call each, under Wine
+// a round trip to its server). A notice, and the view's end, write what is waiting first.
 class TConsoleRunView : public IRunView {
 public:
     TConsoleRunView(FILE* out, FILE* err) : out_(out), err_(err) {}
+    ~TConsoleRunView() override { Flush(); }
+    TConsoleRunView(const TConsoleRunView&) = delete;
+    TConsoleRunView& operator=(const TConsoleRunView&) = delete;
     void LineAdded(const std::string& message, const std::string& dateTime) override;
     void Notice(const std::string& text) override;
+    void Flush();
 
 private:
     FILE* out_;
     FILE* err_;
+    std::string waiting_;
+    unsigned long long lastWrite_ = 0; // GetTickCount64 of the last batch
 };
 
 // Every option of the option table with its state, page by page as the window shows them: the
