@@ -195,9 +195,12 @@ TRun::TRowsResult TRun::ChangeRows(const std::string& database, const std::vecto
     ShowProgress(database);
     // The file is checked as it stands, read-only, before anything may change it: opened for
     // writing, SQLite would first play back (or drop) a journal beside it, and a damaged file is
-    // to stay as it was, its companions too. Analyze counts on this connection.
+    // to stay as it was, its companions too. Without a journal or a log beside it nobody is
+    // writing it, and it is read as a file that does not change: no lock, no companion file.
+    // Analyze counts on this connection.
+    const bool companions = platform::FileSizeAt(database + "-wal") > 0 || platform::FileSizeAt(database + "-journal") > 0;
     TDatabase db;
-    int rc = db.Open(ReadOnlyUri(database, SimulateOnly), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    int rc = db.Open(ReadOnlyUri(database, SimulateOnly || !companions), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     if (rc != SQLITE_OK)
         return Failure(rc, db);
     // A damaged file is left as it is: deleting rows from it could lose what it still holds.
@@ -209,9 +212,13 @@ TRun::TRowsResult TRun::ChangeRows(const std::string& database, const std::vecto
         result.Why = check;
         return result;
     }
+    // The connection that changes the rows holds its locks until it closes and keeps the log's
+    // index in its own memory, with no shared-memory file: a browser that has the file open
+    // makes it fail as "in use".
     if (!SimulateOnly) {
         db.Close();
-        if ((rc = db.Open(browsers::SqlitePath(database), SQLITE_OPEN_READWRITE)) != SQLITE_OK)
+        if ((rc = db.Open(browsers::SqlitePath(database), SQLITE_OPEN_READWRITE)) != SQLITE_OK ||
+            (rc = Execute(db.Get(), "PRAGMA locking_mode = EXCLUSIVE")) != SQLITE_OK)
             return Failure(rc, db);
     }
     rc = sqlite3_create_function(db.Get(), "kept", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,

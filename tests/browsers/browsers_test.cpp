@@ -201,6 +201,31 @@ TEST_F(Rows, ADamagedOrLockedOrMissingDatabaseIsLeftAsItWas)
     EXPECT_TRUE(ReadText(db) == before) << "the file changed";
     EXPECT_EQ(Count(db, "cookies"), "3");
 
+    // In use by a reader of a database in write-ahead-log mode (an idle browser holds it so): its
+    // log is empty, so the change checks and writes on one connection, which must not get in.
+    DeleteFileA(db.c_str());
+    SetUp();
+    Sql(db, "PRAGMA journal_mode = WAL");
+    const std::string walBefore = ReadText(db);
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "SELECT count(*) FROM cookies", nullptr, nullptr, nullptr), SQLITE_OK);
+    const TRun::TRowsResult held = Change(false);
+    EXPECT_EQ(held.State, TRun::TRowsResult::InUse) << held.Why;
+    sqlite3_close(other);
+    EXPECT_TRUE(ReadText(db) == walBefore) << "the file changed";
+    EXPECT_EQ(Count(db, "cookies"), "3");
+
+    // Damaged, in write-ahead-log mode and without a log: checked on the connection that would
+    // change it, which leaves no log or index file behind.
+    bytes = ReadText(db);
+    for (size_t i = page; i < page + 4096; ++i)
+        bytes[i] = char(i * 7);
+    ASSERT_TRUE(WriteText(db, bytes));
+    const auto files = Files();
+    EXPECT_EQ(Change(false).State, TRun::TRowsResult::Damaged);
+    EXPECT_TRUE(ReadText(db) == bytes) << "the damaged file changed";
+    EXPECT_EQ(Files(), files);
+
     // Missing: never created.
     DeleteFileA(db.c_str());
     EXPECT_EQ(Change(false).State, TRun::TRowsResult::Missing);
