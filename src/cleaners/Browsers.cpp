@@ -163,11 +163,33 @@ size_t CacheFolderEnd(const std::string& root, const std::string& path, const TB
     return 0;
 }
 
+// Whether `dir`, a folder found below `root`, is a profile's folder of the sites' own data
+// ("storage" directly in a profile).
+bool IsSiteDataFolder(const std::string& root, const std::string& dir, const TBrowserLayout& layout)
+{
+    if (layout.siteData.empty() || dir.size() <= root.size() + 1 || dir.compare(0, root.size(), root) != 0 ||
+        dir[root.size()] != '\\')
+        return false;
+    const size_t profileEnd = dir.find('\\', root.size() + 1);
+    return profileEnd != std::string::npos && dir.find('\\', profileEnd + 1) == std::string::npos &&
+           cleaners::LowerCaseName(dir) == layout.siteData;
+}
+
 // Removes what the row takes from one walked folder; false when a cancel stopped it.
 bool CleanProfileFolder(TRun& form, const TBrowserFiles& row, const TBrowserLayout& layout,
                         const std::string& root)
 {
-    form.CollectFoundItems(root, "*.*");
+    // The sites' own data in today's Mozilla profiles is never the browser's file of any row, and
+    // often holds most of a profile's folders: the walk leaves it out. The rows of one browser
+    // walk the same folder one after another: a walk is taken again while nothing was removed
+    // since, and a file found then is looked for before it is taken.
+    const auto canEnter = form.RecurseDir->CanEnter;
+    if (!layout.siteData.empty())
+        form.RecurseDir->CanEnter = [&](const std::string& dir) {
+            return !IsSiteDataFolder(root, dir, layout) && (!canEnter || canEnter(dir));
+        };
+    const bool again = form.CollectFoundItemsOnce(root);
+    form.RecurseDir->CanEnter = canEnter;
     const TRun::TRemovalTexts files{.Tag = row.tag};
     const size_t count = form.FoundFiles.size();
     for (size_t i = 0; i < count && i < form.FoundFiles.size(); ++i) {
@@ -176,7 +198,7 @@ bool CleanProfileFolder(TRun& form, const TBrowserFiles& row, const TBrowserLayo
         const std::string path = form.FoundFiles[i]; // a copy: the pump inside may touch the list
         const bool taken = row.take.empty() ? CacheFolderEnd(root, path, layout, false) != 0
                                             : cleaners::LowerCaseName(path) == row.take;
-        if (!taken)
+        if (!taken || (again && platform::FileAttributes(path) == INVALID_FILE_ATTRIBUTES))
             continue;
         if (row.cookies)
             browsers::RemoveCookieFile(form, path, row.browser != Opera, files);

@@ -65,6 +65,7 @@ bool TRun::RemoveFile(const std::string& path, bool forceSecure, bool countSize)
     const bool removed = RemoveFileOnce(path, forceSecure, countSize);
     if (!removed && !SimulateOnly)
         leftFiles_.push_back(path);
+    removals_ += removed && !SimulateOnly;
     return removed;
 }
 
@@ -296,6 +297,7 @@ bool TRun::RemoveDirectoryTree(const std::string& path)
         else if (folderGranted)
             std::erase_if(grantedAccess_, [&](const TGrantedAccess& g) { return g.path == folder; });
     }
+    ++removals_; // some of it may be gone either way
     return !DirectoryExists(path);
 }
 
@@ -390,6 +392,22 @@ void TRun::CollectFoundItems(const std::string& folder, const std::string& mask,
     RecurseDir->Stopped = cancellable && CancelRequested;
     RecurseDir->Execute();
     RecurseDir->RecurseSubDirs = true;
+}
+
+bool TRun::CollectFoundItemsOnce(const std::string& folder)
+{
+    if (!keptWalk_.folder.empty() && keptWalk_.folder == folder && keptWalk_.removals == removals_) {
+        FoundFiles = keptWalk_.files;
+        FoundDirs = keptWalk_.dirs;
+        return true;
+    }
+    CollectFoundItems(folder, "*.*");
+    // A cancelled walk is not whole: it is not kept.
+    keptWalk_.folder = CancelRequested ? std::string() : folder;
+    keptWalk_.removals = removals_;
+    keptWalk_.files = FoundFiles;
+    keptWalk_.dirs = FoundDirs;
+    return false;
 }
 
 void TRun::RecurseDirFileFound(const std::string& fileName)

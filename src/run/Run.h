@@ -172,6 +172,10 @@ public:
     // users expect.
     void CollectFoundItems(const std::string& folder, const std::string& mask, bool recursive = true,
                            bool cancellable = true);
+    // CollectFoundItems(folder, "*.*") for cleaners that walk the same folder one after another,
+    // each for its own names: the last such walk is taken again while this run has removed
+    // nothing since, and made afresh otherwise. True when it was taken again.
+    bool CollectFoundItemsOnce(const std::string& folder);
     // Every folder a walk of this run started from (the sweep's drives too).
     void AddWalkRoot(const std::string& root);
     // True when a folder between the walked folder that holds `path` and `path` is a link now:
@@ -311,6 +315,12 @@ protected:
     TRunSummary runSummary_; // the current run's counts (CountItem)
     std::vector<std::string> walkRoots_; // AddWalkRoot
     std::vector<std::string> leftFiles_; // RemoveFile: what this run's removals left
+    unsigned long long removals_ = 0;    // files and folders this run has removed
+    struct {
+        std::string folder; // "" for none
+        unsigned long long removals = 0;
+        std::vector<std::string> files, dirs;
+    } keptWalk_; // CollectFoundItemsOnce
 
 private:
     platform::TLineStore lines_;

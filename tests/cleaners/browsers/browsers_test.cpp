@@ -46,6 +46,8 @@ const char* const kFirefoxFiles[] = {
     "a1.default\\prefs.js", "a1.default\\extensions\\addon@example.org.xpi", "a1.default\\cookies.sqlite",
     "a1.default\\formhistory.sqlite", "a1.default\\sessionstore.jsonlz4", "b2.work\\OfflineCache\\index.sqlite",
     "a1.default\\storage\\default\\https+++example.org\\cache\\caches.sqlite",
+    // A site's own file that is named like the browser's: the sites' data is never walked.
+    "a1.default\\storage\\default\\https+++example.org\\ls\\cookies.txt",
 };
 const char* const kFirefoxLocalFiles[] = {
     "a1.default\\cache2\\entries\\0A1B2C", "a1.default\\cache2\\index", "a1.default\\startupCache\\startupCache.8.little",
@@ -249,6 +251,28 @@ TEST_F(Browsers, NetscapeTypedURLsRunTwiceForTypedAndVisited)
     EXPECT_EQ(RunLines(), expected);
     EXPECT_FALSE(testing_support::Exists(history));
     EXPECT_TRUE(testing_support::Exists(root / (N + "default\\COOKIES.TXT")));
+}
+
+TEST_F(Browsers, TheRowsOfOneRunEachFindWhatIsLeft)
+{
+    // Firefox's rows walk the same profiles one after another (a walk is taken again while
+    // nothing was removed): the typed-URL row takes history.dat, the rows after it find it gone,
+    // and every file has one line.
+    Seed();
+    for (ui::TCheckBox* box : {form.chkClearCookies, form.chkClearBrowserHistory, form.chkClearTypedURLs,
+                               form.chkClearVisitedURLs, form.chkClearAutoCompleteForms, form.chkFirefox})
+        box->SetChecked(true);
+    form.PerformCleanup(false);
+    const std::vector<std::string> lines = Lines();
+    for (const char* file : {"a1.default\\cookies.txt", "a1.default\\history.dat", "b2.work\\History.dat",
+                             "a1.default\\formhistory.dat"}) {
+        SCOPED_TRACE(file);
+        EXPECT_FALSE(testing_support::Exists(root / (F + file)));
+        const std::string removed = "File \"" + root / (F + file) + "\" has been removed successfully.";
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.ends_with(removed); }),
+                  1);
+    }
+    EXPECT_TRUE(testing_support::Exists(root / (F + "b2.work\\signons2.txt"))); // its box is off
 }
 
 TEST_F(Browsers, AnalyzeCountsAndChangesNothing)
