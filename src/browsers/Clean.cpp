@@ -47,9 +47,10 @@ enum TKindId { Cookies, History, Cache, Typed, Visited, Forms, Passwords };
 const struct TKind {
     TKindId Id;
     std::string_view Option, Tag, Noun;
+    bool Singular = false; // "has been cleaned"
 } kKinds[] = {
     {Cookies, "chkClearCookies", "Cookies", "cookies"},
-    {History, "chkClearBrowserHistory", "Browser History", "browser history"},
+    {History, "chkClearBrowserHistory", "Browser History", "browser history", true},
     {Cache, "chkClearTemporaryInternetFiles", "Temporary Internet Files", "temporary Internet files"},
     {Typed, "chkClearTypedURLs", "Typed URLs", "typed URLs"},
     {Visited, "chkClearVisitedURLs", "Visited URLs", "visited URLs"},
@@ -77,7 +78,8 @@ const char* const kChromiumHistoryFolders[] = {"Sessions", "Sessions_Encrypted"}
 // Caches of a profile, and of the user-data folder.
 const char* const kChromiumCaches[] = {"Cache", "Code Cache", "GPUCache", "DawnCache", "DawnGraphiteCache",
                                        "DawnWebGPUCache", "Service Worker\\CacheStorage", "Service Worker\\ScriptCache"};
-const char* const kChromiumSharedCaches[] = {"ShaderCache", "GrShaderCache", "GraphiteDawnCache", "component_crx_cache"};
+const char* const kChromiumSharedCaches[] = {"ShaderCache", "GrShaderCache", "GraphiteDawnCache", "GPUPersistentCache",
+                                             "component_crx_cache"};
 // What the address bar learned of typed text.
 const char* const kChromiumTypedFiles[] = {"Shortcuts", "Shortcuts-journal", "Network Action Predictor",
                                            "Network Action Predictor-journal"};
@@ -498,7 +500,7 @@ void CleanBrowsers(TRun& run)
             if (!cleaner.Found())
                 continue;
             run.AddReport(cleaner.Tag() + " " + std::string(browser.Name) + " " + std::string(kind.Noun) +
-                          " have been cleaned (" + std::to_string(profiles.size()) +
+                          (kind.Singular ? " has" : " have") + " been cleaned (" + std::to_string(profiles.size()) +
                           (profiles.size() == 1 ? " profile)." : " profiles)."));
         }
     }

@@ -151,7 +151,7 @@ TEST_F(RealProfiles, DISABLED_AnalyzeCountsEveryProfileAndChangesNoByte)
             << lines;
     EXPECT_NE(lines.find("[SIMULATED] [Google Chrome Cookies] Google Chrome cookies have been cleaned (2 profiles)."),
               std::string::npos);
-    EXPECT_NE(lines.find("[SIMULATED] [Mozilla Firefox Browser History] Mozilla Firefox browser history have been "
+    EXPECT_NE(lines.find("[SIMULATED] [Mozilla Firefox Browser History] Mozilla Firefox browser history has been "
                          "cleaned (2 profiles)."),
               std::string::npos);
 }
