@@ -2,9 +2,10 @@
 # Cleaning today's browsers under Wine: kelvaro-cli --clean with the cookies, history and temporary
 # Internet files boxes and the Google Chrome and Mozilla Firefox boxes checked (every other box
 # off) over a large Chrome profile and a large Firefox profile at their Windows places, against the
-# floor on an identical copy in the same sandbox prefix: the same files removed by the removal
-# bench's minimal FindFirstFileExA + DeleteFileA + RemoveDirectoryA loop (bench_removal_floor.exe),
-# and the same SQLite statements Kelvaro runs on places.sqlite run by the sqlite3 shell natively.
+# floor on an identical copy in the same sandbox prefix: the same files removed with the same safe
+# delete by the removal bench's minimal loop (bench_removal_floor.exe --safe: FindFirstFileExA, each
+# file opened as itself, its way checked, marked for deletion and closed, RemoveDirectoryA), and
+# the same SQLite statements Kelvaro runs on places.sqlite run by the sqlite3 shell natively.
 #
 #   bench/browsers/run.sh [RUNS [--bleachbit]]   default best of 3 runs
 #
@@ -17,13 +18,14 @@
 # Kelvaro's time is the wall time of kelvaro-cli --clean less that of kelvaro-cli --version (Wine's
 # start of a process, best of the runs); the floor's is the loop's own time plus the sqlite3
 # shell's wall time plus one native unlink (Chrome's History file: the loop takes folders only).
-# Goal: at most 1.3 times the floor. One more run, the Firefox history alone, shows how much of
+# Goal: at most 1.3 times the floor. The same loop with a bare DeleteFileA (one more run) shows what
+# the safe delete costs under Wine. One more run, the Firefox history alone, shows how much of
 # Kelvaro's time went on places.sqlite (the rest is the 20,000 files), and a minimal program
 # running the same statements by the same SQLite under Wine (bench_browsers_sql.exe) shows how
 # much of that is Wine's.
 #
-# With --bleachbit, Debian's bleachbit (if installed) also cleans the same profiles at their Linux
-# places under a throw-away HOME, timed natively, against Kelvaro's time without Wine's start.
+# With --bleachbit, Debian's bleachbit (if installed) and kelvaro-cli also clean the profiles that
+# the real chromium and firefox-esr make for the tests (see the end of this script).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 runs=${1:-3}
@@ -185,7 +187,9 @@ log=$c/kelvaro/Log.txt
 run_kelvaro() {
   local t0 t1
   t0=$(now)
-  wine_run "$bin/kelvaro-cli.exe" --clean >/dev/null 2>"$sandbox/clean.err"
+  # Its lines go to a file, as a script's log would: Wine asks its server whether a character
+  # device such as /dev/null is a console on every write the C runtime makes, a line each.
+  wine_run "$bin/kelvaro-cli.exe" --clean >"$sandbox/clean.out" 2>"$sandbox/clean.err"
   t1=$(now)
   # What a cleanup must have done, or the time means nothing.
   local places
@@ -199,7 +203,7 @@ run_kelvaro() {
 }
 run_floor() {
   local t0 t1 seconds n state places
-  wine_run "$bin/bench_removal_floor.exe" 'C:\browsers-floor\chrome\Default\Cache' | tr -d '\r' > "$sandbox/floor.out"
+  wine_run "$bin/bench_removal_floor.exe" --safe 'C:\browsers-floor\chrome\Default\Cache' | tr -d '\r' > "$sandbox/floor.out"
   read -r seconds n state < "$sandbox/floor.out"
   [ "$n" = 20000 ] && [ "$state" = gone ] || { echo "floor: $n files removed, folder $state" >&2; exit 1; }
   t0=$(now)
@@ -236,11 +240,15 @@ tr -d '\r' < "$log" > "$sandbox/clean-log.txt"
 kelvaro_options "$options_ini" chkClearBrowserHistory chkFirefox
 fresh_kelvaro
 sync
-t0=$(now); wine_run "$bin/kelvaro-cli.exe" --clean >/dev/null 2>&1; t1=$(now)
+t0=$(now); wine_run "$bin/kelvaro-cli.exe" --clean >"$sandbox/clean.out" 2>&1; t1=$(now)
 firefox_alone=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')
 [ "$(sqlite3 "$roaming_ff/Profiles/bench.default-release/places.sqlite" 'SELECT count(*) FROM moz_places')" = 1000 ] ||
   { echo "the Firefox history run left the places" >&2; exit 1; }
 kelvaro_options "$options_ini" chkClearCookies chkClearBrowserHistory chkClearTemporaryInternetFiles chkChrome chkFirefox
+# The floor's loop with a bare DeleteFileA: what the safe delete costs under Wine.
+fresh_floor
+sync
+read -r bare_loop _ < <(wine_run "$bin/bench_removal_floor.exe" 'C:\browsers-floor\chrome\Default\Cache' | tr -d '\r')
 # And the same statements by the same SQLite under Wine, in a program that does nothing else.
 fresh_floor
 floor_sql > "$floor_dir/places.sql"
@@ -259,44 +267,117 @@ echo "profiles: Chrome Default (20,000 cache files of 2 KiB, History of 100,000 
 echo "  places.sqlite (100,000 places and visits, 1,000 bookmarked); best of $runs, on $(findmnt -no FSTYPE -T "$c") through Wine's C:"
 awk -v t="$w" 'BEGIN { printf "%-58s %7.2f s\n", "Wine'"'"'s start (kelvaro-cli --version)", t }'
 awk -v t="$k" -v w="$w" 'BEGIN { printf "%-58s %7.2f s\n", "Kelvaro (kelvaro-cli --clean, less Wine'"'"'s start)", t - w }'
-awk -v t="$f" 'BEGIN { printf "%-58s %7.2f s\n", "floor (removal loop under Wine + sqlite3 shell natively)", t }'
+awk -v t="$f" 'BEGIN { printf "%-58s %7.2f s\n", "floor (safe-delete loop under Wine + sqlite3 natively)", t }'
 awk -v t="$firefox_alone" -v w="$w" -v s="$(printf '%s\n' "${shell[@]}" | best)" -v l="$(printf '%s\n' "${loop[@]}" | best)" -v q="$sql_wine" 'BEGIN {
   printf "  of which places.sqlite (Kelvaro with the Firefox history alone, one run) %.2f s against the sqlite3\n", t - w
   printf "  shell natively %.2f s and %.2f s by the same SQLite under Wine in a minimal program (one run);\n", s, q
   printf "  the floor'"'"'s removal loop (20,000 files) took %.2f s\n", l }'
-echo "  Kelvaro's last timed run logged $lines lines (their times, to the second, show where the run went):"
-sed -e 's|^[0-9/]* ||' -e 's/^/    /' "$sandbox/clean-log.txt"
+awk -v b="$bare_loop" 'BEGIN { printf "  (the same loop with a bare DeleteFileA, which follows a link to a file under Wine: %.2f s, one run)\n", b }'
+preparing=$(grep -c '^[^-]* - Preparing to remove "' "$sandbox/clean-log.txt" || true)
+echo "  Kelvaro's last timed run logged $lines lines; without its $preparing \"Preparing to remove\" lines of files"
+echo "  (their times, to the second, show where the run went):"
+grep -v '^[^-]* - Preparing to remove "' "$sandbox/clean-log.txt" | sed -e 's|^[0-9/]* ||' -e 's/^/    /'
 awk -v k="$k" -v w="$w" -v f="$f" 'BEGIN { printf "ratio Kelvaro / floor: %.2f (goal: at most 1.30)\n", (k - w) / f }'
 awk -v k="$k" -v w="$w" -v l="$(printf '%s\n' "${loop[@]}" | best)" -v q="$sql_wine" 'BEGIN {
   printf "  against the loop and the minimal SQLite program, both under Wine: %.2f\n", (k - w) / (l + q) }'
 
-# --- BleachBit over the same profiles at their Linux places --------------------------------------
+# --- BleachBit over the real profiles ----------------------------------------------------------
+# The profiles the real chromium and firefox-esr make for the tests (make-profiles.sh: Chrome
+# "Default" and "Profile 7", Edge, two Firefox profiles), cleaned by kelvaro-cli at their Windows
+# places and by Debian's bleachbit at their Linux places under a throw-away HOME, each from a fresh
+# copy, alternating which goes first, best of RUNS; Wine's start is taken off Kelvaro's time. The
+# boxes and the options match: cookies, history, temporary Internet files, typed and visited URLs
+# and forms of Chrome, Edge and Firefox; bleachbit's chromium and firefox cache, cookies, dom,
+# form_history or forms, history or url_history, session and session_restore (it has no Edge
+# cleaner on Linux). What each left is counted the same way on both sides.
 if [ "$with_bleachbit" = --bleachbit ]; then
   command -v bleachbit >/dev/null || { echo "bleachbit is not installed"; exit 0; }
-  bhome=$(mktemp -d "$sandbox/bleachbit-home.XXXXXX")
-  trap 'rm -rf "$bhome"' EXIT
-  mkdir -p "$bhome/.config" "$bhome/.cache/chromium/Default" "$bhome/.mozilla"
-  cp -a "$template/chrome" "$bhome/.config/chromium"
-  # Chromium on Linux keeps its cache under ~/.cache.
-  mv "$bhome/.config/chromium/Default/Cache" "$bhome/.cache/chromium/Default/Cache"
-  # Firefox on Linux keeps its profiles in ~/.mozilla/firefox itself.
-  mkdir -p "$bhome/.mozilla/firefox"
-  cp -a "$template/firefox/Profiles/bench.default-release" "$bhome/.mozilla/firefox/"
-  sed 's|Path=Profiles/|Path=|' "$template/firefox/profiles.ini" > "$bhome/.mozilla/firefox/profiles.ini"
-  mkdir -p "$bhome/.cache/mozilla/firefox/bench.default-release"
-  sync
-  t0=$(now)
-  HOME=$bhome XDG_CONFIG_HOME=$bhome/.config XDG_CACHE_HOME=$bhome/.cache XDG_DATA_HOME=$bhome/.local/share \
-    bleachbit --clean chromium.cache chromium.history firefox.cache firefox.url_history > "$sandbox/bleachbit.out" 2>&1 ||
-    true
-  t1=$(now)
-  left_cache=$(find "$bhome/.cache/chromium" -type f | wc -l)
-  left_places=$(sqlite3 "$bhome/.mozilla/firefox/bench.default-release/places.sqlite" 'SELECT count(*) FROM moz_places' 2>&1 || true)
-  left_history=$( [ -e "$bhome/.config/chromium/Default/History" ] &&
-    sqlite3 "$bhome/.config/chromium/Default/History" 'SELECT count(*) FROM visits' || echo gone)
+  real=$root/build/x64/browser-fixtures
+  stamp=$(cat "$root/tests/fixtures/browsers/make-profiles.sh" "$root/tests/fixtures/browsers/site.py" | sha256sum | cut -c1-16)
+  if [ "$(cat "$real/stamp" 2>/dev/null)" != "$stamp" ]; then
+    "$root/tests/fixtures/browsers/make-profiles.sh" "$real/profiles"
+    echo "$stamp" > "$real/stamp"
+  fi
+  real=$real/profiles
+  bhome=$sandbox/bleachbit-home
+  local_edge=$home/AppData/Local/Microsoft/Edge/"User Data"
+  seed_kelvaro() {
+    rm -rf "$local_chrome" "$local_edge" "$roaming_ff" "$home/AppData/Local/Mozilla"
+    mkdir -p "$(dirname "$local_chrome")" "$(dirname "$local_edge")" "$roaming_ff/Profiles"
+    cp -a "$real/chrome" "$local_chrome"
+    cp -a "$real/edge" "$local_edge"
+    cp -a "$real/firefox-a" "$roaming_ff/Profiles/a.default-release"
+    cp -a "$real/firefox-b" "$roaming_ff/Profiles/b"
+    printf '[Profile1]\r\nName=b\r\nIsRelative=1\r\nPath=Profiles/b\r\n\r\n[Profile0]\r\nName=default-release\r\nIsRelative=1\r\nPath=Profiles/a.default-release\r\nDefault=1\r\n\r\n[General]\r\nStartWithLastProfile=1\r\nVersion=2\r\n' \
+      > "$roaming_ff/profiles.ini"
+  }
+  seed_bleachbit() {
+    rm -rf "$bhome"
+    mkdir -p "$bhome/.config" "$bhome/.cache" "$bhome/.mozilla/firefox"
+    cp -a "$real/chrome" "$bhome/.config/chromium"
+    cp -a "$real/edge" "$bhome/.config/microsoft-edge"
+    cp -a "$real/firefox-a" "$bhome/.mozilla/firefox/a.default-release"
+    cp -a "$real/firefox-b" "$bhome/.mozilla/firefox/b"
+    printf '[Profile1]\nName=b\nIsRelative=1\nPath=b\n\n[Profile0]\nName=default-release\nIsRelative=1\nPath=a.default-release\nDefault=1\n\n[General]\nStartWithLastProfile=1\nVersion=2\n' \
+      > "$bhome/.mozilla/firefox/profiles.ini"
+  }
+  # What a cleanup left under the folders given: cookie rows, history visits, form entries, cache files.
+  count_rows() { sqlite3 "file:$1?immutable=1" "SELECT count(*) FROM $2" 2>/dev/null || echo 0; }
+  left() {
+    local cookies=0 history=0 forms=0 cache f
+    while IFS= read -r -d '' f; do
+      case "$(basename "$f")" in
+        Cookies) cookies=$((cookies + $(count_rows "$f" cookies))) ;;
+        cookies.sqlite) cookies=$((cookies + $(count_rows "$f" moz_cookies))) ;;
+        History) history=$((history + $(count_rows "$f" visits))) ;;
+        places.sqlite) history=$((history + $(count_rows "$f" moz_historyvisits))) ;;
+        "Web Data") forms=$((forms + $(count_rows "$f" autofill))) ;;
+        formhistory.sqlite) forms=$((forms + $(count_rows "$f" moz_formhistory))) ;;
+      esac
+    done < <(find "$@" -type f \( -name Cookies -o -name cookies.sqlite -o -name History -o -name places.sqlite \
+               -o -name 'Web Data' -o -name formhistory.sqlite \) -print0 2>/dev/null)
+    cache=$(find "$@" -type f \( -path '*/Cache/*' -o -path '*/Code Cache/*' -o -path '*/GPUCache/*' -o -path '*/cache2/*' \
+              -o -path '*/startupCache/*' \) 2>/dev/null | wc -l)
+    echo "cookies $cookies, history visits $history, form entries $forms, cache files $cache"
+  }
+  kelvaro_options "$options_ini" chkChrome chkEdge chkFirefox chkClearCookies chkClearBrowserHistory \
+    chkClearTemporaryInternetFiles chkClearTypedURLs chkClearVisitedURLs chkClearAutoCompleteForms
+  kelvaro_real=() bleachbit_real=() start_real=()
+  for r in $(seq "$runs"); do
+    seed_kelvaro
+    seed_bleachbit
+    [ "$r" = 1 ] && before=$(left "$local_chrome" "$local_edge" "$roaming_ff")
+    sync
+    t0=$(now); wine_run "$bin/kelvaro-cli.exe" --version >/dev/null; t1=$(now)
+    start_real+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')")
+    for which in $( [ $((r % 2)) = 1 ] && echo "bleachbit kelvaro" || echo "kelvaro bleachbit"); do
+      t0=$(now)
+      if [ "$which" = kelvaro ]; then
+        wine_run "$bin/kelvaro-cli.exe" --clean >"$sandbox/real-clean.out" 2>&1
+      else
+        HOME=$bhome XDG_CONFIG_HOME=$bhome/.config XDG_CACHE_HOME=$bhome/.cache XDG_DATA_HOME=$bhome/.local/share \
+          bleachbit --clean chromium.cache chromium.cookies chromium.dom chromium.form_history chromium.history \
+          chromium.session firefox.cache firefox.cookies firefox.dom firefox.forms firefox.session_restore \
+          firefox.url_history > "$sandbox/bleachbit.out" 2>&1 || true
+      fi
+      t1=$(now)
+      if [ "$which" = kelvaro ]; then kelvaro_real+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')")
+      else bleachbit_real+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')"); fi
+    done
+    echo "real profiles, run $r: Wine's start ${start_real[-1]} s, Kelvaro ${kelvaro_real[-1]} s (wall), BleachBit ${bleachbit_real[-1]} s"
+  done
+  wr=$(printf '%s\n' "${start_real[@]}" | best)
+  kr=$(printf '%s\n' "${kelvaro_real[@]}" | best)
+  br=$(printf '%s\n' "${bleachbit_real[@]}" | best)
   echo
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%-58s %7.2f s\n", "BleachBit (natively, throw-away HOME)", b - a }'
-  echo "  left: $left_cache Chromium cache files, Chromium History visits: $left_history, Firefox places: $left_places"
-  echo "  its summary:"
+  echo "real profiles (made by chromium and firefox-esr: Chrome Default and Profile 7, Edge, two Firefox profiles); best of $runs"
+  awk -v t="$kr" -v w="$wr" 'BEGIN { printf "%-58s %7.2f s\n", "Kelvaro (kelvaro-cli --clean, less Wine'"'"'s start)", t - w }'
+  awk -v t="$br" 'BEGIN { printf "%-58s %7.2f s\n", "BleachBit (natively, throw-away HOME)", t }'
+  awk -v k="$kr" -v w="$wr" -v b="$br" 'BEGIN { printf "ratio Kelvaro / BleachBit: %.2f (goal: at most 1.00)\n", (k - w) / b }'
+  echo "  before:          $before"
+  echo "  Kelvaro left:    $(left "$local_chrome" "$local_edge" "$roaming_ff" "$home/AppData/Local/Mozilla")"
+  echo "  BleachBit left:  $(left "$bhome") (of it in Edge: $(left "$bhome/.config/microsoft-edge"))"
+  echo "  BleachBit's summary:"
   grep -E '^(Disk space|Files deleted|Special operations|Errors)' "$sandbox/bleachbit.out" | sed 's/^/    /'
+  rm -rf "$bhome"
 fi

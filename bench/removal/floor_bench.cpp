@@ -2,13 +2,32 @@
 // the current path, DeleteFileA per file, RemoveDirectoryA per emptied directory; prints the
 // seconds it took and the number of files removed.
 //
-//   bench_removal_floor.exe TREE
+// With --safe each file goes by the delete that never follows a link, and nothing more: opened
+// exclusively as itself, the handle's way checked (platform::TLinkCheck, under Wine the name of
+// the handle against its folder's), marked for deletion and closed.
+//
+//   bench_removal_floor.exe [--safe] TREE
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
+#include "platform/Links.h"
+
 static long long files = 0;
+static bool safe = false;
+
+static bool DeleteSafely(const std::string& path)
+{
+    static platform::TLinkCheck links;
+    const platform::THandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                             nullptr));
+    if (!file || links.LeadsElsewhere(file.Get(), path, [] { return false; }))
+        return false;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition, sizeof disposition);
+}
 
 static void Remove(std::string& path)
 {
@@ -26,7 +45,7 @@ static void Remove(std::string& path)
             path += name;
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 Remove(path);
-            else if (DeleteFileA(path.c_str()))
+            else if (safe ? DeleteSafely(path) : DeleteFileA(path.c_str()))
                 ++files;
         } while (FindNextFileA(search, &entry));
         FindClose(search);
@@ -37,15 +56,17 @@ static void Remove(std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
+    safe = argc > 2 && std::string(argv[1]) == "--safe";
+    if (argc < 2 + safe)
         return 2;
-    std::string tree = argv[1];
+    const char* root = argv[1 + safe];
+    std::string tree = root;
     LARGE_INTEGER f, t0, t1;
     QueryPerformanceFrequency(&f);
     QueryPerformanceCounter(&t0);
     Remove(tree);
     QueryPerformanceCounter(&t1);
-    const bool gone = GetFileAttributesA(argv[1]) == INVALID_FILE_ATTRIBUTES;
+    const bool gone = GetFileAttributesA(root) == INVALID_FILE_ATTRIBUTES;
     std::printf("%.3f %lld %s\n", double(t1.QuadPart - t0.QuadPart) / double(f.QuadPart), files, gone ? "gone" : "left");
     return gone ? 0 : 1;
 }
