@@ -3,6 +3,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -253,15 +254,21 @@ public:
         run_.CollectFoundItems(path, "*.*");
         const std::vector<std::string> files = std::move(run_.FoundFiles);
         run_.FoundFiles.clear();
+        const std::vector<std::string> dirs = std::move(run_.FoundDirs);
+        run_.FoundDirs.clear();
         size_t removed = 0;
         for (const std::string& file : files) {
             if (run_.CancelRequested)
                 return; // the folder stays: it would take unreported files with it
             removed += run_.RemoveFileReported(file, TRun::TRemovalTexts{.Tag = tag_, .Quiet = true});
         }
+        // Every file gone and no folder below kept: the tree need not be walked for kept items.
+        const bool lookedBelow = removed == files.size() && std::ranges::none_of(dirs, [&](const std::string& dir) {
+                                     return run_.Protection.WhyKept(dir).has_value();
+                                 });
         const std::string line = "\" has been removed successfully (" + std::to_string(removed) +
                                  (removed == 1 ? " file)." : " files).");
-        run_.RemoveDirectoryReported(path, TRun::TRemovalTexts{.Tag = tag_, .DirRemoved = line});
+        run_.RemoveDirectoryReported(path, TRun::TRemovalTexts{.Tag = tag_, .DirRemoved = line}, lookedBelow);
     }
 
     // A folder that holds one folder (or file) per origin: the web sites' go, but for those of the

@@ -245,7 +245,7 @@ std::optional<TKept> TProtection::WhyKept(const std::string& path) const
     return std::nullopt;
 }
 
-std::optional<TKept> TProtection::WhyKeptTree(const std::string& folder) const
+std::optional<TKept> TProtection::WhyKeptTree(const std::string& folder, bool lookBelow) const
 {
     if (auto kept = WhyKept(folder))
         return kept;
@@ -253,7 +253,7 @@ std::optional<TKept> TProtection::WhyKeptTree(const std::string& folder) const
     for (size_t i = 0; i < upper_.size(); ++i)
         if (upper_[i].starts_with(upper))
             return TKept{items_[i], std::string(kOnTheList)};
-    if (!builtIn_)
+    if (!builtIn_ || !lookBelow)
         return std::nullopt;
     // Every entry below: only its own name is new (the folders above it were looked at on the way).
     std::optional<TKept> found;

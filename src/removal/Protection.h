@@ -63,8 +63,9 @@ public:
     // reads) only when a name of the built-in list turns up.
     std::optional<TKept> WhyKept(const std::string& path) const;
     // The same for a folder that is to go with everything in it: also when it holds a kept item
-    // anywhere below it (the walk never enters a link).
-    std::optional<TKept> WhyKeptTree(const std::string& folder) const;
+    // anywhere below it (the walk never enters a link). `lookBelow` false: the caller has looked
+    // at every item below already; the Never remove list is still asked.
+    std::optional<TKept> WhyKeptTree(const std::string& folder, bool lookBelow = true) const;
 
     // While one lives, the built-in list is not applied: the File Shredder lists name what the
     // user chose to destroy. The Never remove list still is.

@@ -249,14 +249,14 @@ bool TRun::OverwritePasses(const std::string& path, int passes, bool& denied)
 // ---------------------------------------------------------------------------------------------
 // Directories
 
-bool TRun::RemoveDirectoryTree(const std::string& path)
+bool TRun::RemoveDirectoryTree(const std::string& path, bool lookedBelow)
 {
     lastKept_.reset();
     ShowProgress(path);
     if (!DirectoryExists(path))
         return true;
     // A folder that is kept, lies in one, or holds a kept item anywhere below stays whole.
-    lastKept_ = Protection.WhyKeptTree(path);
+    lastKept_ = Protection.WhyKeptTree(path, !lookedBelow);
     if (lastKept_)
         return false;
     if (SimulateOnly)
@@ -527,9 +527,9 @@ bool TRun::RemoveFileReported(const std::string& path, const TRemovalTexts& text
     return false;
 }
 
-bool TRun::RemoveDirectoryReported(const std::string& path, const TRemovalTexts& texts)
+bool TRun::RemoveDirectoryReported(const std::string& path, const TRemovalTexts& texts, bool lookedBelow)
 {
-    if (RemoveDirectoryTree(path)) {
+    if (RemoveDirectoryTree(path, lookedBelow)) {
         AddReport(Line(texts.Tag, " Directory \"", path, texts.DirRemoved));
         CountItem(true);
         return true;

@@ -143,7 +143,10 @@ public:
     bool RemoveFile(const std::string& path, bool forceSecure, bool countSize);
     void ShredFile(const std::string& path, int passes, bool extraOption);
     bool DeleteFileNormally(const std::string& path);
-    bool RemoveDirectoryTree(const std::string& path);
+    // `lookedBelow`: the caller walked the tree just now, and everything below went through
+    // RemoveFile and is gone, and no folder below is kept: the tree is not walked again for kept
+    // items (the removal's own walk still takes each link as itself).
+    bool RemoveDirectoryTree(const std::string& path, bool lookedBelow = false);
     bool OverwriteFile(const std::string& path);
     bool IsFileLocked(const std::string& path);
     // Gives the current user full control of the path through its access list, remembering the
@@ -210,7 +213,7 @@ public:
     bool RemoveFileReported(const std::string& path, const TRemovalTexts& texts);
     // One directory: RemoveDirectoryTree, then the success or the failure line (no delete-at-reboot).
     // A folder that holds a file a removal of the run left is not removed (HoldsLeftFile).
-    bool RemoveDirectoryReported(const std::string& path, const TRemovalTexts& texts);
+    bool RemoveDirectoryReported(const std::string& path, const TRemovalTexts& texts, bool lookedBelow = false);
     // FoundFiles, then FoundDirs, each in list order, then the summary line, e.g.
     //   RemoveFoundItems({.Tag = "[Temp Files]", .Summary = " Temporary files have been cleaned."});
     // False when a file was left (not in Analyze) or a cancel stopped the removal.

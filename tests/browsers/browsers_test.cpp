@@ -303,6 +303,17 @@ TEST(BrowserCleanup, ACacheFolderCountsItsFilesWithEitherDeleteMethod)
             << run.Joined();
         EXPECT_EQ(run.Joined().find(" File \"" + cache), std::string::npos) << "no line per file: " << run.Joined();
     }
+    // What users keep, lying in a cache folder (a profile's bookmarks copied there): the other
+    // files go, it stays, and so does the folder, each with its line.
+    MakeFolders(cache);
+    ASSERT_TRUE(WriteText(cache + "\\f_000001", "c"));
+    ASSERT_TRUE(WriteText(profile + "\\Cache\\Bookmarks", "{}"));
+    run.BeginRun(false);
+    browsers::CleanBrowsers(run);
+    run.EndRun();
+    EXPECT_TRUE(testing_support::Exists(profile + "\\Cache\\Bookmarks")) << run.Joined();
+    EXPECT_FALSE(testing_support::Exists(cache + "\\f_000001")) << run.Joined();
+    EXPECT_NE(run.Joined().find("Directory \"" + profile + "\\Cache\" was kept: "), std::string::npos) << run.Joined();
 }
 
 TEST(BrowserCleanup, TheNeverRemoveListKeepsADatabaseWhole)
