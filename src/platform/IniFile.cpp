@@ -76,6 +76,31 @@ std::vector<std::string> TIniFile::ReadKeys(const std::string& section) const
     return keys;
 }
 
+std::vector<std::pair<std::string, std::string>> TIniFile::ReadSection(const std::string& section) const
+{
+    if (TooLongForProfile(section))
+        return {};
+    // The lines come as key=value\0...\0\0; a full buffer (size - 2) may have been cut short.
+    std::vector<char> buffer(8192);
+    DWORD n;
+    while ((n = GetPrivateProfileSectionA(section.c_str(), buffer.data(), DWORD(buffer.size()), fileName_.c_str())) >=
+           buffer.size() - 2)
+        buffer.resize(buffer.size() * 2);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const char *p = buffer.data(), *end = buffer.data() + n; p < end;) {
+        const std::string_view line(p);
+        p += line.size() + 1;
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos || equals == 0)
+            continue;
+        std::string_view value = line.substr(equals + 1);
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        entries.emplace_back(std::string(line.substr(0, equals)), std::string(value));
+    }
+    return entries;
+}
+
 bool TIniFile::Written(bool ok)
 {
     if (!ok)

@@ -25,6 +25,9 @@ public:
     int ReadInteger(const std::string& section, const std::string& key, int def) const;
     // The names of the section's keys, in file order.
     std::vector<std::string> ReadKeys(const std::string& section) const;
+    // Every key of the section with its value, in file order, by one read of the file (each
+    // ReadString is one more): a value's enclosing quotes are taken off as ReadString takes them.
+    std::vector<std::pair<std::string, std::string>> ReadSection(const std::string& section) const;
 
     // Each returns false when the file could not be written; WriteFailed() then stays true.
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);

@@ -62,42 +62,44 @@ std::string FilePath()
 
 TReader::TReader(const TIniFile& ini) : ini_(ini)
 {
-    const std::vector<std::string> names = ini.ReadKeys(kSection);
-    keys_.insert(names.begin(), names.end());
+    for (auto& [key, value] : ini.ReadSection(kSection))
+        values_.emplace(std::move(key), std::move(value));
 }
 
 std::optional<TStoredValue> TReader::Read(const std::string& key, const TStoredValue& current) const
 {
     using Result = std::optional<TStoredValue>;
-    if (!std::holds_alternative<Strings>(current) && !keys_.contains(key))
+    const auto stored = values_.find(key);
+    if (!std::holds_alternative<Strings>(current) && stored == values_.end())
         return std::nullopt;
     return std::visit(
         Overloaded{[&](bool) -> Result {
-                       const std::string text = ini_.ReadString(kSection, key, "");
+                       const std::string& text = stored->second;
                        if (_stricmp(text.c_str(), "True") == 0)
                            return true;
                        if (_stricmp(text.c_str(), "False") == 0)
                            return false;
                        return std::nullopt;
                    },
-                   [&](int) -> Result { return platform::ParseInteger(ini_.ReadString(kSection, key, "")).value_or(0); },
-                   [&](const std::string&) -> Result { return ini_.ReadString(kSection, key, ""); },
+                   [&](int) -> Result { return platform::ParseInteger(stored->second).value_or(0); },
+                   [&](const std::string&) -> Result { return stored->second; },
                    [&](const Strings&) -> Result {
-                       const std::string section = ListSection(key);
-                       const int count = ini_.ReadInteger(section, "Count", 0);
+                       std::map<std::string, std::string, CaseLess> items;
+                       for (auto& [name, value] : ini_.ReadSection(ListSection(key)))
+                           items.emplace(std::move(name), std::move(value));
+                       const auto countKey = items.find("Count");
+                       const int count =
+                           countKey == items.end() ? 0 : platform::ParseInteger(countKey->second).value_or(0);
                        // A count the section's own keys cannot carry (the store writes one
                        // per line and the count) is damage: it would make up lines by the
                        // thousand, each one more key to write at every save.
-                       const std::vector<std::string> names = ini_.ReadKeys(section);
-                       if (count <= 0 || count > kMaxStoredLines || size_t(count) > names.size())
+                       if (count <= 0 || count > kMaxStoredLines || size_t(count) > items.size())
                            return std::nullopt;
-                       // Each read of the profile functions goes through the whole file: only
-                       // the items the section holds are read, a missing one is an empty line.
-                       const TKeySet items(names.begin(), names.end());
+                       // A missing item is an empty line.
                        Strings lines;
                        for (int i = 0; i < count; ++i) {
-                           const std::string item = "Item" + std::to_string(i);
-                           lines.push_back(items.contains(item) ? ini_.ReadString(section, item, "") : std::string());
+                           const auto item = items.find("Item" + std::to_string(i));
+                           lines.push_back(item == items.end() ? std::string() : item->second);
                        }
                        return lines;
                    }},

@@ -3,6 +3,7 @@
 // read. The window's restore and ReadOptions read through one reader, so that both take the same
 // values from a file, damaged ones included.
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,7 +41,8 @@ std::string LegacyFilePath();
 
 class TReader {
 public:
-    // Reads the names of the section's keys once; ini must outlive the reader.
+    // Reads the section once (each read of the profile functions goes through the whole file);
+    // ini must outlive the reader.
     explicit TReader(const platform::TIniFile& ini);
     // The value stored under key, of the kind that current has; nullopt where the file holds none
     // of that kind, and the value stays as it is: a key that is not there, a check that is neither
@@ -50,7 +52,7 @@ public:
 
 private:
     const platform::TIniFile& ini_;
-    TKeySet keys_;
+    std::map<std::string, std::string, CaseLess> values_; // the first of a key written twice
 };
 
 } // namespace options_file

@@ -86,6 +86,15 @@ TEST(IniFile, ReadsAsTheProfileFunctionsDo)
     EXPECT_EQ(ini.ReadInteger("Main", "Plain", 7), 7) << "no number: the default";
     EXPECT_EQ(ini.ReadKeys("Main"), (std::vector<std::string>{"Plain", "Quoted", "Single", "Half", "Long", "Number"}));
     EXPECT_TRUE(ini.ReadKeys("Nowhere").empty());
+    // The whole section at once: the same keys and values, a long value whole.
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(ini.ReadSection("main"), (Entries{{"Plain", "spaced"},
+                                                {"Quoted", "in quotes"},
+                                                {"Single", "in quotes"},
+                                                {"Half", "\"half"},
+                                                {"Long", std::string(3000, 'L')},
+                                                {"Number", "-42"}}));
+    EXPECT_TRUE(ini.ReadSection("Nowhere").empty());
 
     EXPECT_TRUE(ini.EraseSection("Main"));
     EXPECT_TRUE(ini.EraseSection("Never there"));
