@@ -52,6 +52,13 @@ std::string TComputerInfo::Folder(int csidl) const
         return TempFolder();
     if (auto it = overrides_.find(csidl); it != overrides_.end())
         return WithoutTrailingBackslash(it->second);
+    if (auto it = looked_.find(csidl); it != looked_.end())
+        return it->second;
+    return looked_[csidl] = LookUpFolder(csidl);
+}
+
+std::string TComputerInfo::LookUpFolder(int csidl) const
+{
     char buf[MAX_PATH] = "";
     if (csidl == CSIDL_WINDOWS)
         return WithoutTrailingBackslash(WindowsFolder());

@@ -25,9 +25,11 @@ public:
 
     // The folder for a CSIDL_ value (CSIDL_COOKIES, CSIDL_HISTORY, CSIDL_INTERNET_CACHE,
     // CSIDL_RECENT, CSIDL_APPDATA, CSIDL_COMMON_APPDATA, CSIDL_PROFILE, CSIDL_WINDOWS,
-    // CSIDL_PROGRAM_FILES, CSIDL_PERSONAL, ...) or one of the ids above. Looked up afresh on
-    // every call.
+    // CSIDL_PROGRAM_FILES, CSIDL_PERSONAL, ...) or one of the ids above. Each is looked up once
+    // (under Wine a lookup reads and writes a dozen registry values) until ForgetFolders; a run
+    // forgets them as it starts.
     std::string Folder(int csidl) const;
+    void ForgetFolders() { looked_.clear(); }
 
     // The user's temporary folder. The system's lookup falls back to the Windows folder or the
     // current directory when TMP and TEMP are unset: such an answer, a drive root or an empty
@@ -35,7 +37,11 @@ public:
     std::string TempFolder() const;
 
     void SetFolder(int csidl, std::string path) { overrides_[csidl] = std::move(path); }
-    void ClearFolders() { overrides_.clear(); }
+    void ClearFolders()
+    {
+        overrides_.clear();
+        looked_.clear();
+    }
 
     // The roots ("C:\") of the drives a cleaner may visit: fixed (3) or network (4), A to Z, and
     // under Wine never the letter that maps the host's own root folder.
@@ -45,6 +51,8 @@ public:
 
 private:
     std::map<int, std::string> overrides_;
+    std::string LookUpFolder(int csidl) const;
+    mutable std::map<int, std::string> looked_; // Folder's answers (TempFolder is asked each time)
     UINT (*driveType_)(const char* root) = nullptr;
 };
 

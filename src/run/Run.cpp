@@ -43,6 +43,7 @@ void TRun::BeginRun(bool simulate)
     walkRoots_.clear();
     leftFiles_.clear();
     keptWalk_.folder.clear();
+    ComputerInfoEx.ForgetFolders();
     // The session's figure goes on from run to run; the run's own start afresh.
     AnalyzeFreedMB = 0;
     RunFreedMB = 0;
