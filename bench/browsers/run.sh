@@ -32,7 +32,7 @@ runs=${1:-3}
 with_bleachbit=${2:-}
 bin=$root/build/x64/bin
 sandbox=$root/build/x64/bench-browsers-sandbox
-for exe in kelvaro-cli bench_removal_floor bench_browsers_sql; do
+for exe in kelvaro-cli bench_removal_floor bench_browsers_sql bench_browsers_cache; do
   [ -f "$bin/$exe.exe" ] || { echo "build first: ninja -C build/x64 $exe" >&2; exit 1; }
 done
 command -v sqlite3 >/dev/null || { echo "needs the sqlite3 shell (apt-get install sqlite3)" >&2; exit 1; }
@@ -249,6 +249,15 @@ kelvaro_options "$options_ini" chkClearCookies chkClearBrowserHistory chkClearTe
 fresh_floor
 sync
 read -r bare_loop _ < <(wine_run "$bin/bench_removal_floor.exe" 'C:\browsers-floor\chrome\Default\Cache' | tr -d '\r')
+# The cache's files taken in turn by the floor's safe delete and by Kelvaro's removal contract in
+# one process, so that the machine's load (which swings the runs above by a third from one minute
+# to the next) falls on both alike.
+rm -rf "$c/interleaved"
+mkdir -p "$c/interleaved/Google/Chrome"
+cp -a "$template/chrome" "$c/interleaved/Google/Chrome/User Data"
+sync
+read -r per_file_floor per_file_kelvaro < <(wine_run "$bin/bench_browsers_cache.exe" 'C:\interleaved' --interleaved | tr -d '\r')
+rm -rf "$c/interleaved"
 # And the same statements by the same SQLite under Wine, in a program that does nothing else.
 fresh_floor
 floor_sql > "$floor_dir/places.sql"
@@ -272,6 +281,8 @@ awk -v t="$firefox_alone" -v w="$w" -v s="$(printf '%s\n' "${shell[@]}" | best)"
   printf "  of which places.sqlite (Kelvaro with the Firefox history alone, one run) %.2f s against the sqlite3\n", t - w
   printf "  shell natively %.2f s and %.2f s by the same SQLite under Wine in a minimal program (one run);\n", s, q
   printf "  the floor'"'"'s removal loop (20,000 files) took %.2f s\n", l }'
+awk -v f="$per_file_floor" -v k="$per_file_kelvaro" 'BEGIN {
+  printf "  file by file in one process, in turn: the floor'"'"'s safe delete %.0f us, Kelvaro'"'"'s removal contract %.0f us (%.2f)\n", f, k, k / f }'
 awk -v b="$bare_loop" 'BEGIN { printf "  (the same loop with a bare DeleteFileA, which follows a link to a file under Wine: %.2f s, one run)\n", b }'
 preparing=$(grep -c '^[^-]* - Preparing to remove "' "$sandbox/clean-log.txt" || true)
 echo "  Kelvaro's last timed run logged $lines lines; without its $preparing \"Preparing to remove\" lines of files"
