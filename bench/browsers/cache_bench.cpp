@@ -17,28 +17,14 @@
 #include <cstring>
 #include <string>
 
+#include "Clock.h"
 #include "browsers/Browsers.h"
 #include "platform/Links.h"
 #include "run/Options.h"
 #include "run/Run.h"
 
-namespace {
-
-double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
-{
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return double(to.QuadPart - from.QuadPart) / double(f.QuadPart);
-}
-
-LARGE_INTEGER Now()
-{
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t;
-}
-
-} // namespace
+using bench::Now;
+using bench::Seconds;
 
 int main(int argc, char** argv)
 {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Clock.h"
 #include "app/Main.h"
 #include "platform/Links.h"
 #include "removal/RecurseDir.h"
@@ -22,19 +23,8 @@
 
 namespace {
 
-double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
-{
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return double(to.QuadPart - from.QuadPart) / double(f.QuadPart);
-}
-
-LARGE_INTEGER Now()
-{
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t;
-}
+using bench::Now;
+using bench::Seconds;
 
 // Per-call costs of one file's removal, in microseconds, over every file of the tree.
 void CallCosts(TMainForm& form, const std::string& tree)
