@@ -19,6 +19,19 @@ TRule FileRule(const std::string& type, const std::string& action, const std::st
                         folders);
 }
 
+// Every path variable a rule can name, as one user's machine has them.
+const TPathVariables kAllFolders{"C:\\Windows",
+                                 "C:\\Program Files",
+                                 "C:\\Users\\A\\AppData\\Roaming",
+                                 "C:\\Users\\A",
+                                 "C:\\ProgramData",
+                                 "C:\\Users\\A\\AppData\\Local",
+                                 "C:\\Users\\A\\AppData\\Local\\Temp",
+                                 "C:",
+                                 "C:\\Users\\Public",
+                                 "C:\\ProgramData",
+                                 "C:\\Program Files (x86)"};
+
 } // namespace
 
 TEST(Rules, ReadRuleValue)
@@ -59,17 +72,7 @@ TEST(Rules, RootKeyFromName)
 
 TEST(Rules, ExpandPathVariables)
 {
-    const TPathVariables folders{"C:\\Windows",
-                                 "C:\\Program Files",
-                                 "C:\\Users\\A\\AppData\\Roaming",
-                                 "C:\\Users\\A",
-                                 "C:\\ProgramData",
-                                 "C:\\Users\\A\\AppData\\Local",
-                                 "C:\\Users\\A\\AppData\\Local\\Temp",
-                                 "C:",
-                                 "C:\\Users\\Public",
-                                 "C:\\ProgramData",
-                                 "C:\\Program Files (x86)"};
+    const TPathVariables& folders = kAllFolders;
     const struct {
         const char *text, *expanded;
     } cases[] = {
@@ -303,17 +306,7 @@ TEST(Rules, SeveralMasksAndKeepMasks)
 
 TEST(Rules, WildcardFolderPartsAndNewFormsAreHeldToTheirFolders)
 {
-    const TPathVariables folders{"C:\\Windows",
-                                 "C:\\Program Files",
-                                 "C:\\Users\\A\\AppData\\Roaming",
-                                 "C:\\Users\\A",
-                                 "C:\\ProgramData",
-                                 "C:\\Users\\A\\AppData\\Local",
-                                 "C:\\Users\\A\\AppData\\Local\\Temp",
-                                 "C:",
-                                 "C:\\Users\\Public",
-                                 "C:\\ProgramData",
-                                 "C:\\Program Files (x86)"};
+    const TPathVariables& folders = kAllFolders;
     const std::string local = "C:\\Users\\A\\AppData\\Local";
     const struct {
         const char* type;
