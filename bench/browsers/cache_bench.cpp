@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     const LARGE_INTEGER t0 = Now();
     if (argc > 2 && std::strcmp(argv[2], "--interleaved") == 0) {
         run.CollectFoundItems(cache, "*.*");
-        const std::vector<std::string> files = run.FoundFiles;
+        const std::vector<std::string> files = run.FoundFiles, dirs = run.FoundDirs;
         double seconds[2] = {};
         int count[2] = {};
         platform::TLinkCheck links;
@@ -70,18 +70,18 @@ int main(int argc, char** argv)
             ++count[way];
         }
         std::printf("%.1f %.1f\n", seconds[0] * 1e6 / count[0], seconds[1] * 1e6 / count[1]);
-        run.RemoveDirectoryReported(cache, TRun::TRemovalTexts{.Tag = "[Bench]"}, true);
+        run.RemoveDirectoryReported(cache, TRun::TRemovalTexts{.Tag = "[Bench]"}, &dirs);
     } else if (!phases) {
         browsers::CleanBrowsers(run);
         std::printf("%.3f\n", Seconds(t0, Now()));
     } else {
         run.CollectFoundItems(cache, "*.*");
-        const std::vector<std::string> files = run.FoundFiles;
+        const std::vector<std::string> files = run.FoundFiles, dirs = run.FoundDirs;
         const LARGE_INTEGER t1 = Now();
         for (const std::string& file : files)
             run.RemoveFileReported(file, TRun::TRemovalTexts{.Tag = "[Bench]", .Quiet = true});
         const LARGE_INTEGER t2 = Now();
-        run.RemoveDirectoryReported(cache, TRun::TRemovalTexts{.Tag = "[Bench]"}, true);
+        run.RemoveDirectoryReported(cache, TRun::TRemovalTexts{.Tag = "[Bench]"}, &dirs);
         const LARGE_INTEGER t3 = Now();
         std::printf("%.3f walk %.3f files %.3f folder %.3f\n", Seconds(t0, t3), Seconds(t0, t1), Seconds(t1, t2),
                     Seconds(t2, t3));

@@ -262,13 +262,13 @@ public:
                 return; // the folder stays: it would take unreported files with it
             removed += run_.RemoveFileReported(file, TRun::TRemovalTexts{.Tag = tag_, .Quiet = true});
         }
-        // Every file gone and no folder below kept: the tree need not be walked for kept items.
-        const bool lookedBelow = removed == files.size() && std::ranges::none_of(dirs, [&](const std::string& dir) {
-                                     return run_.Protection.WhyKept(dir).has_value();
-                                 });
+        // Every file gone and no folder below kept: the tree need not be walked again.
+        const bool emptied = removed == files.size() && std::ranges::none_of(dirs, [&](const std::string& dir) {
+                                 return run_.Protection.WhyKept(dir).has_value();
+                             });
         const std::string line = "\" has been removed successfully (" + std::to_string(removed) +
                                  (removed == 1 ? " file)." : " files).");
-        run_.RemoveDirectoryReported(path, TRun::TRemovalTexts{.Tag = tag_, .DirRemoved = line}, lookedBelow);
+        run_.RemoveDirectoryReported(path, TRun::TRemovalTexts{.Tag = tag_, .DirRemoved = line}, emptied ? &dirs : nullptr);
     }
 
     // A folder that holds one folder (or file) per origin: the web sites' go, but for those of the

@@ -73,9 +73,10 @@ inline HANDLE OpenAttributes(const std::wstring& path)
 // handle opened by a path came through a link at the end of the path when its name is not its
 // folder's name and its own. On Windows the attributes tell and the handle is the link itself.
 //
-// The folder's name is taken once for the files of one folder in a row (a walk hands them over
-// together) and kept while it holds; one that no longer holds is taken again. Unknown counts as
-// a link.
+// The folder's name is taken once and kept while it holds: for the files of one folder in a row
+// (a walk hands them over together), and for what lies below that folder, whose handle's name is
+// then the kept name followed by the rest of the path (a link on the way would have been resolved
+// to another name). One that no longer holds is taken again. Unknown counts as a link.
 class TLinkCheck {
 public:
     // True when `handle`, opened by `path`, leads elsewhere. `wayHasLink` is asked right after
@@ -114,18 +115,24 @@ bool TLinkCheck::LeadsElsewhere(HANDLE handle, const std::wstring& path, WayHasL
     // The folder; a drive's root ("C:\\", "\\\\?\\C:\\") keeps its backslash.
     const bool root = slash == 2 || (slash == 6 && full.starts_with(L"\\\\?\\"));
     const std::wstring_view folder = std::wstring_view(full).substr(0, root ? slash + 1 : slash);
-    const std::wstring_view name = std::wstring_view(full).substr(slash + 1);
     const std::wstring actual = links_detail::HandleName(handle);
+    // The handle's name is the kept folder's name, a backslash and the rest of the path below it.
     auto here = [&] {
+        const size_t f = folder_.size();
+        if (name_.empty() || full.size() <= f || std::wstring_view(full).substr(0, f) != folder_)
+            return false;
+        if (folder_.back() != L'\\' && full[f] != L'\\')
+            return false; // a neighbour whose name starts with the folder's
+        const std::wstring_view rest = std::wstring_view(full).substr(folder_.back() == L'\\' ? f : f + 1);
         const size_t n = name_.size();
-        return !name_.empty() && actual.size() == n + 1 + name.size() && actual[n] == L'\\' &&
+        return actual.size() == n + 1 + rest.size() && actual[n] == L'\\' &&
                CompareStringOrdinal(actual.c_str(), int(n), name_.c_str(), int(n), TRUE) == CSTR_EQUAL &&
-               CompareStringOrdinal(actual.c_str() + n + 1, int(name.size()), name.data(), int(name.size()), TRUE) ==
+               CompareStringOrdinal(actual.c_str() + n + 1, int(rest.size()), rest.data(), int(rest.size()), TRUE) ==
                    CSTR_EQUAL;
     };
     if (actual.empty())
         return true;
-    if (folder == folder_ && here())
+    if (here())
         return false;
     folder_ = folder;
     name_.clear();

@@ -249,14 +249,52 @@ bool TRun::OverwritePasses(const std::string& path, int passes, bool& denied)
 // ---------------------------------------------------------------------------------------------
 // Directories
 
-bool TRun::RemoveDirectoryTree(const std::string& path, bool lookedBelow)
+platform::THandle TRun::OpenFolderToRemove(const std::string& path)
+{
+    // As RemoveDirectory opens it (the link itself where the system has them), and its way checked
+    // as a file's is: a folder swapped for a link since the walk, or lying behind one, is left for
+    // the walk to take as itself.
+    platform::THandle folder(platform::OpenFile(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT));
+    if (folder && linkCheck_.LeadsElsewhere(folder.Get(), path, [&] { return LinkOnTheWay(path); }))
+        folder.Reset();
+    return folder;
+}
+
+bool TRun::RemoveEmptiedFolders(const std::string& path, const std::vector<std::string>& walkedDirs)
+{
+    // The tree's own folder first: its name then vouches for every folder below it (TLinkCheck).
+    platform::THandle top = OpenFolderToRemove(path);
+    if (!top)
+        return false;
+    // Deepest first, whatever order the walk found them in: each is empty when its turn comes.
+    std::vector<const std::string*> dirs;
+    dirs.reserve(walkedDirs.size());
+    for (const std::string& dir : walkedDirs)
+        dirs.push_back(&dir);
+    std::ranges::stable_sort(dirs, std::greater<>(), [](const std::string* dir) { return std::ranges::count(*dir, '\\'); });
+    // Marked for deletion through its own handle, closed at once: refused for a folder that is
+    // not empty.
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    for (const std::string* dir : dirs) {
+        const platform::THandle folder = OpenFolderToRemove(*dir);
+        if (!folder || !SetFileInformationByHandle(folder.Get(), FileDispositionInfo, &disposition, sizeof disposition))
+            return false;
+    }
+    if (!SetFileInformationByHandle(top.Get(), FileDispositionInfo, &disposition, sizeof disposition))
+        return false;
+    top.Reset();
+    return !DirectoryExists(path);
+}
+
+bool TRun::RemoveDirectoryTree(const std::string& path, const std::vector<std::string>* walkedDirs)
 {
     lastKept_.reset();
     ShowProgress(path);
     if (!DirectoryExists(path))
         return true;
     // A folder that is kept, lies in one, or holds a kept item anywhere below stays whole.
-    lastKept_ = Protection.WhyKeptTree(path, !lookedBelow);
+    lastKept_ = Protection.WhyKeptTree(path, !walkedDirs);
     if (lastKept_)
         return false;
     if (SimulateOnly)
@@ -270,6 +308,10 @@ bool TRun::RemoveDirectoryTree(const std::string& path, bool lookedBelow)
     AddReport("Preparing to remove directory \"" + path + "\"...");
 
     ProcessMessages();
+    if (walkedDirs && RemoveEmptiedFolders(path, *walkedDirs)) {
+        ++removals_;
+        return true;
+    }
     // In-process, never through the shell's file operation: that walks through links into what
     // they point to, and it builds its paths in MAX_PATH buffers. A tree deeper than that once
     // made it delete files of the current directory instead (seen under Wine). RemoveTree works
@@ -527,9 +569,10 @@ bool TRun::RemoveFileReported(const std::string& path, const TRemovalTexts& text
     return false;
 }
 
-bool TRun::RemoveDirectoryReported(const std::string& path, const TRemovalTexts& texts, bool lookedBelow)
+bool TRun::RemoveDirectoryReported(const std::string& path, const TRemovalTexts& texts,
+                                   const std::vector<std::string>* walkedDirs)
 {
-    if (RemoveDirectoryTree(path, lookedBelow)) {
+    if (RemoveDirectoryTree(path, walkedDirs)) {
         AddReport(Line(texts.Tag, " Directory \"", path, texts.DirRemoved));
         CountItem(true);
         return true;

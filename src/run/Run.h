@@ -143,10 +143,12 @@ public:
     bool RemoveFile(const std::string& path, bool forceSecure, bool countSize);
     void ShredFile(const std::string& path, int passes, bool extraOption);
     bool DeleteFileNormally(const std::string& path);
-    // `lookedBelow`: the caller walked the tree just now, and everything below went through
-    // RemoveFile and is gone, and no folder below is kept: the tree is not walked again for kept
-    // items (the removal's own walk still takes each link as itself).
-    bool RemoveDirectoryTree(const std::string& path, bool lookedBelow = false);
+    // `walkedDirs`: the caller walked the tree just now, everything below went through RemoveFile
+    // and is gone, no folder below is kept, and these are the folders its walk found. The tree is
+    // then not walked again for kept items, and the emptied folders go one by one, deepest first,
+    // each as a file goes (never through a link); only when one of them stays (something came
+    // since, or a link) is the tree walked for its removal, which takes each link as itself.
+    bool RemoveDirectoryTree(const std::string& path, const std::vector<std::string>* walkedDirs = nullptr);
     bool OverwriteFile(const std::string& path);
     bool IsFileLocked(const std::string& path);
     // Gives the current user full control of the path through its access list, remembering the
@@ -213,7 +215,8 @@ public:
     bool RemoveFileReported(const std::string& path, const TRemovalTexts& texts);
     // One directory: RemoveDirectoryTree, then the success or the failure line (no delete-at-reboot).
     // A folder that holds a file a removal of the run left is not removed (HoldsLeftFile).
-    bool RemoveDirectoryReported(const std::string& path, const TRemovalTexts& texts, bool lookedBelow = false);
+    bool RemoveDirectoryReported(const std::string& path, const TRemovalTexts& texts,
+                                 const std::vector<std::string>* walkedDirs = nullptr);
     // FoundFiles, then FoundDirs, each in list order, then the summary line, e.g.
     //   RemoveFoundItems({.Tag = "[Temp Files]", .Summary = " Temporary files have been cleaned."});
     // False when a file was left (not in Analyze) or a cancel stopped the removal.
@@ -330,6 +333,10 @@ private:
     std::optional<removal::TKept> lastKept_; // LastKept
     platform::TLinkCheck linkCheck_;         // RemoveFile
     bool RemoveFileOnce(const std::string& path, bool forceSecure, bool countSize);
+    // RemoveDirectoryTree's way for a tree its caller emptied: true when every folder went.
+    bool RemoveEmptiedFolders(const std::string& path, const std::vector<std::string>& walkedDirs);
+    // A folder opened for its removal, none when it leads elsewhere.
+    platform::THandle OpenFolderToRemove(const std::string& path);
     struct TGrantedAccess {
         std::string path;
         std::vector<unsigned char> original; // the security descriptor before the grant

@@ -461,6 +461,53 @@ TEST(RemoveDirectoryTree, NeverReachesThroughALink)
     }
 }
 
+// A tree that its caller walked and emptied file by file: its folders go one by one, in the
+// walk's order or any other. A folder that holds something new falls back to the walk; one swapped
+// for a link since the walk is never removed through, not even when what it leads to is empty.
+TEST(RemoveDirectoryTree, AnEmptiedTreeGoesByTheFoldersItsWalkFound)
+{
+    TempDir dir;
+    TMainForm form;
+    const std::string tree = dir / "tree", outside = dir / "outside-empty";
+    ASSERT_TRUE(CreateDirectoryA(outside.c_str(), nullptr));
+    enum Change { None, Reversed, NewFile, SwappedForLink };
+    for (Change change : {None, Reversed, NewFile, SwappedForLink}) {
+        SCOPED_TRACE(int(change));
+        for (const std::string& d : {tree, tree + "\\a", tree + "\\a\\b", tree + "\\a\\b\\c", tree + "\\d"})
+            ASSERT_TRUE(CreateDirectoryA(d.c_str(), nullptr));
+        for (const std::string& f : {tree + "\\top.txt", tree + "\\a\\b\\deep.txt", tree + "\\d\\other.txt"})
+            ASSERT_TRUE(WriteText(f, "x"));
+        form.Run().CollectFoundItems(tree, "*.*");
+        const std::vector<std::string> files = form.Run().FoundFiles;
+        std::vector<std::string> dirs = form.Run().FoundDirs;
+        ASSERT_EQ(files.size(), 3u);
+        ASSERT_EQ(dirs.size(), 4u);
+        for (const std::string& file : files)
+            ASSERT_TRUE(form.Run().RemoveFile(file, false, true));
+        std::optional<DirectoryLink> link;
+        if (change == Reversed)
+            std::ranges::reverse(dirs);
+        if (change == NewFile)
+            ASSERT_TRUE(WriteText(tree + "\\a\\b\\c\\new.txt", "x"));
+        if (change == SwappedForLink) {
+            ASSERT_TRUE(RemoveDirectoryA((tree + "\\a\\b\\c").c_str()));
+            link.emplace(tree + "\\a\\b\\c", outside);
+            ASSERT_TRUE(link->Ok()) << link->Why();
+        }
+
+        const bool removed = form.Run().RemoveDirectoryTree(tree, &dirs);
+
+        EXPECT_TRUE(Exists(outside)) << "an empty folder behind a link must survive";
+        EXPECT_EQ(removed, !Exists(tree));
+        if (change != SwappedForLink)
+            EXPECT_TRUE(removed);
+        else if (Exists(tree)) // Wine cannot remove a link to a folder: it stays, with the folders above it
+            EXPECT_EQ(Listing(tree + "\\a\\b"), std::vector<std::string>{"c"});
+        link.reset();
+        removal::RemoveTree(tree);
+    }
+}
+
 // Under Wine a link to a file opens as its target; the handle's name tells. The folder's name is
 // kept from one file to the next: a link among plain neighbours must still show, and a file of
 // another folder is judged by its own folder.
@@ -518,12 +565,24 @@ TEST(TLinkCheck, AsksTheWayAgainWhenTheFolderResolvesElsewhere)
     EXPECT_FALSE(leadsElsewhere(folder + "\\a.txt"));
     EXPECT_FALSE(leadsElsewhere(folder + "\\c.txt"));
     EXPECT_EQ(asked, wine ? 1 : 2) << "a kept folder name answers for the way";
+    // Below the kept folder too, but for a path that a link below it leads away: that way is asked.
+    ASSERT_TRUE(CreateDirectoryA((folder + "\\sub").c_str(), nullptr) && WriteText(folder + "\\sub\\d.txt", "x"));
+    EXPECT_FALSE(leadsElsewhere(folder + "\\sub\\d.txt"));
+    EXPECT_EQ(asked, wine ? 1 : 3) << "the kept folder's name answers for what lies below it";
+    {
+        DirectoryLink below(folder + "\\link", other);
+        ASSERT_TRUE(below.Ok()) << below.Why();
+        wayHasLink = true;
+        EXPECT_TRUE(leadsElsewhere(folder + "\\link\\c.txt"));
+        EXPECT_EQ(asked, wine ? 2 : 4);
+        wayHasLink = false;
+    }
 
     ASSERT_TRUE(MoveFileA(folder.c_str(), (dir / "moved").c_str()));
     DirectoryLink swapped(folder, other);
     ASSERT_TRUE(swapped.Ok()) << swapped.Why();
     wayHasLink = true; // what the caller's check of the way finds now
     EXPECT_TRUE(leadsElsewhere(folder + "\\c.txt"));
-    EXPECT_EQ(asked, wine ? 2 : 3);
+    EXPECT_EQ(asked, wine ? 3 : 5);
     EXPECT_TRUE(leadsElsewhere(folder + "\\c.txt")) << "a name refused is not kept";
 }
