@@ -2,7 +2,8 @@
 # Cleaning today's browsers under Wine: kelvaro-cli --clean with the cookies, history and temporary
 # Internet files boxes and the Google Chrome and Mozilla Firefox boxes checked (every other box
 # off) over a large Chrome profile and a large Firefox profile at their Windows places, against the
-# floor on an identical copy in the same sandbox prefix: the same files removed with the same safe
+# floor on an identical copy as deep in the same sandbox prefix (C:\floor\USER for C:\users\USER):
+# the same files removed with the same safe
 # delete by the removal bench's minimal loop (bench_removal_floor.exe --safe: FindFirstFileExA, each
 # file opened as itself, its way checked, marked for deletion and closed, RemoveDirectoryA), and
 # the same SQLite statements Kelvaro runs on places.sqlite run by the sqlite3 shell natively.
@@ -18,7 +19,8 @@
 # Kelvaro's time is the wall time of kelvaro-cli --clean less that of kelvaro-cli --version (Wine's
 # start of a process, best of the runs); the floor's is the loop's own time plus the sqlite3
 # shell's wall time plus one native unlink (Chrome's History file: the loop takes folders only).
-# Goal: at most 1.3 times the floor. The same loop with a bare DeleteFileA (one more run) shows what
+# Goal: at most 1.3 times the floor. Beside the wall times, each side's CPU time (its processes' and
+# Wine's server's, less its start), which a busy machine swings less. The same loop with a bare DeleteFileA (one more run) shows what
 # the safe delete costs under Wine. One more run, the Firefox history alone, shows how much of
 # Kelvaro's time went on places.sqlite (the rest is the 20,000 files), and a minimal program
 # running the same statements by the same SQLite under Wine (bench_browsers_sql.exe) shows how
@@ -168,7 +170,13 @@ SQL
 
 local_chrome=$home/AppData/Local/Google/Chrome/"User Data"
 roaming_ff=$home/AppData/Roaming/Mozilla/Firefox
-floor_dir=$c/browsers-floor
+# The floor's copy lies as deep as Kelvaro's, under C:\floor\USER for C:\users\USER: under Wine
+# each folder of a path costs a lookup at every open, and a shallower copy made the floor's loop
+# about a quarter cheaper.
+floor_home=$c/floor/$user
+floor_chrome=$floor_home/AppData/Local/Google/Chrome/"User Data"
+floor_ff=$floor_home/AppData/Roaming/Mozilla/Firefox
+floor_win='C:\floor\'$user'\AppData'
 fresh_kelvaro() {
   rm -rf "$local_chrome" "$roaming_ff" "$home/AppData/Local/Mozilla"
   mkdir -p "$(dirname "$local_chrome")" "$(dirname "$roaming_ff")"
@@ -176,21 +184,49 @@ fresh_kelvaro() {
   cp -a "$template/firefox" "$roaming_ff"
 }
 fresh_floor() {
-  rm -rf "$floor_dir"
-  mkdir -p "$floor_dir"
-  cp -a "$template/chrome" "$floor_dir/chrome"
-  cp -a "$template/firefox" "$floor_dir/firefox"
+  rm -rf "$c/floor"
+  mkdir -p "$(dirname "$floor_chrome")" "$(dirname "$floor_ff")"
+  cp -a "$template/chrome" "$floor_chrome"
+  cp -a "$template/firefox" "$floor_ff"
 }
 now() { date +%s.%N; }
 log=$c/kelvaro/Log.txt
+# The CPU time of a step beside its wall time: that of this script's finished child processes and
+# that of Wine's server, which opens and deletes the files for every Windows program. Waiting for
+# a CPU costs none, so it swings less than the wall time when the machine is busy.
+prefix=$(realpath "$sandbox/prefix")
+server_ticks() {
+  local p
+  for p in $(pgrep -x wineserver64; pgrep -x wineserver); do
+    if tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix"; then
+      awk '{ print $14 + $15 }' "/proc/$p/stat"
+      return
+    fi
+  done
+  echo 0
+}
+cpu_mark() { # sets CPU_MARK (seconds); `times` must run in this shell, not in a subshell
+  times > "$sandbox/times"
+  CPU_MARK=$(awk -v t="$(server_ticks)" -v hz="$(getconf CLK_TCK)" '
+    function s(x) { split(x, a, /[ms]/); return a[1] * 60 + a[2] }
+    NR == 2 { printf "%.3f", s($1) + s($2) + t / hz }' "$sandbox/times")
+}
+cpu_add() { # cpu_add ARRAY: appends the CPU seconds since the last cpu_mark, and marks again
+  local from=$CPU_MARK seconds
+  cpu_mark
+  seconds=$(awk -v a="$from" -v b="$CPU_MARK" 'BEGIN { printf "%.3f", b - a }')
+  eval "$1+=(\"\$seconds\")"
+}
 
 run_kelvaro() {
   local t0 t1
+  cpu_mark
   t0=$(now)
   # Its lines go to a file, as a script's log would: Wine asks its server whether a character
   # device such as /dev/null is a console on every write the C runtime makes, a line each.
   wine_run "$bin/kelvaro-cli.exe" --clean >"$sandbox/clean.out" 2>"$sandbox/clean.err"
   t1=$(now)
+  cpu_add kelvaro_cpu
   # What a cleanup must have done, or the time means nothing.
   local places
   places=$(sqlite3 "$roaming_ff/Profiles/bench.default-release/places.sqlite" 'SELECT count(*) FROM moz_places')
@@ -203,14 +239,16 @@ run_kelvaro() {
 }
 run_floor() {
   local t0 t1 seconds n state places
-  wine_run "$bin/bench_removal_floor.exe" --safe 'C:\browsers-floor\chrome\Default\Cache' | tr -d '\r' > "$sandbox/floor.out"
+  cpu_mark
+  wine_run "$bin/bench_removal_floor.exe" --safe "$floor_win\Local\Google\Chrome\User Data\Default\Cache" | tr -d '\r' > "$sandbox/floor.out"
   read -r seconds n state < "$sandbox/floor.out"
   [ "$n" = 20000 ] && [ "$state" = gone ] || { echo "floor: $n files removed, folder $state" >&2; exit 1; }
   t0=$(now)
-  rm "$floor_dir/chrome/Default/History"
-  floor_sql | sqlite3 "$floor_dir/firefox/Profiles/bench.default-release/places.sqlite" >/dev/null
+  rm "$floor_chrome/Default/History"
+  floor_sql | sqlite3 "$floor_ff/Profiles/bench.default-release/places.sqlite" >/dev/null
   t1=$(now)
-  places=$(sqlite3 "$floor_dir/firefox/Profiles/bench.default-release/places.sqlite" 'SELECT count(*) FROM moz_places')
+  cpu_add floor_cpu
+  places=$(sqlite3 "$floor_ff/Profiles/bench.default-release/places.sqlite" 'SELECT count(*) FROM moz_places')
   [ "$places" = 1000 ] || { echo "floor: $places places left" >&2; exit 1; }
   floor+=("$(awk -v l="$seconds" -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", l + b - a }')")
   loop+=("$seconds")
@@ -222,17 +260,23 @@ kelvaro_options "$options_ini" chkClearCookies chkClearBrowserHistory chkClearTe
 wine_run "$bin/kelvaro-cli.exe" --version >/dev/null 2>&1   # starts the server: no timing
 
 best() { sort -n | head -1; }
-start=() kelvaro=() floor=() loop=() shell=()
+start=() kelvaro=() floor=() loop=() shell=() start_cpu=() kelvaro_cpu=() floor_cpu=() floor_start_cpu=()
 for r in $(seq "$runs"); do
   fresh_kelvaro
   fresh_floor
   sync
+  cpu_mark
   t0=$(now); wine_run "$bin/kelvaro-cli.exe" --version >/dev/null; t1=$(now)
+  cpu_add start_cpu
   start+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')")
+  # The floor's program started on a folder that is not there: its own start, in CPU time.
+  wine_run "$bin/bench_removal_floor.exe" --safe 'C:\no such folder' >/dev/null
+  cpu_add floor_start_cpu
   for which in $( [ $((r % 2)) = 1 ] && echo "floor kelvaro" || echo "kelvaro floor"); do
     if [ "$which" = floor ]; then run_floor; else run_kelvaro; fi
   done
-  echo "run $r: Wine's start ${start[-1]} s, Kelvaro ${kelvaro[-1]} s (wall), floor ${floor[-1]} s (loop ${loop[-1]} s + sqlite3 ${shell[-1]} s)"
+  echo "run $r: Wine's start ${start[-1]} s, Kelvaro ${kelvaro[-1]} s (wall), floor ${floor[-1]} s (loop ${loop[-1]} s + sqlite3 ${shell[-1]} s);" \
+    "CPU: Kelvaro ${kelvaro_cpu[-1]} s, its start ${start_cpu[-1]} s, floor ${floor_cpu[-1]} s, its start ${floor_start_cpu[-1]} s"
 done
 # Where Kelvaro's time went: one more run on a fresh copy with the Firefox history alone (the
 # places.sqlite rows), against the sqlite3 shell's part of the floor.
@@ -248,7 +292,7 @@ kelvaro_options "$options_ini" chkClearCookies chkClearBrowserHistory chkClearTe
 # The floor's loop with a bare DeleteFileA: what the safe delete costs under Wine.
 fresh_floor
 sync
-read -r bare_loop _ < <(wine_run "$bin/bench_removal_floor.exe" 'C:\browsers-floor\chrome\Default\Cache' | tr -d '\r')
+read -r bare_loop _ < <(wine_run "$bin/bench_removal_floor.exe" "$floor_win\Local\Google\Chrome\User Data\Default\Cache" | tr -d '\r')
 # The cache's files taken in turn by the floor's safe delete and by Kelvaro's removal contract in
 # one process, so that the machine's load (which swings the runs above by a third from one minute
 # to the next) falls on both alike.
@@ -260,11 +304,11 @@ read -r per_file_floor per_file_kelvaro < <(wine_run "$bin/bench_browsers_cache.
 rm -rf "$c/interleaved"
 # And the same statements by the same SQLite under Wine, in a program that does nothing else.
 fresh_floor
-floor_sql > "$floor_dir/places.sql"
+floor_sql > "$floor_home/places.sql"
 sync
-sql_wine=$(wine_run "$bin/bench_browsers_sql.exe" 'C:\browsers-floor\firefox\Profiles\bench.default-release\places.sqlite' \
-  'C:\browsers-floor\places.sql' | tr -d '\r')
-[ "$(sqlite3 "$floor_dir/firefox/Profiles/bench.default-release/places.sqlite" 'SELECT count(*) FROM moz_places')" = 1000 ] ||
+sql_wine=$(wine_run "$bin/bench_browsers_sql.exe" "$floor_win\Roaming\Mozilla\Firefox\Profiles\bench.default-release\places.sqlite" \
+  "C:\\floor\\$user\\places.sql" | tr -d '\r')
+[ "$(sqlite3 "$floor_ff/Profiles/bench.default-release/places.sqlite" 'SELECT count(*) FROM moz_places')" = 1000 ] ||
   { echo "the statements under Wine left the places" >&2; exit 1; }
 
 w=$(printf '%s\n' "${start[@]}" | best)
@@ -289,6 +333,9 @@ echo "  Kelvaro's last timed run logged $lines lines; without its $preparing \"P
 echo "  (their times, to the second, show where the run went):"
 grep -v '^[^-]* - Preparing to remove "' "$sandbox/clean-log.txt" | sed -e 's|^[0-9/]* ||' -e 's/^/    /'
 awk -v k="$k" -v w="$w" -v f="$f" 'BEGIN { printf "ratio Kelvaro / floor: %.2f (goal: at most 1.30)\n", (k - w) / f }'
+awk -v k="$(printf '%s\n' "${kelvaro_cpu[@]}" | best)" -v w="$(printf '%s\n' "${start_cpu[@]}" | best)" \
+    -v f="$(printf '%s\n' "${floor_cpu[@]}" | best)" -v v="$(printf '%s\n' "${floor_start_cpu[@]}" | best)" 'BEGIN {
+  printf "  in CPU time (the programs'"'"' and Wine'"'"'s server'"'"'s, each less its start): Kelvaro %.2f s, floor %.2f s, ratio %.2f\n", k - w, f - v, (k - w) / (f - v) }'
 awk -v k="$k" -v w="$w" -v l="$(printf '%s\n' "${loop[@]}" | best)" -v q="$sql_wine" 'BEGIN {
   printf "  against the loop and the minimal SQLite program, both under Wine: %.2f\n", (k - w) / (l + q) }'
 
