@@ -103,11 +103,17 @@ bool TableExists(sqlite3* db, std::string_view table)
     return statement.Step() == SQLITE_ROW;
 }
 
-// The URI that opens a database read-only. `unchanging`: as a file nobody changes meanwhile (no
-// lock taken, no companion file made), unless a write-ahead log lies beside it (a browser running,
-// or one that did not close): the log is read too, which needs its index file. Otherwise the
+// Whether a companion file ("-wal", "-journal") with something in it lies beside the database.
+bool HasCompanion(const std::string& path, const char* suffix)
+{
+    return platform::FileSizeAt(path + suffix) > 0;
+}
+
+// The URI that opens a database read-only. `immutable`: as a file nobody changes meanwhile (no
+// lock taken, no companion file made); never with a write-ahead log beside it (a browser running,
+// or one that did not close), which is read too and needs its index file. Otherwise the
 // connection takes its locks as every reader does.
-std::string ReadOnlyUri(const std::string& path, bool unchanging = true)
+std::string ReadOnlyUri(const std::string& path, bool immutable)
 {
     std::string uri = "file:";
     for (const char c : browsers::SqlitePath(path)) {
@@ -120,8 +126,7 @@ std::string ReadOnlyUri(const std::string& path, bool unchanging = true)
             uri += c;
         }
     }
-    const LONGLONG wal = platform::FileSizeAt(path + "-wal");
-    return uri + (wal > 0 || !unchanging ? "?mode=ro" : "?mode=ro&immutable=1");
+    return uri + (immutable ? "?mode=ro&immutable=1" : "?mode=ro");
 }
 
 bool Busy(int rc)
@@ -169,7 +174,8 @@ std::optional<std::vector<std::string>> browsers::ReadColumn(const std::string& 
     if (platform::FileAttributes(database) == INVALID_FILE_ATTRIBUTES)
         return std::nullopt;
     TDatabase db;
-    if (db.Open(ReadOnlyUri(database), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) != SQLITE_OK)
+    if (db.Open(ReadOnlyUri(database, !HasCompanion(database, "-wal")), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) !=
+        SQLITE_OK)
         return std::nullopt;
     TStatement statement(db.Get(), query);
     if (statement.Prepared() != SQLITE_OK)
@@ -198,9 +204,10 @@ TRun::TRowsResult TRun::ChangeRows(const std::string& database, const std::vecto
     // to stay as it was, its companions too. Without a journal or a log beside it nobody is
     // writing it, and it is read as a file that does not change: no lock, no companion file.
     // Analyze counts on this connection.
-    const bool companions = platform::FileSizeAt(database + "-wal") > 0 || platform::FileSizeAt(database + "-journal") > 0;
+    const bool immutable =
+        !HasCompanion(database, "-wal") && (SimulateOnly || !HasCompanion(database, "-journal"));
     TDatabase db;
-    int rc = db.Open(ReadOnlyUri(database, SimulateOnly || !companions), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    int rc = db.Open(ReadOnlyUri(database, immutable), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     if (rc != SQLITE_OK)
         return Failure(rc, db);
     // A damaged file is left as it is: deleting rows from it could lose what it still holds.

@@ -18,6 +18,15 @@ struct Overloaded : Fs... {
     using Fs::operator()...;
 };
 
+// A section's values by key, letter case ignored; the first of a key written twice.
+std::map<std::string, std::string, CaseLess> SectionValues(const TIniFile& ini, const std::string& section)
+{
+    std::map<std::string, std::string, CaseLess> values;
+    for (auto& [key, value] : ini.ReadSection(section))
+        values.emplace(std::move(key), std::move(value));
+    return values;
+}
+
 } // namespace
 
 bool CaseLess::operator()(const std::string& a, const std::string& b) const
@@ -60,11 +69,7 @@ std::string FilePath()
     return path;
 }
 
-TReader::TReader(const TIniFile& ini) : ini_(ini)
-{
-    for (auto& [key, value] : ini.ReadSection(kSection))
-        values_.emplace(std::move(key), std::move(value));
-}
+TReader::TReader(const TIniFile& ini) : ini_(ini), values_(SectionValues(ini, kSection)) {}
 
 std::optional<TStoredValue> TReader::Read(const std::string& key, const TStoredValue& current) const
 {
@@ -84,9 +89,7 @@ std::optional<TStoredValue> TReader::Read(const std::string& key, const TStoredV
                    [&](int) -> Result { return platform::ParseInteger(stored->second).value_or(0); },
                    [&](const std::string&) -> Result { return stored->second; },
                    [&](const Strings&) -> Result {
-                       std::map<std::string, std::string, CaseLess> items;
-                       for (auto& [name, value] : ini_.ReadSection(ListSection(key)))
-                           items.emplace(std::move(name), std::move(value));
+                       const auto items = SectionValues(ini_, ListSection(key));
                        const auto countKey = items.find("Count");
                        const int count =
                            countKey == items.end() ? 0 : platform::ParseInteger(countKey->second).value_or(0);

@@ -331,7 +331,7 @@ protected:
 private:
     platform::TLineStore lines_;
     std::optional<removal::TKept> lastKept_; // LastKept
-    platform::TLinkCheck linkCheck_;         // RemoveFile
+    platform::TLinkCheck linkCheck_;         // RemoveFile, OpenFolderToRemove
     bool RemoveFileOnce(const std::string& path, bool forceSecure, bool countSize);
     // RemoveDirectoryTree's way for a tree its caller emptied: true when every folder went.
     bool RemoveEmptiedFolders(const std::string& path, const std::vector<std::string>& walkedDirs);
