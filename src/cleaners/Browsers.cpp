@@ -181,8 +181,8 @@ bool CleanProfileFolder(TRun& form, const TBrowserFiles& row, const TBrowserLayo
 {
     // The sites' own data in today's Mozilla profiles is never the browser's file of any row, and
     // often holds most of a profile's folders: the walk leaves it out. The rows of one browser
-    // walk the same folder one after another: a walk is taken again while nothing was removed
-    // since, and a file found then is looked for before it is taken.
+    // walk the same folders one after another: the run's first walk of a folder is taken again,
+    // and a file or folder found then is looked for before it is taken.
     const auto canEnter = form.RecurseDir->CanEnter;
     if (!layout.siteData.empty())
         form.RecurseDir->CanEnter = [&](const std::string& dir) {
@@ -212,7 +212,8 @@ bool CleanProfileFolder(TRun& form, const TBrowserFiles& row, const TBrowserLayo
             if (form.CancelRequested)
                 return false;
             const std::string dir = form.FoundDirs[i];
-            if (CacheFolderEnd(root, dir, layout, true) == dir.size())
+            if (CacheFolderEnd(root, dir, layout, true) == dir.size() &&
+                (!again || platform::FileAttributes(dir) != INVALID_FILE_ATTRIBUTES))
                 form.RemoveDirectoryReported(dir, dirs);
         }
     }

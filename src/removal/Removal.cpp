@@ -65,7 +65,6 @@ bool TRun::RemoveFile(const std::string& path, bool forceSecure, bool countSize)
     const bool removed = RemoveFileOnce(path, forceSecure, countSize);
     if (!removed && !SimulateOnly)
         leftFiles_.push_back(path);
-    removals_ += removed && !SimulateOnly;
     return removed;
 }
 
@@ -308,10 +307,8 @@ bool TRun::RemoveDirectoryTree(const std::string& path, const std::vector<std::s
     AddReport("Preparing to remove directory \"" + path + "\"...");
 
     ProcessMessages();
-    if (walkedDirs && RemoveEmptiedFolders(path, *walkedDirs)) {
-        ++removals_;
+    if (walkedDirs && RemoveEmptiedFolders(path, *walkedDirs))
         return true;
-    }
     // In-process, never through the shell's file operation: that walks through links into what
     // they point to, and it builds its paths in MAX_PATH buffers. A tree deeper than that once
     // made it delete files of the current directory instead (seen under Wine). RemoveTree works
@@ -339,7 +336,6 @@ bool TRun::RemoveDirectoryTree(const std::string& path, const std::vector<std::s
         else if (folderGranted)
             std::erase_if(grantedAccess_, [&](const TGrantedAccess& g) { return g.path == folder; });
     }
-    ++removals_; // some of it may be gone either way
     return !DirectoryExists(path);
 }
 
@@ -438,17 +434,16 @@ void TRun::CollectFoundItems(const std::string& folder, const std::string& mask,
 
 bool TRun::CollectFoundItemsOnce(const std::string& folder)
 {
-    if (!keptWalk_.folder.empty() && keptWalk_.folder == folder && keptWalk_.removals == removals_) {
-        FoundFiles = keptWalk_.files;
-        FoundDirs = keptWalk_.dirs;
-        return true;
-    }
+    for (const TKeptWalk& walk : keptWalks_)
+        if (walk.folder == folder) {
+            FoundFiles = walk.files;
+            FoundDirs = walk.dirs;
+            return true;
+        }
     CollectFoundItems(folder, "*.*");
     // A cancelled walk is not whole: it is not kept.
-    keptWalk_.folder = CancelRequested ? std::string() : folder;
-    keptWalk_.removals = removals_;
-    keptWalk_.files = FoundFiles;
-    keptWalk_.dirs = FoundDirs;
+    if (!CancelRequested)
+        keptWalks_.push_back({folder, FoundFiles, FoundDirs});
     return false;
 }
 

@@ -42,7 +42,7 @@ void TRun::BeginRun(bool simulate)
 {
     walkRoots_.clear();
     leftFiles_.clear();
-    keptWalk_.folder.clear();
+    keptWalks_.clear();
     ComputerInfoEx.ForgetFolders();
     // The session's figure goes on from run to run; the run's own start afresh.
     AnalyzeFreedMB = 0;

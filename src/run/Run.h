@@ -177,9 +177,10 @@ public:
     // users expect.
     void CollectFoundItems(const std::string& folder, const std::string& mask, bool recursive = true,
                            bool cancellable = true);
-    // CollectFoundItems(folder, "*.*") for cleaners that walk the same folder one after another,
-    // each for its own names: the last such walk is taken again while this run has removed
-    // nothing since, and made afresh otherwise. True when it was taken again.
+    // CollectFoundItems(folder, "*.*") for cleaners that walk the same folders one after another,
+    // each for its own names: this run's first whole walk of a folder is taken again, removals
+    // since and all. True when it was taken again: a path found then may be gone now, and is
+    // looked for before it is taken.
     bool CollectFoundItemsOnce(const std::string& folder);
     // Every folder a walk of this run started from (the sweep's drives too).
     void AddWalkRoot(const std::string& root);
@@ -321,12 +322,11 @@ protected:
     TRunSummary runSummary_; // the current run's counts (CountItem)
     std::vector<std::string> walkRoots_; // AddWalkRoot
     std::vector<std::string> leftFiles_; // RemoveFile: what this run's removals left
-    unsigned long long removals_ = 0;    // files and folders this run has removed
-    struct {
-        std::string folder; // "" for none
-        unsigned long long removals = 0;
+    struct TKeptWalk {
+        std::string folder;
         std::vector<std::string> files, dirs;
-    } keptWalk_; // CollectFoundItemsOnce
+    };
+    std::vector<TKeptWalk> keptWalks_; // CollectFoundItemsOnce
 
 private:
     platform::TLineStore lines_;

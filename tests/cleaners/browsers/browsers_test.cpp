@@ -255,9 +255,9 @@ TEST_F(Browsers, NetscapeTypedURLsRunTwiceForTypedAndVisited)
 
 TEST_F(Browsers, TheRowsOfOneRunEachFindWhatIsLeft)
 {
-    // Firefox's rows walk the same profiles one after another (a walk is taken again while
-    // nothing was removed): the typed-URL row takes history.dat, the rows after it find it gone,
-    // and every file has one line.
+    // Firefox's rows walk the same profiles one after another (the run's first walk of a folder is
+    // taken again): the typed-URL row takes history.dat, the rows after it find it gone, and every
+    // file has one line.
     Seed();
     for (ui::TCheckBox* box : {form.chkClearCookies, form.chkClearBrowserHistory, form.chkClearTypedURLs,
                                form.chkClearVisitedURLs, form.chkClearAutoCompleteForms, form.chkFirefox})
