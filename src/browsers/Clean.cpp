@@ -190,11 +190,11 @@ public:
     bool Found() const { return found_; }
     TRun& Run() const { return run_; }
 
-    // One database: its rows changed, one line.
-    void Rows(const std::string& path, const TChanges& changes, const std::function<bool(std::string_view)>& kept = {})
+    // One database: its rows changed, one line. True when they were.
+    bool Rows(const std::string& path, const TChanges& changes, const std::function<bool(std::string_view)>& kept = {})
     {
         if (run_.CancelRequested)
-            return;
+            return false;
         // The user's Never remove list keeps a database whole, rows and all. (The built-in list
         // keeps these files from removal; their rows are what this cleaner takes.)
         std::optional<removal::TKept> listed;
@@ -207,19 +207,19 @@ public:
                 found_ = true;
                 run_.ReportKept(tag_, path, false, *listed);
             }
-            return;
+            return false;
         }
         const TRun::TRowsResult result = run_.ChangeRows(path, changes, kept);
         const std::string what = tag_ + " Database \"" + path + "\"";
         if (result.State != TRun::TRowsResult::Missing)
             found_ = true;
         switch (result.State) {
-        case TRun::TRowsResult::Missing: return;
+        case TRun::TRowsResult::Missing: return false;
         case TRun::TRowsResult::Done:
             run_.AddReport(what + ": " + std::to_string(result.Rows) + (result.Rows == 1 ? " row" : " rows") +
                            " removed.");
             run_.CountItem(true);
-            return;
+            return true;
         case TRun::TRowsResult::InUse:
             run_.AddReport(what + " was left untouched: it is in use (" + result.Why + ").");
             break;
@@ -231,6 +231,17 @@ public:
             break;
         }
         run_.CountItem(false);
+        return false;
+    }
+
+    // A database whose rows of this kind went with another kind's earlier in the run: one line,
+    // nothing opened again.
+    void RowsTakenBy(const std::string& path, std::string_view kind)
+    {
+        if (run_.CancelRequested)
+            return;
+        found_ = true;
+        run_.AddReport(tag_ + " Database \"" + path + "\": removed with the " + std::string(kind) + ".");
     }
 
     // One file, by the removal contract.
@@ -382,10 +393,17 @@ void CleanChromiumProfile(TCleaner& c, TKindId kind, const TProfile& p, const st
     }
 }
 
-void CleanFirefoxProfile(TCleaner& c, TKindId kind, const TProfile& p, const std::vector<std::string>& keep)
+// The places.sqlite files whose history rows this run has taken: the typed and visited URLs are
+// among them (visits, input history, the pages no bookmark holds), so those kinds find nothing
+// left there, and the database is not opened again for them.
+using THistoryTaken = std::set<std::string>;
+
+void CleanFirefoxProfile(TCleaner& c, TKindId kind, const TProfile& p, const std::vector<std::string>& keep,
+                         THistoryTaken& historyTaken)
 {
     auto keptHost = [&keep](std::string_view host) { return KeepsHost(keep, host); };
     const std::string f = p.Folder + "\\";
+    const std::string places = f + "places.sqlite";
     switch (kind) {
     case Cookies:
         c.Rows(f + "cookies.sqlite", FirefoxCookieRows(), keptHost);
@@ -395,10 +413,15 @@ void CleanFirefoxProfile(TCleaner& c, TKindId kind, const TProfile& p, const std
         break;
     case History:
     case Visited: {
-        c.Rows(f + "places.sqlite", FirefoxHistoryRows());
+        if (kind == Visited && historyTaken.contains(places)) {
+            c.RowsTakenBy(places, "browser history");
+            break;
+        }
+        if (c.Rows(places, FirefoxHistoryRows()) && kind == History)
+            historyTaken.insert(places);
         // The icons of the pages that went: what places.sqlite still holds keeps its icons. When
         // it cannot be read, no icon goes.
-        if (const auto pages = ReadColumn(f + "places.sqlite", "SELECT url FROM moz_places")) {
+        if (const auto pages = ReadColumn(places, "SELECT url FROM moz_places")) {
             const std::set<std::string, std::less<>> kept(pages->begin(), pages->end());
             c.Rows(f + "favicons.sqlite", FirefoxIconRows(),
                    [&kept](std::string_view url) { return kept.contains(url); });
@@ -418,7 +441,12 @@ void CleanFirefoxProfile(TCleaner& c, TKindId kind, const TProfile& p, const std
                 c.Folder(f + folder);
         }
         break;
-    case Typed: c.Rows(f + "places.sqlite", FirefoxTypedRows()); break;
+    case Typed:
+        if (historyTaken.contains(places))
+            c.RowsTakenBy(places, "browser history");
+        else
+            c.Rows(places, FirefoxTypedRows());
+        break;
     case Forms: c.Rows(f + "formhistory.sqlite", FirefoxFormRows()); break;
     case Passwords: {
         // The user asked for exactly these: the built-in list, which keeps them from every other
@@ -481,6 +509,7 @@ void CleanBrowsers(TRun& run)
             continue;
         if (EnsureClosed(run, browser.Name, {browser.Exe}) == TBrowserState::Running)
             continue;
+        THistoryTaken historyTaken;
         for (const TKind& kind : kKinds) {
             if (!run.Options.Checked(kind.Option))
                 continue;
@@ -491,7 +520,7 @@ void CleanBrowsers(TRun& run)
                 if (browser.Family == Chromium)
                     CleanChromiumProfile(cleaner, kind.Id, profile, keep);
                 else
-                    CleanFirefoxProfile(cleaner, kind.Id, profile, keep);
+                    CleanFirefoxProfile(cleaner, kind.Id, profile, keep, historyTaken);
             }
             // The caches the profiles share, in the user-data folder (and its local twin).
             if (kind.Id == Cache && browser.Family == Chromium)

@@ -344,4 +344,69 @@ TEST(BrowserCleanup, TheNeverRemoveListKeepsADatabaseWhole)
     EXPECT_EQ(Count(cookies, "cookies"), "0") << run.Joined();
 }
 
+// Firefox's typed and visited URLs are rows that its history takes too: with the history's box
+// checked, they say so, and places.sqlite is not changed again. Alone, the typed URLs take their
+// own rows. A history that stayed (a damaged database) is not claimed for them.
+TEST(BrowserCleanup, FirefoxsTypedAndVisitedURLsGoWithItsHistoryWhenItWent)
+{
+    TempDir dir;
+    TTestRun run(dir.Path());
+    const std::string profile = dir / "AppData\\Roaming\\Mozilla\\Firefox\\Profiles\\x.default-release";
+    const std::string places = profile + "\\places.sqlite";
+    MakeFolders(profile);
+    WriteText(profile + "\\prefs.js", "");
+    auto seed = [&] {
+        DeleteFileA(places.c_str());
+        Sql(places, "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT, typed INTEGER DEFAULT 0,"
+                    " visit_count INTEGER DEFAULT 0, last_visit_date INTEGER, origin_id INTEGER);"
+                    "CREATE TABLE moz_historyvisits (id INTEGER PRIMARY KEY, place_id INTEGER);"
+                    "CREATE TABLE moz_inputhistory (place_id INTEGER, input TEXT);"
+                    "CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, fk INTEGER);"
+                    "CREATE TABLE moz_keywords (id INTEGER PRIMARY KEY, place_id INTEGER);"
+                    "INSERT INTO moz_places (id, url, typed) VALUES (1, 'https://typed.example/', 1),"
+                    " (2, 'https://visited.example/', 0), (3, 'https://bookmarked.example/', 1);"
+                    "INSERT INTO moz_historyvisits (place_id) VALUES (1), (2), (3);"
+                    "INSERT INTO moz_inputhistory VALUES (1, 'typ');"
+                    "INSERT INTO moz_bookmarks (fk) VALUES (3);");
+    };
+    const std::string db = " Database \"" + places + "\"";
+    auto clean = [&](std::initializer_list<const char*> boxes) {
+        for (const char* box : {"chkClearBrowserHistory", "chkClearTypedURLs", "chkClearVisitedURLs"})
+            run.Options.SetChecked(box, false);
+        for (const char* box : boxes)
+            run.Options.SetChecked(box, true);
+        run.BeginRun(false);
+        browsers::CleanBrowsers(run);
+        run.EndRun();
+        return run.Joined();
+    };
+    run.Options.SetChecked("chkFirefox", true);
+
+    seed();
+    std::string lines = clean({"chkClearBrowserHistory", "chkClearTypedURLs", "chkClearVisitedURLs"});
+    EXPECT_EQ(Column(places, "SELECT url FROM moz_places"), (std::vector<std::string>{"https://bookmarked.example/"}));
+    EXPECT_EQ(Count(places, "moz_historyvisits"), "0");
+    EXPECT_EQ(Count(places, "moz_inputhistory"), "0");
+    EXPECT_NE(lines.find("[Mozilla Firefox Browser History]" + db + ": "), std::string::npos) << lines;
+    for (const char* kind : {"Typed URLs", "Visited URLs"})
+        EXPECT_NE(lines.find("[Mozilla Firefox " + std::string(kind) + "]" + db + ": removed with the browser history."),
+                  std::string::npos)
+            << lines;
+
+    seed();
+    lines = clean({"chkClearTypedURLs"});
+    EXPECT_NE(lines.find("[Mozilla Firefox Typed URLs]" + db + ": 2 rows removed."), std::string::npos) << lines;
+    EXPECT_EQ(Column(places, "SELECT url FROM moz_places ORDER BY id"),
+              (std::vector<std::string>{"https://visited.example/", "https://bookmarked.example/"}));
+
+    ASSERT_TRUE(WriteText(places, "this is no database, but a file of the same name"));
+    lines = clean({"chkClearBrowserHistory", "chkClearTypedURLs", "chkClearVisitedURLs"});
+    EXPECT_EQ(lines.find("removed with"), std::string::npos) << lines;
+    for (const char* kind : {"Browser History", "Typed URLs", "Visited URLs"})
+        EXPECT_NE(lines.find("[Mozilla Firefox " + std::string(kind) + "]" + db + " was left untouched: it is damaged"),
+                  std::string::npos)
+            << lines;
+    EXPECT_EQ(ReadText(places), "this is no database, but a file of the same name");
+}
+
 } // namespace
