@@ -23,6 +23,16 @@ using testing_support::WriteText;
 
 namespace {
 
+// A profile folder below the run's system folders, with the file that makes it one (Chromium's
+// Preferences, Firefox's prefs.js).
+std::string MakeProfile(const TempDir& dir, const std::string& relative, const std::string& marker)
+{
+    const std::string profile = dir / relative;
+    MakeFolders(profile);
+    WriteText(profile + "\\" + marker, marker == "Preferences" ? "{}" : "");
+    return profile;
+}
+
 std::vector<std::string> Folders(const std::vector<browsers::TProfile>& profiles, size_t prefix, bool local = false)
 {
     std::vector<std::string> folders;
@@ -275,10 +285,8 @@ TEST(BrowserCleanup, ACacheFolderCountsItsFilesWithEitherDeleteMethod)
 {
     TempDir dir;
     TTestRun run(dir.Path());
-    const std::string profile = dir / "AppData\\Local\\Google\\Chrome\\User Data\\Default";
+    const std::string profile = MakeProfile(dir, "AppData\\Local\\Google\\Chrome\\User Data\\Default", "Preferences");
     const std::string cache = profile + "\\Cache\\Cache_Data";
-    MakeFolders(profile);
-    WriteText(profile + "\\Preferences", "{}");
     run.Options.SetChecked("chkChrome", true);
     run.Options.SetChecked("chkClearTemporaryInternetFiles", true);
     const Megabytes size = 3 * 1000 / 1048576.0L;
@@ -320,9 +328,8 @@ TEST(BrowserCleanup, TheNeverRemoveListKeepsADatabaseWhole)
 {
     TempDir dir;
     TTestRun run(dir.Path());
-    const std::string profile = dir / "AppData\\Local\\Google\\Chrome\\User Data\\Default";
+    const std::string profile = MakeProfile(dir, "AppData\\Local\\Google\\Chrome\\User Data\\Default", "Preferences");
     MakeFolders(profile + "\\Network");
-    WriteText(profile + "\\Preferences", "{}");
     const std::string cookies = profile + "\\Network\\Cookies";
     Sql(cookies, "CREATE TABLE cookies (host_key TEXT, value TEXT); INSERT INTO cookies VALUES ('.example', 'x')");
     run.Options.SetChecked("chkChrome", true);
@@ -351,10 +358,9 @@ TEST(BrowserCleanup, FirefoxsTypedAndVisitedURLsGoWithItsHistoryWhenItWent)
 {
     TempDir dir;
     TTestRun run(dir.Path());
-    const std::string profile = dir / "AppData\\Roaming\\Mozilla\\Firefox\\Profiles\\x.default-release";
-    const std::string places = profile + "\\places.sqlite";
-    MakeFolders(profile);
-    WriteText(profile + "\\prefs.js", "");
+    const std::string places =
+        MakeProfile(dir, "AppData\\Roaming\\Mozilla\\Firefox\\Profiles\\x.default-release", "prefs.js") +
+        "\\places.sqlite";
     auto seed = [&] {
         DeleteFileA(places.c_str());
         Sql(places, "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT, typed INTEGER DEFAULT 0,"
