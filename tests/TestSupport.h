@@ -5,7 +5,9 @@
 
 #include <shlobj.h>
 
+#include <functional>
 #include <map>
+#include <utility>
 #include <string>
 #include <thread>
 
@@ -164,5 +166,43 @@ private:
     HANDLE held_ = CreateEventA(nullptr, TRUE, FALSE, nullptr), release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::thread thread_;
 };
+
+namespace modal_input {
+inline std::function<void()> input, end;
+inline bool* ended = nullptr;
+inline void CALLBACK Send(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (input)
+        std::exchange(input, nullptr)();
+}
+inline void CALLBACK Stop(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    if (end) {
+        *ended = true;
+        std::exchange(end, nullptr)();
+    }
+}
+} // namespace modal_input
+
+// Runs `show` (a dialog's ShowModal) while a timer sends `input` once the dialog's modal loop
+// runs. A dialog still open seconds later is ended by `end`, and `timedOut` tells so: a dialog
+// that the input did not close fails its test instead of hanging it.
+inline int ShowModalWithInput(const std::function<int()>& show, const std::function<void()>& input,
+                              const std::function<void()>& end, bool& timedOut)
+{
+    modal_input::input = input;
+    modal_input::end = end;
+    timedOut = false;
+    modal_input::ended = &timedOut;
+    const UINT_PTR send = SetTimer(nullptr, 0, 300, modal_input::Send);
+    const UINT_PTR stop = SetTimer(nullptr, 0, 5000, modal_input::Stop);
+    const int result = show();
+    KillTimer(nullptr, send);
+    KillTimer(nullptr, stop);
+    modal_input::input = modal_input::end = nullptr;
+    return result;
+}
 
 } // namespace testing_support

@@ -129,40 +129,13 @@ void TAddAccountForm::SetModalResult(int result)
 
 int TAddAccountForm::ShowModal()
 {
-    modalResult_ = 0;
-    ui::TForm* main = ui::Application->MainForm();
-    HWND owner = main && main != this ? main->Handle() : nullptr;
-    Show();
-    if (!Handle())
-        return IDCANCEL;
-    if (owner)
-        EnableWindow(owner, FALSE);
-    Login->SetFocus();
-    MSG msg;
-    while (modalResult_ == 0 && Handle() && IsWindowVisible(Handle())) {
-        if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
-            PostQuitMessage(int(msg.wParam)); // the program is ending: leave the quit for the main loop
-            break;
-        }
-        const bool ours = msg.hwnd == Handle() || IsChild(Handle(), msg.hwnd);
-        if (ours && msg.message == WM_KEYDOWN && !Provider->DroppedDown()) {
-            if (msg.wParam == VK_RETURN) {
-                if (msg.hwnd == btnCancel->Handle())
-                    SetModalResult(IDCANCEL);
-                else
-                    Accept();
-                continue;
-            }
-            if (msg.wParam == VK_ESCAPE) {
-                SetModalResult(IDCANCEL);
-                continue;
-            }
-        }
-        ui::Application->Deliver(msg); // the one message body: focus repair, dialog keys
-    }
-    // The owner comes back before the dialog goes, so that it gets the activation.
-    if (owner)
-        EnableWindow(owner, TRUE);
-    Hide();
-    return modalResult_ == IDOK ? IDOK : IDCANCEL;
+    return RunModal(modalResult_, Login, [this](HWND focus, WPARAM key) {
+        if (Provider->DroppedDown())
+            return false; // the open list takes Enter and Esc itself
+        if (key == VK_RETURN && focus != btnCancel->Handle())
+            Accept();
+        else
+            SetModalResult(IDCANCEL);
+        return true;
+    });
 }

@@ -19,41 +19,6 @@ void SizeDialog(ui::TForm& form, int width, int height)
     form.Position(true);
 }
 
-// Shows `form` over the main window until `result` is set or the frame closes it. Enter and Esc
-// reach onEnter and onEscape while the focus is in the dialog.
-int RunModal(ui::TForm& form, int& result, ui::TControl* first, const std::function<void(HWND focus)>& onEnter)
-{
-    result = 0;
-    ui::TForm* main = ui::Application->MainForm();
-    HWND owner = main && main != &form ? main->Handle() : nullptr;
-    form.Show();
-    if (!form.Handle())
-        return IDCANCEL;
-    if (owner)
-        EnableWindow(owner, FALSE);
-    if (first)
-        first->SetFocus();
-    MSG msg;
-    while (result == 0 && form.Handle() && IsWindowVisible(form.Handle())) {
-        if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
-            PostQuitMessage(int(msg.wParam)); // the program is ending: leave the quit for the main loop
-            break;
-        }
-        const bool ours = msg.hwnd == form.Handle() || IsChild(form.Handle(), msg.hwnd);
-        if (ours && msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
-            if (msg.wParam == VK_ESCAPE)
-                result = IDCANCEL;
-            else
-                onEnter(msg.hwnd);
-            continue;
-        }
-        ui::Application->Deliver(msg);
-    }
-    if (owner)
-        EnableWindow(owner, TRUE);
-    form.Hide();
-    return result == IDOK ? IDOK : IDCANCEL;
-}
 
 } // namespace
 
@@ -105,8 +70,9 @@ std::vector<std::string> TPickCookieHostsForm::Picked() const
 
 int TPickCookieHostsForm::ShowModal()
 {
-    return RunModal(*this, modalResult_, Hosts, [this](HWND focus) {
-        SetModalResult(focus == btnCancel->Handle() ? IDCANCEL : IDOK);
+    return RunModal(modalResult_, Hosts, [this](HWND focus, WPARAM key) {
+        SetModalResult(key == VK_ESCAPE || focus == btnCancel->Handle() ? IDCANCEL : IDOK);
+        return true;
     });
 }
 
@@ -256,8 +222,10 @@ void TKeepCookiesForm::Accept()
 
 int TKeepCookiesForm::ShowModal()
 {
-    return RunModal(*this, modalResult_, NewHost, [this](HWND focus) {
-        if (focus == NewHost->Handle())
+    return RunModal(modalResult_, NewHost, [this](HWND focus, WPARAM key) {
+        if (key == VK_ESCAPE)
+            SetModalResult(IDCANCEL);
+        else if (focus == NewHost->Handle())
             AddTyped();
         else if (focus == btnCancel->Handle())
             SetModalResult(IDCANCEL);
@@ -269,6 +237,7 @@ int TKeepCookiesForm::ShowModal()
             PickFromPC();
         else
             Accept();
+        return true;
     });
 }
 

@@ -699,6 +699,12 @@ protected:
     void ConstrainSize(int& width, int& height) const override;
     void BoundsChangedWithoutWindow(bool resized) override;
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+    // A dialog's own message loop: shows the form over the main form (disabled meanwhile) with
+    // the focus on `first`, until `result` is set or the window is closed; IDOK or IDCANCEL.
+    // Enter and Esc pressed inside the form go to onKey (the focus window, the key) first, which
+    // returns false to let the window have them. A quit message ends the loop and is posted again
+    // for the main loop.
+    int RunModal(int& result, TControl* first, const std::function<bool(HWND focus, WPARAM key)>& onKey);
 
 private:
     void PlaceOverOwner();

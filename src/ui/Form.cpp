@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ui/Application.h"
 #include "ui/ControlParts.h"
 
 namespace ui {
@@ -217,6 +218,37 @@ HWND TForm::RepairFocus()
             ::SetFocus(hwnd_);
     }
     return GetFocus();
+}
+
+int TForm::RunModal(int& result, TControl* first, const std::function<bool(HWND focus, WPARAM key)>& onKey)
+{
+    result = 0;
+    TForm* main = Application->MainForm();
+    HWND owner = main && main != this ? main->Handle() : nullptr;
+    Show();
+    if (!hwnd_)
+        return IDCANCEL;
+    if (owner)
+        EnableWindow(owner, FALSE);
+    if (first)
+        first->SetFocus();
+    MSG msg;
+    while (result == 0 && hwnd_ && IsWindowVisible(hwnd_)) {
+        if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
+            PostQuitMessage(int(msg.wParam)); // the program is ending: leave the quit for the main loop
+            break;
+        }
+        const bool ours = msg.hwnd == hwnd_ || IsChild(hwnd_, msg.hwnd);
+        if (ours && msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) &&
+            onKey(msg.hwnd, msg.wParam))
+            continue;
+        Application->Deliver(msg); // the one message body: focus repair, dialog keys
+    }
+    // The owner comes back before the dialog goes, so that it gets the activation.
+    if (owner)
+        EnableWindow(owner, TRUE);
+    Hide();
+    return result == IDOK ? IDOK : IDCANCEL;
 }
 
 void TForm::Close()

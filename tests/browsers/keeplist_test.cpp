@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -409,6 +410,46 @@ TEST_F(KeepCookiesPage, TheDialogEditsTheList)
     };
     form.btnKeepCookiesClick();
     EXPECT_EQ(form.KeepCookies->Items(), expected);
+}
+
+// Needs a display: the dialog's own modal loop. Enter in the host box adds the host and the
+// dialog stays; Enter elsewhere is OK; Escape cancels wherever the focus is.
+TEST_F(KeepCookiesPage, EnterAndEscapeInTheDialog)
+{
+    const struct {
+        const char* what;
+        std::function<void(TKeepCookiesForm&)> input;
+        int expected;
+        Strings items;
+    } cases[] = {
+        {"a host and Enter, then Escape",
+         [](TKeepCookiesForm& d) {
+             d.NewHost->SetText("example.org");
+             PostMessageA(d.NewHost->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+             PostMessageA(d.NewHost->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+         },
+         IDCANCEL, Strings{"example.org", "zeta.net"}},
+        {"Enter on the list",
+         [](TKeepCookiesForm& d) { PostMessageA(d.Hosts->Handle(), WM_KEYDOWN, VK_RETURN, 0); }, IDOK,
+         Strings{"zeta.net"}},
+        {"Escape on the list",
+         [](TKeepCookiesForm& d) { PostMessageA(d.Hosts->Handle(), WM_KEYDOWN, VK_ESCAPE, 0); }, IDCANCEL,
+         Strings{"zeta.net"}},
+    };
+    for (const auto& c : cases) {
+        TKeepCookiesForm dialog;
+        dialog.SetItems({"zeta.net"});
+        bool timedOut = false;
+        EXPECT_EQ(testing_support::ShowModalWithInput([&] { return dialog.ShowModal(); }, [&] { c.input(dialog); },
+                                                      [&] { dialog.SetModalResult(IDCANCEL); }, timedOut),
+                  c.expected)
+            << c.what;
+        EXPECT_FALSE(timedOut) << c.what << ": the keys did not close the dialog";
+        ASSERT_TRUE(dialog.Handle()) << "no window: run under a display";
+        EXPECT_FALSE(IsWindowVisible(dialog.Handle())) << c.what;
+        EXPECT_EQ(dialog.Items(), c.items) << c.what;
+    }
+    EXPECT_TRUE(told.empty());
 }
 
 // The button sits on the row of "Clear cookies", inside the frame, without covering the box.

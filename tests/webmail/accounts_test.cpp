@@ -267,17 +267,6 @@ TEST_F(Accounts, PasswordsReachTheSettingsFileOnlyProtected)
 
 namespace {
 
-// What the timer sends the dialog once its modal loop runs.
-TAddAccountForm* gDialog = nullptr;
-std::function<void(TAddAccountForm&)> gInput;
-
-void CALLBACK SendInput(HWND, UINT, UINT_PTR id, DWORD)
-{
-    KillTimer(nullptr, id);
-    if (gDialog && gInput)
-        gInput(*gDialog);
-}
-
 // Needs a display (ctest runs under xvfb-run): the dialog's own window and modal loop.
 TEST(AccountDialog, TypingReachesTheFieldsAndEnterEscapeAndTheButtonsCloseIt)
 {
@@ -320,10 +309,12 @@ TEST(AccountDialog, TypingReachesTheFieldsAndEnterEscapeAndTheButtonsCloseIt)
     for (const auto& c : cases) {
         warnings.clear();
         TAddAccountForm dialog;
-        gDialog = &dialog;
-        gInput = c.input;
-        SetTimer(nullptr, 0, 300, SendInput);
-        EXPECT_EQ(dialog.ShowModal(), c.expected) << c.what;
+        bool timedOut = false;
+        EXPECT_EQ(testing_support::ShowModalWithInput([&] { return dialog.ShowModal(); }, [&] { c.input(dialog); },
+                                                      [&] { dialog.SetModalResult(IDCANCEL); }, timedOut),
+                  c.expected)
+            << c.what;
+        EXPECT_FALSE(timedOut) << c.what << ": the input did not close the dialog";
         ASSERT_TRUE(dialog.Handle()) << "no window: run under a display";
         EXPECT_FALSE(IsWindowVisible(dialog.Handle()));
         if (c.expected == IDOK && std::string(c.what).find("typing") == 0) {
@@ -335,7 +326,6 @@ TEST(AccountDialog, TypingReachesTheFieldsAndEnterEscapeAndTheButtonsCloseIt)
         EXPECT_EQ(client.right, ui::Application->Scale(448)) << c.what;
         EXPECT_EQ(client.bottom, ui::Application->Scale(194)) << c.what;
         EXPECT_TRUE(GetWindowLongA(dialog.Password->Handle(), GWL_STYLE) & ES_PASSWORD);
-        gDialog = nullptr;
     }
     ui::Application->MessageBoxHook = nullptr;
 }
