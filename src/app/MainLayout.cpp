@@ -416,10 +416,11 @@ void TMainForm::BuildWindow()
         checkBox(settings, *browsers[i], right + 10 + column * firstColumn, browsersTop + 20 + (i % browserRows) * kRow,
                  column ? colW - 16 - firstColumn : firstColumn - 6);
     }
-    // "Keep..." on the row of "Clear cookies", at the frame's right edge; the box yields it room.
+    // "Keep..." on the row of "Clear cookies", wherever the box's group puts it, at the frame's
+    // right edge; the box yields it room.
     constexpr int kKeepWidth = 64;
-    btnKeepCookies = button(settings, "btnKeepCookies", "Keep...", 12 + colW - 8 - kKeepWidth, 115, kKeepWidth,
-                            [this] { btnKeepCookiesClick(); });
+    btnKeepCookies = button(settings, "btnKeepCookies", "Keep...", 12 + colW - 8 - kKeepWidth,
+                            chkClearCookies->Top() - 1, kKeepWidth, [this] { btnKeepCookiesClick(); });
     btnKeepCookies->SetHeight(18);
     btnKeepCookies->SetHint("Choose the sites whose cookies stay when cookies are cleared, in every browser");
     chkClearCookies->SetWidth(colW - 16 - kKeepWidth - 6);
