@@ -19,7 +19,6 @@ void SizeDialog(ui::TForm& form, int width, int height)
     form.Position(true);
 }
 
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
