@@ -7,9 +7,9 @@
 
 #include <functional>
 #include <map>
-#include <utility>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace testing_support {
 

@@ -3,10 +3,10 @@
 # Internet files boxes and the Google Chrome and Mozilla Firefox boxes checked (every other box
 # off) over a large Chrome profile and a large Firefox profile at their Windows places, against the
 # floor on an identical copy as deep in the same sandbox prefix (C:\floor\USER for C:\users\USER):
-# the same files removed with the same safe
-# delete by the removal bench's minimal loop (bench_removal_floor.exe --safe: FindFirstFileExA, each
-# file opened as itself, its way checked, marked for deletion and closed, RemoveDirectoryA), and
-# the same SQLite statements Kelvaro runs on places.sqlite run by the sqlite3 shell natively.
+# the same files removed with the same safe delete by the removal bench's minimal loop
+# (bench_removal_floor.exe --safe: FindFirstFileExA, each file opened as itself, its way checked,
+# marked for deletion and closed, RemoveDirectoryA), and the same SQLite statements Kelvaro runs on
+# places.sqlite run by the sqlite3 shell natively.
 #
 #   bench/browsers/run.sh [RUNS [--bleachbit]]   default best of 3 runs
 #
@@ -19,12 +19,12 @@
 # Kelvaro's time is the wall time of kelvaro-cli --clean less that of kelvaro-cli --version (Wine's
 # start of a process, best of the runs); the floor's is the loop's own time plus the sqlite3
 # shell's wall time plus one native unlink (Chrome's History file: the loop takes folders only).
-# Goal: at most 1.3 times the floor. Beside the wall times, each side's CPU time (its processes' and
-# Wine's server's, less its start), which a busy machine swings less. The same loop with a bare DeleteFileA (one more run) shows what
-# the safe delete costs under Wine. One more run, the Firefox history alone, shows how much of
-# Kelvaro's time went on places.sqlite (the rest is the 20,000 files), and a minimal program
-# running the same statements by the same SQLite under Wine (bench_browsers_sql.exe) shows how
-# much of that is Wine's.
+# Goal: at most 1.3 times the floor. Beside the wall times, each side's CPU time (its processes'
+# and Wine's server's, less its start), which a busy machine swings less. The same loop with a
+# bare DeleteFileA (one more run) shows what the safe delete costs under Wine. One more run, the
+# Firefox history alone, shows how much of Kelvaro's time went on places.sqlite (the rest is the
+# 20,000 files), and a minimal program running the same statements by the same SQLite under Wine
+# (bench_browsers_sql.exe) shows how much of that is Wine's.
 #
 # With --bleachbit, Debian's bleachbit (if installed) and kelvaro-cli also clean the profiles that
 # the real chromium and firefox-esr make for the tests (see the end of this script).

@@ -234,14 +234,14 @@ public:
         return false;
     }
 
-    // A database whose rows of this kind went with another kind's earlier in the run: one line,
-    // nothing opened again.
-    void RowsTakenBy(const std::string& path, std::string_view kind)
+    // A database whose rows of this kind went with the browser history earlier in the run: one
+    // line, nothing opened again.
+    void RowsWentWithHistory(const std::string& path)
     {
         if (run_.CancelRequested)
             return;
         found_ = true;
-        run_.AddReport(tag_ + " Database \"" + path + "\": removed with the " + std::string(kind) + ".");
+        run_.AddReport(tag_ + " Database \"" + path + "\": removed with the browser history.");
     }
 
     // One file, by the removal contract.
@@ -404,6 +404,10 @@ void CleanFirefoxProfile(TCleaner& c, TKindId kind, const TProfile& p, const std
     auto keptHost = [&keep](std::string_view host) { return KeepsHost(keep, host); };
     const std::string f = p.Folder + "\\";
     const std::string places = f + "places.sqlite";
+    if ((kind == Typed || kind == Visited) && historyTaken.contains(places)) {
+        c.RowsWentWithHistory(places);
+        return;
+    }
     switch (kind) {
     case Cookies:
         c.Rows(f + "cookies.sqlite", FirefoxCookieRows(), keptHost);
@@ -413,10 +417,6 @@ void CleanFirefoxProfile(TCleaner& c, TKindId kind, const TProfile& p, const std
         break;
     case History:
     case Visited: {
-        if (kind == Visited && historyTaken.contains(places)) {
-            c.RowsTakenBy(places, "browser history");
-            break;
-        }
         if (c.Rows(places, FirefoxHistoryRows()) && kind == History)
             historyTaken.insert(places);
         // The icons of the pages that went: what places.sqlite still holds keeps its icons. When
@@ -441,12 +441,7 @@ void CleanFirefoxProfile(TCleaner& c, TKindId kind, const TProfile& p, const std
                 c.Folder(f + folder);
         }
         break;
-    case Typed:
-        if (historyTaken.contains(places))
-            c.RowsTakenBy(places, "browser history");
-        else
-            c.Rows(places, FirefoxTypedRows());
-        break;
+    case Typed: c.Rows(places, FirefoxTypedRows()); break;
     case Forms: c.Rows(f + "formhistory.sqlite", FirefoxFormRows()); break;
     case Passwords: {
         // The user asked for exactly these: the built-in list, which keeps them from every other
